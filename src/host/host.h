@@ -36,8 +36,9 @@ Backend* backend();
 using BackendFactory = Backend* (*)();
 void select_backend_from_environment(BackendFactory make_window_backend);
 
-// Called by initgraph and closegraph.
-void graphics_opened();
+// Called by initgraph and closegraph. graphics_opened returns false when
+// the display cannot be shown (no window could be made): initgraph fails.
+bool graphics_opened();
 void graphics_closed();
 
 // Called by every read of a mouse global and by kbhit/getch.

@@ -10,7 +10,7 @@ namespace host {
 void install_backend(Backend*) {}
 Backend* backend() { return nullptr; }
 void select_backend_from_environment(BackendFactory) {}
-void graphics_opened() {}
+bool graphics_opened() { return true; }
 void graphics_closed() {}
 void poll() {}
 void push_key(int) {}

@@ -1,0 +1,91 @@
+// The test-support helpers every end-to-end test relies on.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "support/png.h"
+#include "support/run.h"
+
+namespace {
+
+TEST(RunProgram, CapturesOutputStatusEnvironmentAndDirectory) {
+  support::TempDir dir;
+  support::RunOptions o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "echo out-$ZZ_TEST; pwd; echo err >&2; cat; exit 7"};
+  o.cwd = dir.path();
+  o.env = {{"ZZ_TEST", "value"}};
+  o.stdin_text = "fed\n";
+  support::RunResult r = support::run_program(o);
+  EXPECT_EQ(r.exit_status, 7) << support::describe(r);
+  EXPECT_EQ(r.out, "out-value\n" + dir.path().string() + "\nfed\n");
+  EXPECT_EQ(r.err, "err\n");
+  EXPECT_FALSE(r.timed_out);
+}
+
+TEST(RunProgram, KillsAProgramThatOutlivesItsTimeout) {
+  support::RunOptions o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "exec sleep 30"};
+  o.timeout_s = 1;
+  support::RunResult r = support::run_program(o);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.exit_status, -1);
+}
+
+TEST(RunProgram, ReportsASignalDeath) {
+  support::RunOptions o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "kill -TERM $$"};
+  support::RunResult r = support::run_program(o);
+  EXPECT_EQ(r.signal, 15);
+  EXPECT_EQ(r.exit_status, -1);
+}
+
+TEST(PalettePng, WhatIsWrittenIsReadBack) {
+  support::TempDir dir;
+  std::vector<std::uint8_t> pix(7 * 3);
+  for (std::size_t i = 0; i < pix.size(); ++i) pix[i] = static_cast<std::uint8_t>(i % 16);
+  std::array<screen::Rgb8, 16> pal{};
+  for (int i = 0; i < 16; ++i) pal[i] = {std::uint8_t(i * 16), std::uint8_t(255 - i), std::uint8_t(i)};
+  std::string error;
+  ASSERT_TRUE(host::write_palette_png((dir / "a.png").string(), pix.data(), 7, 3, pal, error)) << error;
+  support::PngImage img = support::read_png(dir / "a.png");
+  ASSERT_TRUE(img.ok()) << img.error;
+  EXPECT_EQ(img.width, 7);
+  EXPECT_EQ(img.height, 3);
+  EXPECT_EQ(img.index, pix);
+  ASSERT_EQ(img.palette.size(), 16u);
+  EXPECT_EQ(img.palette[5], (support::Rgb{80, 250, 5}));
+  EXPECT_EQ(img.at(6, 2), 20 % 16);
+  EXPECT_EQ(img.at(7, 0), 255);
+  EXPECT_EQ(img.count(0, 0, 6, 2, 3), 2);  // indices 3 and 19
+}
+
+TEST(PalettePng, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  support::TempDir dir;
+  dir.write("sub/keep.png", "old");
+  std::array<screen::Rgb8, 16> pal{};
+  std::uint8_t px = 0;
+  std::string error;
+  // A directory cannot be replaced by a file: the rename fails.
+  EXPECT_FALSE(host::write_palette_png((dir / "sub").string(), &px, 1, 1, pal, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(dir.read("sub/keep.png"), "old");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
+  EXPECT_EQ(entries, 1);  // only sub/
+}
+
+TEST(PalettePng, ReadingGarbageIsAnErrorNotACrash) {
+  support::TempDir dir;
+  dir.write("bad.png", "\x89PNG\r\n\x1a\n garbage");
+  dir.write("text.png", "hello");
+  EXPECT_FALSE(support::read_png(dir / "bad.png").ok());
+  EXPECT_FALSE(support::read_png(dir / "text.png").ok());
+  EXPECT_FALSE(support::read_png(dir / "missing.png").ok());
+}
+
+}  // namespace
