@@ -1,0 +1,116 @@
+// The depth palette: which palette index shows which depth level, the
+// colours the levels are shown in, and the user's ways of choosing the
+// foreground and background level (colour bar, swatches, picking).
+#include "workspace/palette.h"
+
+#include <cstdio>
+
+#include "screen/graphics.h"
+#include "screen/mouse.h"
+#include "screen/primitives.h"
+#include "workspace/layout.h"
+
+namespace tessaro {
+
+const std::int16_t height[16] = {7, 4, 3, 2, 1, 0, 5, 6, 13, 8, 10, 9, 11, 12, 14, 15};
+const std::int16_t color[16] = {5, 4, 3, 2, 1, 6, 7, 0, 9, 11, 10, 12, 13, 8, 14, 15};
+
+// Cyan (far) through the blues to black (index 0, level 7) and on through
+// the reds and yellows to white (near). One list for both tables, so the
+// working palette starts equal to the start values.
+#define TESSARO_START_RGB                                                                               \
+  {                                                                                                     \
+    {0, 0, 0}, {0, 9, 50}, {0, 0, 63}, {0, 31, 63}, {0, 50, 63}, {0, 63, 63}, {0, 16, 33}, {0, 15, 24}, \
+        {63, 63, 0}, {31, 0, 0}, {63, 0, 0}, {46, 0, 0}, {63, 38, 0}, {63, 50, 0}, {63, 63, 35}, {      \
+      63, 63, 63                                                                                        \
+    }                                                                                                   \
+  }
+const std::int16_t start_rgbpal[16][3] = TESSARO_START_RGB;
+std::int16_t rgbpal[16][3] = TESSARO_START_RGB;
+#undef TESSARO_START_RGB
+std::int16_t buprgbpal[16][3];
+
+namespace {
+
+// Colour cell k of the colour bar.
+constexpr int kCellLeft = 3;
+constexpr int kCellRight = 59;
+constexpr int cell_top(int k) {
+  return 227 + 15 * k;
+}
+constexpr int cell_bottom(int k) {
+  return 240 + 15 * k;
+}
+
+// The palette index under screen pixel (x, y), always a valid table index.
+int pixel_index(int x, int y) {
+  return static_cast<int>(getpixel(x, y) & 15u);
+}
+
+}  // namespace
+
+void blackpalette() {
+  palettetype pal{};
+  getpalette(&pal);
+  for (int i = 0; i < 16; ++i) setrgbpalette(pal.colors[i], 0, 0, 0);
+}
+
+void setuppalette() {
+  palettetype pal{};
+  getpalette(&pal);
+  for (int i = 0; i < 16; ++i) setrgbpalette(pal.colors[i], rgbpal[i][0], rgbpal[i][1], rgbpal[i][2]);
+}
+
+void setcolors(int foreground, int background) {
+  for (int k = 0; k < 16; ++k)
+    field3d(kCellLeft, cell_top(k), kCellRight, cell_bottom(k), 2, k == foreground, 3, 1);
+  fillfield3d(2, 472, 30, 477, 1, color[foreground & 15]);
+  fillfield3d(32, 472, 60, 477, 1, color[background & 15]);
+}
+
+void clr(int background, int clear) {
+  settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+  for (int k = 0; k < 16; ++k) {
+    fillfield3d(kCellLeft, cell_top(k), kCellRight, cell_bottom(k), 2, color[k]);
+    // White on the dark cells, black on the light ones.
+    setcolor(k >= 3 && k <= 9 ? 15 : 0);
+    char label[16];
+    std::snprintf(label, sizeof label, "%i", k - background);
+    outtextxy(32 - textwidth(label) / 2, 228 + 15 * k, label);
+  }
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+  if (clear) fillbox(66, 2, 637, 466, color[background & 15]);
+}
+
+int chkgetcol(std::int16_t& foreground, std::int16_t& background) {
+  const int x = M_xpos;
+  const int y = M_ypos;
+  std::int16_t* target = nullptr;
+  if (y >= 472 && y <= 477 && x >= 2 && x <= 30) target = &foreground;
+  if (y >= 472 && y <= 477 && x >= 32 && x <= 60) target = &background;
+  if (target == nullptr) return 0;
+  while (M_buttonstatus & 3) {
+  }
+
+  showstatus("Click on the color you want to pick up!");
+  setmouselimit(66, 2, 637, 466);
+  bool cancelled = false;
+  while (!(M_buttonstatus & 1)) {
+    if (kbhit() && getch() == 27) {
+      cancelled = true;
+      break;
+    }
+  }
+  if (!cancelled) {
+    Mhide();
+    *target = height[pixel_index(M_xpos, M_ypos)];
+    Mshow();
+    while (M_buttonstatus & 3) {
+    }
+  }
+  resetmouselimit();
+  resetstatus();
+  return 1;
+}
+
+}  // namespace tessaro
