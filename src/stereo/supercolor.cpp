@@ -1,0 +1,92 @@
+// The Super Color strip: 70 elements trace a ground of index 3 from the top
+// row down, one dot each per row, wandering sideways and being reborn.
+#include <cstdint>
+#include <cstring>
+
+#include "screen/graphics.h"
+#include "screen/primitives.h"
+#include "stereo/generator.h"
+#include "stereo/random.h"
+#include "stereo/stereo.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kElements = 70;
+constexpr int kGround = 3;
+constexpr int kOldestAge = 20;  // older elements are always reborn
+constexpr std::uint8_t kCodeIndex[5] = {0, 15, 2, 5, 3};
+
+}  // namespace
+
+int wrap_strip_column(int column) {
+  while (column >= kStripWidth) column -= kStripWidth;
+  while (column < 0) column += kStripWidth;
+  return column;
+}
+
+int supercolor_index(int code) {
+  return kCodeIndex[code];
+}
+
+void GetNewCol(std::int16_t& colorandage) {
+  int v = rds_random(7);
+  colorandage = static_cast<std::int16_t>(v <= 4 ? v : v - 5);
+}
+
+void putit(int column, int colorcode, int row) {
+  putpixel(wrap_strip_column(column), row, supercolor_index(colorcode));
+}
+
+void supercolor_strip(RdsPicture pic) {
+  // Column (unbounded), colour code + 5 * age, and the last sideways step.
+  std::int16_t column[kElements];
+  std::int16_t colorandage[kElements];
+  std::int16_t step[kElements];
+
+  for (int e = 0; e < kElements; ++e) {
+    column[e] = static_cast<std::int16_t>(rds_random(kStripWidth));
+    GetNewCol(colorandage[e]);
+    step[e] = static_cast<std::int16_t>(rds_random(3) - 1);
+  }
+  for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) std::memset(pic[y], kGround, kStripWidth);
+
+  for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) {
+    for (int e = 0; e < kElements; ++e) {
+      pic[y][wrap_strip_column(column[e])] = kCodeIndex[colorandage[e] % 5];
+      int age = colorandage[e] / 5;
+      int r = rds_random(4);
+      if (age <= kOldestAge && (r != 0 || age <= 1)) {
+        step[e] = static_cast<std::int16_t>(rds_random(3) - 1);
+        column[e] = static_cast<std::int16_t>(column[e] + step[e]);
+        colorandage[e] = static_cast<std::int16_t>(colorandage[e] + 5);
+      } else if (rds_random(4) != 0) {
+        // A copy of element j as it stands now: those before e have
+        // already moved in this row.
+        int j = rds_random(kElements);
+        column[e] = column[j];
+        colorandage[e] = static_cast<std::int16_t>(colorandage[j] % 5);
+        step[e] = step[j];
+      } else {
+        column[e] = static_cast<std::int16_t>(rds_random(kStripWidth));
+        GetNewCol(colorandage[e]);
+      }
+    }
+  }
+}
+
+void SuperColorPattern() {
+  // Computed in memory and put on the screen: the same dots as drawing the
+  // ground and each element's dot in turn.
+  static RdsPicture pic;
+  supercolor_strip(pic);
+  fillbox(0, kFirstOutputRow, kStripWidth - 1, kLastOutputRow, kGround);
+  for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) {
+    for (int x = 0; x < kStripWidth; ++x) {
+      if (pic[y][x] != kGround) putpixel(x, y, pic[y][x]);
+    }
+  }
+}
+
+}  // namespace tessaro
