@@ -7,6 +7,17 @@
 
 namespace tessaro {
 
+// Screen origin of the drawing area and the mark for "nothing drawn yet",
+// a position no pointer can take.
+inline constexpr int kAreaLeft = 66;
+inline constexpr int kAreaTop = 2;
+inline constexpr int kAreaRight = 637;
+inline constexpr int kAreaBottom = 466;
+inline constexpr std::int16_t kNothingDrawn = 1000;
+
+// The drawing-area viewport with clipping, as every tool draws in it.
+void setdrawingviewport();
+
 // Draws (and, called again alike, erases) a rubber band from the anchor
 // (ax, ay) to the end point (ex, ey).
 using RubberBand = void (*)(int ax, int ay, int ex, int ey);
@@ -14,18 +25,23 @@ using RubberBand = void (*)(int ax, int ay, int ex, int ey);
 // Drag input: anchor = pointer at entry (a button is down); follows the
 // pointer until both buttons are up or ESC. Returns 1 when cancelled by
 // ESC (band erased, buttons released), else 0 with the end point and the
-// left-button flag sampled in the previous pass.
+// left-button flag sampled in the previous pass. The band is erased on
+// every way out.
 int draginput(std::int16_t& ax, std::int16_t& ay, std::int16_t& ex, std::int16_t& ey, std::int16_t& leftflag,
               RubberBand band);
 
 // Parallelogram input: P0..P3 as x,y pairs in p[8]; `leftbutton` is 1 when
-// the finishing button was the left one. Returns 1 when cancelled.
+// the finishing button was the left one. Returns 1 when cancelled (outline
+// erased, buttons released).
 int parallelograminput(std::int16_t p[8], std::int16_t& leftbutton);
 
-// Corner input: corners into px/py (room for 100), their count into n
-// (P0 included); `leftbutton` as above. Returns 1 when cancelled or
-// abandoned (more than 99 vertices).
-inline constexpr int kMaxCorners = 100;
+// Corner input. On return px/py hold P0..P(n-1): P0 is the press point,
+// then the clicked corners, and P(n-1) is the end of the last rubber line
+// (the pointer when the input ended), which is no vertex. The lines
+// P(k-1)-Pk for k = 1..n-1 are still drawn (XOR); the caller erases them.
+// `leftbutton` is 1 when the last click was made with the left button.
+// Returns 1 when cancelled by ESC or abandoned (more than 99 vertices).
+inline constexpr int kMaxCorners = 101;
 int cornerinput(std::int16_t px[kMaxCorners], std::int16_t py[kMaxCorners], std::int16_t& n,
                 std::int16_t& leftbutton);
 

@@ -1,0 +1,74 @@
+// The relief box and ellipse: the shape is drawn once per level, scaled
+// toward its centre, the innermost band last.
+#include <cstdlib>
+
+#include "screen/mouse.h"
+#include "screen/primitives.h"
+#include "tools/input.h"
+#include "tools/ramp.h"
+#include "tools/tools.h"
+#include "workspace/palette.h"
+
+namespace tessaro {
+
+namespace {
+
+void eliband(int ax, int ay, int ex, int ey) {
+  inverteli(ax, ay, ex - ax, ey - ay);
+}
+
+// Scaled coordinate rounded to the nearest pixel; the cast cuts toward
+// zero, so values left of or above the area round toward it.
+int scaled(float offset, float f, float centre) {
+  return static_cast<int>(static_cast<double>(offset) * f + centre + 0.5);
+}
+
+}  // namespace
+
+void Box3d(int foreground, int background) {
+  std::int16_t p[8];
+  std::int16_t leftbutton = 0;
+  if (parallelograminput(p, leftbutton)) return;
+  const float cx = static_cast<float>((p[0] + p[2] + p[4] + p[6]) / 4.0);
+  const float cy = static_cast<float>((p[1] + p[3] + p[5] + p[7]) / 4.0);
+  float dx[4], dy[4];
+  for (int i = 0; i < 4; ++i) {
+    dx[i] = static_cast<float>(p[2 * i]) - cx;
+    dy[i] = static_cast<float>(p[2 * i + 1]) - cy;
+  }
+  int outline, centre;
+  ramplevels(foreground, background, leftbutton, outline, centre);
+  float f[kMaxBands];
+  std::int16_t level[kMaxBands];
+  const int n = levelramp(outline, centre, f, level);
+  Mhide();
+  for (int k = 0; k < n; ++k) {
+    int q[8];
+    for (int i = 0; i < 4; ++i) {
+      q[2 * i] = scaled(dx[i], f[k], cx);
+      q[2 * i + 1] = scaled(dy[i], f[k], cy);
+    }
+    fillquadangle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], color[level[k]]);
+  }
+  Mshow();
+}
+
+void Eli3d(int foreground, int background) {
+  std::int16_t ax, ay, ex, ey, leftflag;
+  if (draginput(ax, ay, ex, ey, leftflag, eliband)) return;
+  const float rx = static_cast<float>(std::abs(ex - ax));
+  const float ry = static_cast<float>(std::abs(ey - ay));
+  int outline, centre;
+  ramplevels(foreground, background, leftflag, outline, centre);
+  float f[kMaxBands];
+  std::int16_t level[kMaxBands];
+  const int n = levelramp(outline, centre, f, level);
+  Mhide();
+  for (int k = 0; k < n; ++k) {
+    filleli(ax, ay, static_cast<int>(static_cast<double>(f[k]) * rx + 0.5),
+            static_cast<int>(static_cast<double>(f[k]) * ry + 0.5), color[level[k]]);
+  }
+  Mshow();
+}
+
+}  // namespace tessaro
