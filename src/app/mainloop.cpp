@@ -1,0 +1,168 @@
+// The one event loop: a key, the pointer shape, and a press either on the
+// drawing area (the current tool) or on the toolbar, colour bar, swatches
+// or ROUND/LINEAR field. Everything it starts runs modally inside a pass.
+#include <cctype>
+#include <cstdint>
+
+#include "app/app.h"
+#include "screen/graphics.h"
+#include "screen/mouse.h"
+#include "screen/primitives.h"
+#include "stereo/stereo.h"
+#include "targa/depthfile.h"
+#include "tools/tools.h"
+#include "workspace/globals.h"
+#include "workspace/layout.h"
+#include "workspace/palette.h"
+#include "workspace/window.h"
+
+namespace tessaro {
+
+namespace {
+
+constexpr int kEsc = 27;
+
+int readupper() {
+  return std::toupper(getch());
+}
+
+void quitquestion() {
+  openwindow("QUIT PROGRAM");
+  Mhide();
+  text3d(236, 231, 8, 3, 1, "DO YOU REALLY WANT TO");
+  text3d(284, 261, 8, 3, 1, "QUIT NOW?");
+  int answer;
+  do answer = readupper();
+  while (answer != 'Y' && answer != 'N');
+  if (answer == 'Y') {
+    quit = 1;  // the window stays until the screen closes
+    return;
+  }
+  closewindow();
+  Mshow();
+}
+
+// Levels wrap within 0..15, the keyboard's tools within 1..10.
+std::int16_t wraplevel(int level) {
+  return static_cast<std::int16_t>(level < 0 ? 15 : level > 15 ? 0 : level);
+}
+std::int16_t wraptool(int tool) {
+  return static_cast<std::int16_t>(tool < 1 ? 10 : tool > 10 ? 1 : tool);
+}
+
+}  // namespace
+
+void mainloop() {
+  std::int16_t foreground = 15;
+  std::int16_t background = 7;
+  std::int16_t tool = 9;
+  std::int16_t zone = 0;
+
+  while (quit == 0) {
+    if (kbhit()) {
+      const int key = readupper();
+      if (key == kEsc) {
+        quitquestion();
+      } else if (key == 0) {
+        switch (getch()) {
+          case 72:  // Up
+            foreground = wraplevel(foreground - 1);
+            setcolors(foreground, background);
+            break;
+          case 80:  // Down
+            foreground = wraplevel(foreground + 1);
+            setcolors(foreground, background);
+            break;
+          case 141:  // Ctrl+Up
+            background = wraplevel(background - 1);
+            setcolors(foreground, background);
+            break;
+          case 145:  // Ctrl+Down
+            background = wraplevel(background + 1);
+            setcolors(foreground, background);
+            break;
+          case 75:  // Left
+            tool = wraptool(tool - 1);
+            setpaintingtool(tool);
+            break;
+          case 77:  // Right
+            tool = wraptool(tool + 1);
+            setpaintingtool(tool);
+            break;
+          default:
+            break;
+        }
+      }
+    }
+
+    zone = static_cast<std::int16_t>(SetMouseCursor(zone));
+    if (!(M_buttonstatus & 3)) continue;
+
+    if (zone == 1) {
+      Draw(foreground, background, tool);
+      continue;
+    }
+
+    const int code = ChkIcons();
+    int clicked = 0;
+    if (code != 0) {
+      Mhide();
+      if (code < 30) {
+        clicked = code - 9;
+        setpaintingtool(clicked);
+      } else if (code < 50) {
+        foreground = static_cast<std::int16_t>(code - 30);
+        setcolors(foreground, background);
+      } else if (code < 130) {
+        clicked = code - 109;
+        setpaintingtool(clicked);
+        adjustpaintingtool(clicked);
+        if (clicked == 11) grabimage = 1;  // GRAB selects a new region next
+      } else {
+        background = static_cast<std::int16_t>(code - 130);
+        setcolors(foreground, background);
+      }
+      Mshow();
+    } else {
+      if (chkgetcol(foreground, background)) setcolors(foreground, background);
+      if (M_xpos > 576 && M_xpos < 640 && M_ypos > 469 && M_ypos < 480 && (M_buttonstatus & 1)) {
+        round = round ? 0 : 1;
+        showrndlin();
+        while (M_buttonstatus & 3) {
+        }
+      }
+    }
+
+    if (clicked >= 1 && clicked <= 11) {
+      tool = static_cast<std::int16_t>(clicked);
+      continue;
+    }
+
+    // A command icon was flashed sunken: the mark goes back to the tool.
+    setpaintingtool(tool);
+    if (code >= 50) continue;  // right clicks on commands do nothing more
+    switch (clicked) {
+      case 12:  // CLEAR IMAGE
+        Mhide();
+        clr(background, 1);
+        Mshow();
+        break;
+      case 13:  // LOAD IMAGE
+        loadimage();
+        break;
+      case 14:  // OKAY
+        Okay(background);
+        zone = 0;  // the pointer shape is set anew on the next pass
+        if (calcend == 0) {
+          setpaintingtool(tool);
+          setcolors(foreground, background);
+          clr(background, 0);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace tessaro
