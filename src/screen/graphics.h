@@ -16,6 +16,8 @@ enum {
   grFileNotFound = -3,
   grInvalidDriver = -4,
   grNoLoadMem = -5,
+  grInvalidMode = -10,
+  grError = -11,
   grInvalidFont = -11,
   grInvalidFontNum = -14,
 };
