@@ -1,4 +1,5 @@
-// The Targa subset every reader and writer of the program shares.
+// The Targa subset every reader and writer of the program shares: an
+// 18-byte header, uncompressed rows right behind it, no padding.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ struct TgaHeader {
   std::uint8_t id_length = 0;
   std::uint8_t colormap_type = 0;
   std::uint8_t image_type = 0;
-  std::uint8_t colormap_spec[5] = {0, 0, 0, 0, 0};
+  std::uint8_t colormap_spec[5] = {0, 0, 0, 0, 0};  // first index, length, entry bits
   std::uint16_t x_origin = 0;
   std::uint16_t y_origin = 0;
   std::uint16_t width = 0;
@@ -25,5 +26,27 @@ struct TgaHeader {
 
 void encode_tga_header(const TgaHeader& h, std::uint8_t out[kTgaHeaderSize]);
 TgaHeader decode_tga_header(const std::uint8_t in[kTgaHeaderSize]);
+
+// The header our writers put in front of top-to-bottom rows: type 3 with
+// depth 8, or type 2 with depth 24.
+TgaHeader make_tga_header(std::uint8_t image_type, int width, int height);
+
+// 8-bit grey (type 3) and 24-bit colour (type 2) are the only layouts read.
+bool tga_pair_supported(const TgaHeader& h);
+int tga_bytes_per_pixel(const TgaHeader& h);  // 1 or 3 for supported pairs
+bool tga_top_to_bottom(const TgaHeader& h);
+
+// Bytes between the header and the pixels: the image ID field and, when
+// the colour map type says one is present, the colour map.
+long tga_extra_bytes(const TgaHeader& h);
+
+// Sizes of the files the program writes.
+inline constexpr int kDepthMapWidth = 572;
+inline constexpr int kDepthMapHeight = 465;
+inline constexpr long kDepthMapFileSize = kTgaHeaderSize + 572L * 465L;
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr long kGreyStereogramFileSize = kTgaHeaderSize + 640L * 480L;
+inline constexpr long kColorStereogramFileSize = kTgaHeaderSize + 3L * 640L * 480L;
 
 }  // namespace tessaro

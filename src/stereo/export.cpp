@@ -1,0 +1,124 @@
+// Exporting the finished stereogram as a Targa file of the whole screen.
+#include <cctype>
+#include <string>
+
+#include "screen/graphics.h"
+#include "screen/mouse.h"
+#include "screen/primitives.h"
+#include "stereo/stereo.h"
+#include "targa/fileio.h"
+#include "targa/safe_write.h"
+#include "targa/targa.h"
+#include "workspace/palette.h"
+#include "workspace/window.h"
+
+namespace tessaro {
+
+namespace {
+
+std::uint8_t screenindices[kScreenWidth * kScreenHeight];
+std::uint8_t exportbytes[kColorStereogramFileSize];
+SafeFile exportfile;
+
+}  // namespace
+
+void RecalcCols() {
+  // 6-bit register values to 8 bits; product and sum in extended precision
+  // with the double nearest to 4.05, so 50 becomes 202 rather than 203.
+  for (auto& entry : rgbpal)
+    for (auto& v : entry)
+      v = static_cast<std::int16_t>(static_cast<long double>(v) * static_cast<long double>(4.05) + 0.5L);
+}
+
+void CalcCols(std::int16_t pal[16][3], int a) {
+  const double t = a / 464.0;
+  const int r = static_cast<int>(-90 * t + 0.5) + 90;
+  const int g = static_cast<int>(80 * t + 0.5) + 60;
+  const int b = static_cast<int>(-160 * t + 0.5) + 255;
+  const int ground[3] = {r, g, b};
+  for (int i = 0; i < 3; ++i) {
+    pal[3][i] = static_cast<std::int16_t>(ground[i]);
+    pal[2][i] = static_cast<std::int16_t>(ground[i] / 2);
+    pal[5][i] = static_cast<std::int16_t>(ground[i] + (255 - ground[i]) / 2);
+  }
+}
+
+long stereogram_file_size(int kindoffset) {
+  return kindoffset == 0 ? kGreyStereogramFileSize : kColorStereogramFileSize;
+}
+
+void encode_stereogram(const std::uint8_t* indices, std::int16_t pal[16][3], int kindoffset,
+                       std::uint8_t* out) {
+  const bool grey = kindoffset == 0;
+  encode_tga_header(make_tga_header(grey ? kTgaTypeGrey : kTgaTypeTrueColor, kScreenWidth, kScreenHeight),
+                    out);
+  out += kTgaHeaderSize;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (kindoffset == 48 && y >= 15) CalcCols(pal, y - 15);
+    const std::uint8_t* row = indices + y * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int p = row[x] & 15;
+      if (grey) {
+        *out++ = p == 0 ? 0 : 255;
+      } else {
+        *out++ = static_cast<std::uint8_t>(pal[p][2]);
+        *out++ = static_cast<std::uint8_t>(pal[p][1]);
+        *out++ = static_cast<std::uint8_t>(pal[p][0]);
+      }
+    }
+  }
+}
+
+void SaveRDS(int kindoffset) {
+  openwindow("SAVE TARGA RDS IMAGE");
+  Mhide();
+  text3d(264, 231, 8, 3, 1, "DO YOU WANT TO");
+  text3d(272, 261, 8, 3, 1, "SAVE IT NOW?");
+  int key;
+  do key = std::toupper(getch());
+  while (key != 'Y' && key != 'N');
+  if (key == 'N') {
+    closewindow();
+    Mshow();
+    return;
+  }
+
+  fillbox(263, 230, 376, 269, 2);
+  setcolor(8);
+  outtextxy(276, 215, "Image name:");
+  outtextxy(232, 225, "( .TGA will be added )");
+  outtextxy(224, 275, "(saves the whole screen)");
+  if (enterfname()) {
+    closewindow();
+    Mshow();
+    return;
+  }
+
+  const std::string path = tgahostpath();
+  const bool opened = safe_open(exportfile, path.c_str());
+  progresspanel(289, "Saving...", 281);
+  if (!opened) {
+    iostat(kMsgCantOpen);
+    closewindow();
+    Mshow();
+    return;
+  }
+
+  RecalcCols();
+  std::uint8_t* index = screenindices;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (y == 160) closewindow();  // rows from here on lie under the window
+    for (int x = 0; x < kScreenWidth; ++x) *index++ = static_cast<std::uint8_t>(getpixel(x, y));
+  }
+  encode_stereogram(screenindices, rgbpal, kindoffset, exportbytes);
+  safe_write(exportfile, exportbytes, static_cast<std::size_t>(stereogram_file_size(kindoffset)));
+  const bool saved = safe_commit(exportfile);
+
+  openwindow("SAVE TARGA RDS IMAGE");
+  progresspanel(289, "Saving...", 280);
+  iostat(saved ? "IMAGE SUCCESFULLY SAVED" : kMsgCantWrite);
+  closewindow();
+  Mshow();
+}
+
+}  // namespace tessaro

@@ -1,0 +1,120 @@
+#include "targa/reader.h"
+
+#include <algorithm>
+
+namespace tessaro {
+
+namespace {
+
+int get_byte(std::FILE* in) {
+  return std::getc(in);
+}  // EOF is -1
+
+struct Canvas {
+  std::int8_t* cells;
+  int width;
+  int height;
+};
+
+void fill(const Canvas& cv, long x1, long y1, long x2, long y2, int level) {
+  x1 = std::max(x1, 0L);
+  y1 = std::max(y1, 0L);
+  x2 = std::min(x2, static_cast<long>(cv.width) - 1);
+  y2 = std::min(y2, static_cast<long>(cv.height) - 1);
+  for (long y = y1; y <= y2; ++y) {
+    std::int8_t* row = cv.cells + y * cv.width;
+    for (long x = x1; x <= x2; ++x) row[x] = static_cast<std::int8_t>(level);
+  }
+}
+
+// Column and row of a file pixel in the buffer. The product of a 16-bit
+// index and a single-precision scale is exact in double.
+long place_x(const TgaPlacement& p, long c) {
+  return static_cast<long>(static_cast<double>(c) * static_cast<double>(p.xscale));
+}
+long place_y(const TgaPlacement& p, long r) {
+  return static_cast<long>(static_cast<double>(r) * static_cast<double>(p.yscale));
+}
+
+}  // namespace
+
+TgaHeader tga_read_header(std::FILE* in) {
+  std::uint8_t bytes[kTgaHeaderSize];
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(get_byte(in) & 0xFF);
+  return decode_tga_header(bytes);
+}
+
+void tga_skip_extras(std::FILE* in, const TgaHeader& h) {
+  for (long n = tga_extra_bytes(h); n > 0; --n)
+    if (get_byte(in) == EOF) return;
+}
+
+int tga_grey_value(int b0) {
+  return b0;
+}
+
+int tga_color_value(int b0, int b1, int b2) {
+  // Each step is rounded to the 64-bit significand of long double; the
+  // weights are the double values nearest to 1.1, 1.2 and 0.7.
+  const long double blue = static_cast<long double>(b0) * static_cast<long double>(1.1);
+  const long double green = static_cast<long double>(b1) * static_cast<long double>(1.2);
+  const long double red = static_cast<long double>(b2) * static_cast<long double>(0.7);
+  const long double sum = (blue + green) + red;
+  return static_cast<int>(sum / 3.0L);
+}
+
+TgaPlacement tga_one_to_one() {
+  return TgaPlacement{};
+}
+
+TgaPlacement tga_fit_box(int xspan, int yspan, int width, int height) {
+  TgaPlacement p;
+  p.xscale = static_cast<float>(xspan) / static_cast<float>(width);
+  p.yscale = static_cast<float>(yspan) / static_cast<float>(height);
+  p.xstep = static_cast<int>(static_cast<double>(p.xscale) + 1.5);
+  p.ystep = static_cast<int>(static_cast<double>(p.yscale) + 1.5);
+  return p;
+}
+
+void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, std::int8_t* levels,
+                     int width, int height) {
+  const Canvas cv{levels, width, height};
+  const long w = h.width;
+  const long rows = h.height;
+  const bool top = tga_top_to_bottom(h);
+  const bool colour = h.image_type == kTgaTypeTrueColor;
+  if (w == 0 || rows == 0) return;
+
+  for (long r = 0; r < rows; ++r) {
+    const long row = top ? r : rows - 1 - r;
+    const long y = place_y(place, row);
+    for (long c = 0; c < w; ++c) {
+      const int b0 = get_byte(in);
+      if (b0 == EOF) {
+        // From here on every pixel is past the end and takes level 0. The
+        // blocks of consecutive pixels touch or overlap, so the rest of
+        // this row and the remaining rows each cover one rectangle.
+        fill(cv, place_x(place, c), y, place_x(place, w - 1) + place.xstep, y + place.ystep, 0);
+        if (r + 1 < rows) {
+          const long first = top ? r + 1 : 0;
+          const long last = top ? rows - 1 : rows - 2 - r;
+          fill(cv, place_x(place, 0), place_y(place, first), place_x(place, w - 1) + place.xstep,
+               place_y(place, last) + place.ystep, 0);
+        }
+        return;
+      }
+      int value;
+      if (colour) {
+        const int b1 = get_byte(in);
+        const int b2 = get_byte(in);
+        value = tga_color_value(b0, b1, b2);
+      } else {
+        value = tga_grey_value(b0);
+      }
+      const long x = place_x(place, c);
+      if (x < width && y < height) fill(cv, x, y, x + place.xstep, y + place.ystep, tga_level(value));
+    }
+  }
+}
+
+}  // namespace tessaro
