@@ -4,6 +4,7 @@
 #include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/ramp.h"
+#include "tools/shapes.h"
 #include "tools/tools.h"
 #include "workspace/palette.h"
 
@@ -27,12 +28,7 @@ float midpoint(int a, int b) {
 
 }  // namespace
 
-void Cyl(int foreground, int background) {
-  std::int16_t p[8];
-  std::int16_t leftbutton = 0;
-  if (parallelograminput(p, leftbutton)) return;
-  Mhide();
-  const int parallel = toolsettings[24];
+void cylbands(const std::int16_t p[8], int outline, int centre, int parallel) {
   // Edge midpoints M01, M12, M23, M30.
   float mx[4], my[4];
   for (int i = 0; i < 4; ++i) {
@@ -40,8 +36,6 @@ void Cyl(int foreground, int background) {
     mx[i] = midpoint(p[2 * i], p[2 * j]);
     my[i] = midpoint(p[2 * i + 1], p[2 * j + 1]);
   }
-  int outline, centre;
-  ramplevels(foreground, background, leftbutton, outline, centre);
   float f[kMaxBands];
   std::int16_t level[kMaxBands];
   const int n = levelramp(outline, centre, f, level);
@@ -63,6 +57,16 @@ void Cyl(int foreground, int background) {
     q[7] = outward(p[2 * far + 1], my[b], f[k]);
     fillquadangle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], color[level[k]]);
   }
+}
+
+void Cyl(int foreground, int background) {
+  std::int16_t p[8];
+  std::int16_t leftbutton = 0;
+  if (parallelograminput(p, leftbutton)) return;
+  Mhide();
+  int outline, centre;
+  ramplevels(foreground, background, leftbutton, outline, centre);
+  cylbands(p, outline, centre, toolsettings[24]);
   Mshow();
 }
 

@@ -6,6 +6,7 @@
 #include "screen/mouse.h"
 #include "screen/primitives.h"
 #include "tools/input.h"
+#include "tools/shapes.h"
 #include "tools/tools.h"
 #include "workspace/palette.h"
 
@@ -78,6 +79,23 @@ void Fill(int foreground, int background) {
   Mshow();
 }
 
+void freehandsegment(int lx, int ly, int x, int y, int r, int square) {
+  // Unit spacing along the segment keeps a fast stroke continuous; t is
+  // accumulated, so the end stamp may be missed by rounding and is then
+  // made by the next segment.
+  const double dx = x - lx, dy = y - ly;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  const double step = d == 0 ? 1.0 : 1.0 / d;
+  for (double t = 0; t <= 1; t += step) {
+    const int sx = static_cast<int>(dx * t + 0.5) + lx;
+    const int sy = static_cast<int>(dy * t + 0.5) + ly;
+    if (square)
+      bar(sx - r, sy - r, sx + r, sy + r);
+    else
+      fillellipse(sx, sy, r, r);
+  }
+}
+
 void Freehanddraw(int foreground, int background) {
   const int r = toolsettings[27];
   const int square = toolsettings[28];
@@ -95,20 +113,8 @@ void Freehanddraw(int foreground, int background) {
       lx = x1;
       ly = y1;
     }
-    // Stamps at unit spacing along the segment from the last position, so
-    // a fast stroke stays continuous.
-    const double dx = x1 - lx, dy = y1 - ly;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    const double step = d == 0 ? 1.0 : 1.0 / d;
     Mhide();
-    for (double t = 0; t <= 1; t += step) {
-      const int x = static_cast<int>(dx * t + 0.5) + lx;
-      const int y = static_cast<int>(dy * t + 0.5) + ly;
-      if (square)
-        bar(x - r, y - r, x + r, y + r);
-      else
-        fillellipse(x, y, r, r);
-    }
+    freehandsegment(lx, ly, x1, y1, r, square);
     Mshow();
     lastx = sx;
     lasty = sy;

@@ -6,6 +6,7 @@
 #include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/ramp.h"
+#include "tools/shapes.h"
 #include "tools/tools.h"
 #include "workspace/palette.h"
 
@@ -25,10 +26,7 @@ int scaled(float offset, float f, float centre) {
 
 }  // namespace
 
-void Box3d(int foreground, int background) {
-  std::int16_t p[8];
-  std::int16_t leftbutton = 0;
-  if (parallelograminput(p, leftbutton)) return;
+void box3dbands(const std::int16_t p[8], int outline, int centre) {
   const float cx = static_cast<float>((p[0] + p[2] + p[4] + p[6]) / 4.0);
   const float cy = static_cast<float>((p[1] + p[3] + p[5] + p[7]) / 4.0);
   float dx[4], dy[4];
@@ -36,12 +34,9 @@ void Box3d(int foreground, int background) {
     dx[i] = static_cast<float>(p[2 * i]) - cx;
     dy[i] = static_cast<float>(p[2 * i + 1]) - cy;
   }
-  int outline, centre;
-  ramplevels(foreground, background, leftbutton, outline, centre);
   float f[kMaxBands];
   std::int16_t level[kMaxBands];
   const int n = levelramp(outline, centre, f, level);
-  Mhide();
   for (int k = 0; k < n; ++k) {
     int q[8];
     for (int i = 0; i < 4; ++i) {
@@ -50,24 +45,38 @@ void Box3d(int foreground, int background) {
     }
     fillquadangle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], color[level[k]]);
   }
+}
+
+void eli3dbands(int cx, int cy, int rx, int ry, int outline, int centre) {
+  const float frx = static_cast<float>(rx);
+  const float fry = static_cast<float>(ry);
+  float f[kMaxBands];
+  std::int16_t level[kMaxBands];
+  const int n = levelramp(outline, centre, f, level);
+  for (int k = 0; k < n; ++k) {
+    filleli(cx, cy, static_cast<int>(static_cast<double>(f[k]) * frx + 0.5),
+            static_cast<int>(static_cast<double>(f[k]) * fry + 0.5), color[level[k]]);
+  }
+}
+
+void Box3d(int foreground, int background) {
+  std::int16_t p[8];
+  std::int16_t leftbutton = 0;
+  if (parallelograminput(p, leftbutton)) return;
+  int outline, centre;
+  ramplevels(foreground, background, leftbutton, outline, centre);
+  Mhide();
+  box3dbands(p, outline, centre);
   Mshow();
 }
 
 void Eli3d(int foreground, int background) {
   std::int16_t ax, ay, ex, ey, leftflag;
   if (draginput(ax, ay, ex, ey, leftflag, eliband)) return;
-  const float rx = static_cast<float>(std::abs(ex - ax));
-  const float ry = static_cast<float>(std::abs(ey - ay));
   int outline, centre;
   ramplevels(foreground, background, leftflag, outline, centre);
-  float f[kMaxBands];
-  std::int16_t level[kMaxBands];
-  const int n = levelramp(outline, centre, f, level);
   Mhide();
-  for (int k = 0; k < n; ++k) {
-    filleli(ax, ay, static_cast<int>(static_cast<double>(f[k]) * rx + 0.5),
-            static_cast<int>(static_cast<double>(f[k]) * ry + 0.5), color[level[k]]);
-  }
+  eli3dbands(ax, ay, std::abs(ex - ax), std::abs(ey - ay), outline, centre);
   Mshow();
 }
 
