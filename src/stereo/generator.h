@@ -39,6 +39,11 @@ void draw_pattern_strip(RdsPicture pic, int kindoffset, int rdsperc);
 // The Super Color strip: a ground of index 3 traced by 70 wandering threads.
 void supercolor_strip(RdsPicture pic);
 
+// One row's update of Super Color element e of the 70 (column, colour
+// code + 5 * age, last sideways step): it moves on or is reborn.
+inline constexpr int kSuperColorElements = 70;
+void supercolor_update(std::int16_t column[], std::int16_t colorandage[], std::int16_t step[], int e);
+
 // A column of the element's position wrapped into the strip 0..65.
 int wrap_strip_column(int column);
 // Palette index of a Super Color colour code 0..4.

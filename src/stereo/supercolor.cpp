@@ -13,7 +13,7 @@ namespace tessaro {
 
 namespace {
 
-constexpr int kElements = 70;
+constexpr int kElements = kSuperColorElements;
 constexpr int kGround = 3;
 constexpr int kOldestAge = 20;  // older elements are always reborn
 constexpr std::uint8_t kCodeIndex[5] = {0, 15, 2, 5, 3};
@@ -39,6 +39,26 @@ void putit(int column, int colorcode, int row) {
   putpixel(wrap_strip_column(column), row, supercolor_index(colorcode));
 }
 
+void supercolor_update(std::int16_t column[], std::int16_t colorandage[], std::int16_t step[], int e) {
+  int age = colorandage[e] / 5;
+  int r = rds_random(4);
+  if (age <= kOldestAge && (r != 0 || age <= 1)) {
+    step[e] = static_cast<std::int16_t>(rds_random(3) - 1);
+    column[e] = static_cast<std::int16_t>(column[e] + step[e]);
+    colorandage[e] = static_cast<std::int16_t>(colorandage[e] + 5);
+  } else if (rds_random(4) != 0) {
+    // A copy of element j as it stands now: those before e have already
+    // moved in this row.
+    int j = rds_random(kSuperColorElements);
+    column[e] = column[j];
+    colorandage[e] = static_cast<std::int16_t>(colorandage[j] % 5);
+    step[e] = step[j];
+  } else {
+    column[e] = static_cast<std::int16_t>(rds_random(kStripWidth));
+    GetNewCol(colorandage[e]);
+  }
+}
+
 void supercolor_strip(RdsPicture pic) {
   // Column (unbounded), colour code + 5 * age, and the last sideways step.
   std::int16_t column[kElements];
@@ -55,23 +75,7 @@ void supercolor_strip(RdsPicture pic) {
   for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) {
     for (int e = 0; e < kElements; ++e) {
       pic[y][wrap_strip_column(column[e])] = kCodeIndex[colorandage[e] % 5];
-      int age = colorandage[e] / 5;
-      int r = rds_random(4);
-      if (age <= kOldestAge && (r != 0 || age <= 1)) {
-        step[e] = static_cast<std::int16_t>(rds_random(3) - 1);
-        column[e] = static_cast<std::int16_t>(column[e] + step[e]);
-        colorandage[e] = static_cast<std::int16_t>(colorandage[e] + 5);
-      } else if (rds_random(4) != 0) {
-        // A copy of element j as it stands now: those before e have
-        // already moved in this row.
-        int j = rds_random(kElements);
-        column[e] = column[j];
-        colorandage[e] = static_cast<std::int16_t>(colorandage[j] % 5);
-        step[e] = step[j];
-      } else {
-        column[e] = static_cast<std::int16_t>(rds_random(kStripWidth));
-        GetNewCol(colorandage[e]);
-      }
+      supercolor_update(column, colorandage, step, e);
     }
   }
 }

@@ -1,0 +1,442 @@
+// The stereogram computation on a picture in memory.
+#include "stereo/generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "stereo/random.h"
+#include "stereo/stereo.h"
+#include "workspace/palette.h"
+
+namespace tessaro {
+namespace {
+
+// How many draws lead from one generator state to another (-1: none within
+// the limit).
+long draws_between(std::uint32_t from, std::uint32_t to, long limit = 1000000) {
+  for (long n = 0; n <= limit; ++n) {
+    if (from == to) return n;
+    from = from * 22695477u + 1u;
+  }
+  return -1;
+}
+
+class Generator : public ::testing::Test {
+ protected:
+  void SetUp() override { rds_state = 1; }
+
+  // The whole screen in palette index 9, the drawing area at one level
+  // per column range: level `left` in columns 66..66+split-1, `right` after.
+  void depth_map(int left, int right, int split = 572) {
+    std::memset(pic, 9, sizeof pic);
+    for (int y = 2; y <= 466; ++y) {
+      for (int x = 66; x <= 637; ++x)
+        pic[y][x] = static_cast<std::uint8_t>(color[x - 66 < split ? left : right]);
+    }
+  }
+
+  RdsPicture pic;
+};
+
+TEST(Random, FollowsTheGeneratorDefinition) {
+  rds_state = 1;
+  EXPECT_EQ(rds_rand(), 346);  // (22695478 >> 16) & 0x7fff
+  EXPECT_EQ(rds_state, 22695478u);
+  // "Below n" is the 15-bit value scaled by n / 32768.
+  for (int n : {1, 3, 4, 7, 16, 66, 70, 100}) {
+    for (int i = 0; i < 2000; ++i) {
+      std::uint32_t before = rds_state;
+      int v = rds_random(n);
+      std::uint32_t next = before * 22695477u + 1u;
+      ASSERT_EQ(rds_state, next);
+      ASSERT_EQ(v, static_cast<int>(((next >> 16) & 0x7fff) * n / 32768));
+      ASSERT_GE(v, 0);
+      ASSERT_LT(v, n);
+    }
+  }
+}
+
+TEST_F(Generator, FrameIsWhiteWithBackgroundColumns) {
+  depth_map(3, 3);
+  paint_frame(pic, 12);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      int want;
+      if (x >= 638) {
+        want = color[12];
+      } else if (x <= 65 || y <= 1 || y >= 467) {
+        want = 15;
+      } else {
+        want = color[3];
+      }
+      ASSERT_EQ(pic[y][x], want) << x << "," << y;
+    }
+  }
+}
+
+struct FlatCase {
+  int level;
+  int invert;
+  int period;
+};
+
+class FlatMap : public Generator, public ::testing::WithParamInterface<FlatCase> {};
+
+// A map at one level repeats the strip with period 66 - level and takes no
+// random dot during the linking.
+TEST_P(FlatMap, RepeatsStripWithPeriodAndDrawsNothing) {
+  const FlatCase& c = GetParam();
+  depth_map(c.level, c.level);
+  paint_frame(pic, c.level);
+  draw_pattern_strip(pic, kKindBlackWhite, 50);
+  RdsPicture strip;
+  std::memcpy(strip, pic, sizeof pic);
+  std::uint32_t before = rds_state;
+  ASSERT_FALSE(link_rows(pic, c.invert, nullptr));
+  EXPECT_EQ(rds_state, before) << "random dots drawn during the linking";
+  int first = 66 - c.period;
+  for (int y = 15; y <= 479; ++y) {
+    for (int x = 66; x <= 639; ++x) {
+      ASSERT_EQ(pic[y][x], strip[y][first + (x - 66) % c.period]) << x << "," << y;
+    }
+  }
+  // Depth rows above the output rows keep the map (the top band covers them later).
+  EXPECT_EQ(pic[14][100], color[c.level]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FlatMap,
+                         ::testing::Values(FlatCase{7, 0, 59}, FlatCase{7, 1, 58}, FlatCase{0, 0, 66},
+                                           FlatCase{15, 0, 51}, FlatCase{15, 1, 66}));
+
+struct StepCase {
+  int left, right;
+  int fresh;  // random dots per row right after the step
+};
+
+class DepthStep : public Generator, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(DepthStep, FreshDotsAfterAStepAway) {
+  const StepCase& c = GetParam();
+  constexpr int kSplit = 200;
+  depth_map(c.left, c.right, kSplit);
+  paint_frame(pic, c.right);
+  draw_pattern_strip(pic, kKindBlackWhite, 50);
+  std::uint32_t state = rds_state;
+  // Checks every row's fresh dots against the draws the generator gives.
+  static StepCase current;
+  static std::uint32_t* replay;
+  static RdsPicture* picture;
+  current = c;
+  replay = &state;
+  picture = &pic;
+  static bool ok;
+  ok = true;
+  ASSERT_FALSE(link_rows(pic, 0, [](int row) {
+    for (int k = 0; k < current.fresh; ++k) {
+      *replay = *replay * 22695477u + 1u;
+      int column = static_cast<int>(((*replay >> 16) & 0x7fff) * 66 / 32768);
+      if ((*picture)[row][66 + kSplit + k] != (*picture)[row][column]) ok = false;
+    }
+    return false;
+  }));
+  EXPECT_TRUE(ok) << "a fresh dot is not the strip pixel of the drawn column";
+  EXPECT_EQ(state, rds_state) << "other draws than the fresh dots";
+  // Past the fresh dots the row repeats at the lower level's distance.
+  int period = 66 - c.right;
+  for (int y = 15; y <= 479; ++y) {
+    for (int x = 66 + kSplit + c.fresh; x <= 639; ++x)
+      ASSERT_EQ(pic[y][x], pic[y][x - period]) << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DepthStep,
+                         ::testing::Values(StepCase{10, 4, 6}, StepCase{4, 10, 0}, StepCase{15, 0, 15},
+                                           StepCase{1, 0, 1}, StepCase{0, 15, 0}));
+
+TEST_F(Generator, RightColumnsExtendTheMapAtTheBackgroundLevel) {
+  // Map at level 5, background 9: the two columns right of the area step up.
+  depth_map(5, 5);
+  paint_frame(pic, 9);
+  draw_pattern_strip(pic, kKindBlackWhite, 50);
+  std::uint32_t before = rds_state;
+  link_rows(pic, 0, nullptr);
+  EXPECT_EQ(rds_state, before);
+  for (int y = 15; y <= 479; ++y) {
+    EXPECT_EQ(pic[y][638], pic[y][638 - 66 + 9]);
+    EXPECT_EQ(pic[y][639], pic[y][639 - 66 + 9]);
+  }
+}
+
+struct StripCase {
+  int kindoffset;
+  int rdsperc;
+  std::set<int> allowed;
+  bool all_needed;  // every allowed index must appear
+};
+
+class PatternStrip : public Generator, public ::testing::WithParamInterface<StripCase> {};
+
+TEST_P(PatternStrip, HoldsOnlyTheKindsDots) {
+  const StripCase& c = GetParam();
+  depth_map(7, 7);
+  paint_frame(pic, 7);
+  draw_pattern_strip(pic, c.kindoffset, c.rdsperc);
+  EXPECT_EQ(draws_between(1, rds_state), 66L * 465) << "one draw per dot";
+  std::set<int> seen;
+  for (int y = 15; y <= 479; ++y) {
+    for (int x = 0; x <= 65; ++x) {
+      ASSERT_TRUE(c.allowed.count(pic[y][x])) << int(pic[y][x]) << " at " << x << "," << y;
+      seen.insert(pic[y][x]);
+    }
+  }
+  if (c.all_needed) {
+    EXPECT_EQ(seen, c.allowed);
+  }
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x <= 65; ++x) ASSERT_EQ(pic[y][x], 15);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PatternStrip,
+    ::testing::Values(StripCase{kKindBlackWhite, 99, {0}, true}, StripCase{kKindBlackWhite, 500, {0}, true},
+                      StripCase{kKindBlackWhite, -1, {15}, true},
+                      StripCase{kKindBlackWhite, 50, {0, 15}, true},
+                      StripCase{kKind4Color, 50, {15, 0, 2, 10}, true},
+                      StripCase{
+                          kKind16Color, 50, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, true}));
+
+TEST_F(Generator, BlackWhiteThresholdIsInclusive) {
+  // rdsperc 0 blackens exactly the dots whose draw below 100 is 0.
+  depth_map(7, 7);
+  paint_frame(pic, 7);
+  draw_pattern_strip(pic, kKindBlackWhite, 0);
+  rds_state = 1;
+  for (int y = 479; y >= 15; --y) {
+    for (int x = 0; x <= 65; ++x) ASSERT_EQ(pic[y][x], rds_random(100) == 0 ? 0 : 15) << x << "," << y;
+  }
+}
+
+TEST_F(Generator, DotsFollowTheDrawOrderBottomUp) {
+  depth_map(7, 7);
+  paint_frame(pic, 7);
+  draw_pattern_strip(pic, kKind16Color, 50);
+  rds_state = 1;
+  for (int y = 479; y >= 15; --y) {
+    for (int x = 0; x <= 65; ++x) ASSERT_EQ(pic[y][x], rds_random(16)) << x << "," << y;
+  }
+}
+
+TEST(SuperColor, WrapsColumnsIntoTheStrip) {
+  const int cases[][2] = {{70, 4},  {-3, 63}, {0, 0},   {65, 65},  {66, 0},
+                          {-1, 65}, {-66, 0}, {200, 2}, {-200, 64}};
+  for (const auto& c : cases) EXPECT_EQ(wrap_strip_column(c[0]), c[1]) << c[0];
+}
+
+TEST(SuperColor, NewColourCodesFoldTheTopTwoDraws) {
+  rds_state = 1;
+  int seen[5] = {};
+  for (int i = 0; i < 5000; ++i) {
+    std::uint32_t replay = rds_state;
+    std::int16_t word = 123;
+    GetNewCol(word);
+    replay = replay * 22695477u + 1u;
+    int v = static_cast<int>(((replay >> 16) & 0x7fff) * 7 / 32768);
+    ASSERT_EQ(word, v <= 4 ? v : v - 5);
+    ASSERT_EQ(rds_state, replay) << "one draw";
+    ++seen[word];
+  }
+  // Codes 0 and 1 come twice as often as 2, 3 and 4.
+  EXPECT_GT(seen[0], seen[2] * 3 / 2);
+  EXPECT_GT(seen[1], seen[4] * 3 / 2);
+}
+
+// Replays the generator next to an element update and checks the rule:
+// ages 0 and 1 always move on, 2..20 move on unless the first draw below 4
+// is 0, 21 and older are always reborn (a copy of element j when the second
+// draw below 4 is not 0, else a fresh start).
+TEST(SuperColor, ElementsMoveOnOrAreReborn) {
+  for (int age = 0; age <= 22; ++age) {
+    int moved = 0, copied = 0, fresh = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+      std::int16_t column[70], word[70], step[70];
+      for (int i = 0; i < 70; ++i) {
+        column[i] = static_cast<std::int16_t>(i * 7 - 100);
+        word[i] = static_cast<std::int16_t>(i % 5 + 5 * (i % 23));
+        step[i] = static_cast<std::int16_t>(i % 3 - 1);
+      }
+      const int e = 33;
+      word[e] = static_cast<std::int16_t>(2 + 5 * age);
+      std::int16_t old_column[70], old_word[70], old_step[70];
+      std::memcpy(old_column, column, sizeof column);
+      std::memcpy(old_word, word, sizeof word);
+      std::memcpy(old_step, step, sizeof step);
+
+      std::uint32_t replay = seed;
+      auto below = [&replay](int n) {
+        replay = replay * 22695477u + 1u;
+        return static_cast<int>(((replay >> 16) & 0x7fff) * n / 32768);
+      };
+      rds_state = seed;
+      supercolor_update(column, word, step, e);
+
+      int r = below(4);
+      if (age <= 20 && (r != 0 || age <= 1)) {
+        ++moved;
+        int s = below(3) - 1;
+        ASSERT_EQ(step[e], s);
+        ASSERT_EQ(column[e], old_column[e] + s);
+        ASSERT_EQ(word[e], old_word[e] + 5);
+      } else if (below(4) != 0) {
+        ++copied;
+        int j = below(70);
+        ASSERT_EQ(column[e], old_column[j]);
+        ASSERT_EQ(word[e], old_word[j] % 5) << "colour of j with age 0";
+        ASSERT_EQ(step[e], old_step[j]);
+      } else {
+        ++fresh;
+        ASSERT_EQ(column[e], below(66));
+        int v = below(7);
+        ASSERT_EQ(word[e], v <= 4 ? v : v - 5);
+        ASSERT_EQ(step[e], old_step[e]) << "a fresh start keeps the step";
+      }
+      ASSERT_EQ(rds_state, replay) << "age " << age << " seed " << seed;
+      for (int i = 0; i < 70; ++i) {
+        if (i == e) continue;
+        ASSERT_EQ(column[i], old_column[i]);
+        ASSERT_EQ(word[i], old_word[i]);
+        ASSERT_EQ(step[i], old_step[i]);
+      }
+    }
+    if (age <= 1) {
+      EXPECT_EQ(moved, 300) << "age " << age;
+    } else if (age >= 21) {
+      EXPECT_EQ(moved, 0) << "age " << age;
+      EXPECT_GT(copied, fresh) << "age " << age;
+      EXPECT_GT(fresh, 0) << "age " << age;
+    } else {
+      EXPECT_GT(moved, copied + fresh) << "age " << age;
+      EXPECT_GT(copied + fresh, 0) << "age " << age;
+    }
+  }
+}
+
+TEST_F(Generator, SuperColorStripHasGroundAndFiveColours) {
+  std::memset(pic, 9, sizeof pic);
+  supercolor_strip(pic);
+  int ground = 0;
+  for (int y = 15; y <= 479; ++y) {
+    int dots = 0;
+    for (int x = 0; x <= 65; ++x) {
+      int p = pic[y][x];
+      ASSERT_TRUE(p == 0 || p == 15 || p == 2 || p == 5 || p == 3) << p << " at " << x << "," << y;
+      if (p == 3)
+        ++ground;
+      else
+        ++dots;
+    }
+    ASSERT_LE(dots, 70) << "row " << y;
+  }
+  EXPECT_GT(ground, 66 * 465 / 3) << "the ground should show between the threads";
+  // Rows 0..14 and everything right of the strip are left alone.
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (y >= 15 && x <= 65) continue;
+      ASSERT_EQ(pic[y][x], 9) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(Generator, SuperColorFirstRowComesFromTheStartDraws) {
+  std::memset(pic, 9, sizeof pic);
+  supercolor_strip(pic);
+  // Element e starts from draws 3e (column), 3e+1 (colour), 3e+2 (step);
+  // the first row shows the elements' start dots, later ones on top.
+  std::uint8_t row[66];
+  std::memset(row, 3, sizeof row);
+  const std::uint8_t index_of_code[5] = {0, 15, 2, 5, 3};
+  rds_state = 1;
+  for (int e = 0; e < 70; ++e) {
+    int column = rds_random(66);
+    int v = rds_random(7);
+    rds_random(3);
+    row[column] = index_of_code[v <= 4 ? v : v - 5];
+  }
+  for (int x = 0; x <= 65; ++x) EXPECT_EQ(pic[15][x], row[x]) << x;
+}
+
+TEST_F(Generator, TopBandIsWhiteWithTwoRoundDiscs) {
+  std::memset(pic, 9, sizeof pic);
+  draw_top_band(pic);
+  int black = 0;
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      int p = pic[y][x];
+      ASSERT_TRUE(p == 0 || p == 15);
+      if (p == 0) {
+        ++black;
+        // Every black pixel belongs to one of the discs, mirrored in both axes.
+        int cx = x < 320 ? 287 : 353;
+        ASSERT_LE(std::abs(x - cx), 6);
+        ASSERT_LE(std::abs(y - 7), 6);
+        ASSERT_EQ(pic[14 - y][x], 0);
+        ASSERT_EQ(pic[y][2 * cx - x], 0);
+        ASSERT_EQ(pic[y][x + (x < 320 ? 66 : -66)], 0) << "discs 66 apart";
+      }
+    }
+  }
+  for (int cx : {287, 353}) {
+    EXPECT_EQ(pic[7][cx], 0);
+    EXPECT_EQ(pic[7][cx - 6], 0);
+    EXPECT_EQ(pic[7][cx + 6], 0);
+    EXPECT_EQ(pic[1][cx], 0);
+    EXPECT_EQ(pic[13][cx], 0);
+    EXPECT_EQ(pic[7][cx + 7], 15);
+    EXPECT_EQ(pic[0][cx], 15);
+    EXPECT_EQ(pic[14][cx], 15);
+  }
+  EXPECT_GT(black, 2 * 100);  // about pi * 6.5^2 each
+  EXPECT_LT(black, 2 * 150);
+  EXPECT_EQ(pic[15][287], 9);
+}
+
+TEST_F(Generator, StoppingAfterARowLeavesTheRestAsItWas) {
+  depth_map(7, 7);
+  RdsPicture original;
+  std::memcpy(original, pic, sizeof pic);
+  static int rows_seen;
+  rows_seen = 0;
+  bool stopped = compute_stereogram(pic, kKind4Color, 0, 50, 7, [](int row) {
+    EXPECT_EQ(row, 479 - rows_seen);
+    ++rows_seen;
+    return row == 400;
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(rows_seen, 80);
+  // Row 400 is complete; row 399 still holds the depth map; no top band.
+  for (int x = 66; x <= 639; ++x) EXPECT_EQ(pic[400][x], pic[400][7 + (x - 66) % 59]);
+  for (int x = 66; x <= 637; ++x) EXPECT_EQ(pic[399][x], original[399][x]);
+  EXPECT_EQ(pic[7][287], original[7][287]);
+}
+
+TEST_F(Generator, SameStartSameStereogram) {
+  depth_map(3, 12, 300);
+  RdsPicture original, first, second;
+  std::memcpy(original, pic, sizeof pic);
+  for (int kind : {kKindBlackWhite, kKind4Color, kKind16Color, kKindSuperColor}) {
+    for (std::uint32_t seed : {1u, 2u}) {
+      std::memcpy(first, original, sizeof pic);
+      std::memcpy(second, original, sizeof pic);
+      rds_state = 1;
+      compute_stereogram(first, kind, 0, 50, 7, nullptr);
+      rds_state = seed;
+      compute_stereogram(second, kind, 0, 50, 7, nullptr);
+      EXPECT_EQ(std::memcmp(first, second, sizeof first) == 0, seed == 1) << kind << " seed " << seed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaro
