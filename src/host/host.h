@@ -23,8 +23,9 @@ class Backend {
   // Time has been asked to pass (delay); a virtual clock just advances.
   virtual void sleep_ms(unsigned ms) = 0;
   // The device opened or closed its graphics mode: show or remove the
-  // display (the window appears only once graphics mode is on).
-  virtual void display_opened() {}
+  // display (the window appears only once graphics mode is on). False
+  // when no display can be shown: initgraph then fails.
+  virtual bool display_opened() { return true; }
   virtual void display_closed() {}
 };
 
@@ -46,7 +47,7 @@ void poll();
 
 // ---- key buffer: DOS codes (ASCII, 0 + scan code for extended keys)
 inline constexpr std::size_t kKeyBufferKeys = 64;
-void push_key(int ascii);        // one ordinary key
+void push_key(int ascii);          // one ordinary key
 void push_extended_key(int scan);  // 0 then the scan code
 bool key_waiting();
 int pop_key();  // precondition: key_waiting()

@@ -1,0 +1,163 @@
+#include "host/keys.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "host/host.h"
+
+namespace host {
+
+namespace {
+
+struct Named {
+  std::string_view name;
+  KeyCode key;
+};
+
+constexpr std::array<Named, 29> kNames = {{
+    {"ESC", {27, false}},
+    {"ESCAPE", {27, false}},
+    {"RETURN", {13, false}},
+    {"ENTER", {13, false}},
+    {"BACKSPACE", {8, false}},
+    {"TAB", {9, false}},
+    {"SPACE", {32, false}},
+    {"UP", {kScanUp, true}},
+    {"DOWN", {kScanDown, true}},
+    {"LEFT", {kScanLeft, true}},
+    {"RIGHT", {kScanRight, true}},
+    {"HOME", {kScanHome, true}},
+    {"END", {kScanEnd, true}},
+    {"PGUP", {kScanPgUp, true}},
+    {"PGDN", {kScanPgDn, true}},
+    {"INSERT", {kScanInsert, true}},
+    {"DELETE", {kScanDelete, true}},
+    {"CTRL+UP", {kScanCtrlUp, true}},
+    {"CTRL+DOWN", {kScanCtrlDown, true}},
+    {"CTRL+LEFT", {kScanCtrlLeft, true}},
+    {"CTRL+RIGHT", {kScanCtrlRight, true}},
+    {"CTRL+HOME", {kScanCtrlHome, true}},
+    {"CTRL+END", {kScanCtrlEnd, true}},
+    {"CTRL+PGUP", {kScanCtrlPgUp, true}},
+    {"CTRL+PGDN", {kScanCtrlPgDn, true}},
+    {"PAGEUP", {kScanPgUp, true}},
+    {"PAGEDOWN", {kScanPgDn, true}},
+    {"INS", {kScanInsert, true}},
+    {"DEL", {kScanDelete, true}},
+}};
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// The key buffer: each entry is one key (an extended key is one entry that
+// reads as two codes), bounded like the old keyboard buffer.
+struct Buffer {
+  std::array<KeyCode, kKeyBufferKeys> keys{};
+  std::size_t head = 0, count = 0;
+  bool half_read = false;  // the 0 of the front extended key was read
+};
+
+Buffer& buffer() {
+  static Buffer b;
+  return b;
+}
+
+}  // namespace
+
+int ctrl_scan_code(int scan) {
+  switch (scan) {
+    case kScanUp:
+      return kScanCtrlUp;
+    case kScanDown:
+      return kScanCtrlDown;
+    case kScanLeft:
+      return kScanCtrlLeft;
+    case kScanRight:
+      return kScanCtrlRight;
+    case kScanHome:
+      return kScanCtrlHome;
+    case kScanEnd:
+      return kScanCtrlEnd;
+    case kScanPgUp:
+      return kScanCtrlPgUp;
+    case kScanPgDn:
+      return kScanCtrlPgDn;
+    default:
+      return 0;
+  }
+}
+
+bool key_by_name(std::string_view name, KeyCode& out) {
+  if (name.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(name[0]);
+    if (c < 32 || c > 126) return false;
+    out = {c, false};
+    return true;
+  }
+  std::string u = upper(name);
+  for (const Named& n : kNames) {
+    if (n.name == u) {
+      out = n.key;
+      return true;
+    }
+  }
+  if (u.size() >= 2 && u[0] == 'F') {
+    int n = 0;
+    for (std::size_t i = 1; i < u.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(u[i])) || n > 10) return false;
+      n = n * 10 + (u[i] - '0');
+    }
+    if (n < 1 || n > 10 || u[1] == '0') return false;
+    out = {kScanF1 + n - 1, true};
+    return true;
+  }
+  if (u.size() == 6 && u.compare(0, 5, "CTRL+") == 0 && u[5] >= 'A' && u[5] <= 'Z') {
+    out = {u[5] - 'A' + 1, false};
+    return true;
+  }
+  return false;
+}
+
+void push_key(KeyCode key) {
+  Buffer& b = buffer();
+  if (b.count == kKeyBufferKeys) return;  // full: the key is lost, as on DOS
+  b.keys[(b.head + b.count) % kKeyBufferKeys] = key;
+  ++b.count;
+}
+
+void push_key(int ascii) {
+  push_key(KeyCode{ascii & 0xFF, false});
+}
+void push_extended_key(int scan) {
+  push_key(KeyCode{scan & 0xFF, true});
+}
+
+bool key_waiting() {
+  return buffer().count > 0;
+}
+
+int pop_key() {
+  Buffer& b = buffer();
+  if (b.count == 0) return 0;
+  KeyCode& k = b.keys[b.head];
+  if (k.extended && !b.half_read) {
+    b.half_read = true;
+    return 0;
+  }
+  b.half_read = false;
+  b.head = (b.head + 1) % kKeyBufferKeys;
+  --b.count;
+  return k.code;
+}
+
+void clear_keys() {
+  Buffer& b = buffer();
+  b.head = b.count = 0;
+  b.half_read = false;
+}
+
+}  // namespace host

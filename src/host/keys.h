@@ -1,0 +1,49 @@
+// Key codes as the DOS keyboard delivered them: ASCII for characters, and
+// for extended keys a 0 followed by the scan code. Shared by the window
+// backend (host keys) and the script runner (key names).
+#pragma once
+
+#include <string_view>
+
+namespace host {
+
+struct KeyCode {
+  int code = 0;
+  bool extended = false;  // delivered as 0, then code
+};
+
+// Scan codes of the extended keys the program and its users meet.
+enum ScanCode : int {
+  kScanF1 = 59,  // F1..F10 are 59..68
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPgUp = 73,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPgDn = 81,
+  kScanInsert = 82,
+  kScanDelete = 83,
+  kScanCtrlLeft = 115,
+  kScanCtrlRight = 116,
+  kScanCtrlEnd = 117,
+  kScanCtrlPgDn = 118,
+  kScanCtrlHome = 119,
+  kScanCtrlPgUp = 132,
+  kScanCtrlUp = 141,
+  kScanCtrlDown = 145,
+};
+
+// The scan code a navigation key gives with Ctrl held (0 if it has none).
+int ctrl_scan_code(int scan);
+
+// Script key names: a single character stands for itself; otherwise ESC,
+// RETURN (ENTER), BACKSPACE, TAB, SPACE, UP, DOWN, LEFT, RIGHT, HOME, END,
+// PGUP, PGDN, INSERT, DELETE, F1..F10, CTRL+UP and the other Ctrl
+// navigation keys, CTRL+A..CTRL+Z. Multi-letter names ignore letter case.
+bool key_by_name(std::string_view name, KeyCode& out);
+
+void push_key(KeyCode key);
+
+}  // namespace host

@@ -1,0 +1,124 @@
+// The headless runner: takes one script action each time the program reads
+// input while it is waiting, so a run is the same on every machine and
+// never sleeps in real time.
+#include "host/script_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/host_internal.h"
+#include "host/keys.h"
+#include "host/mouse_driver.h"
+#include "host/png_writer.h"
+#include "host/script.h"
+
+namespace host {
+
+namespace {
+
+class ScriptBackend : public Backend {
+ public:
+  explicit ScriptBackend(std::vector<script::Action> actions) : actions_(std::move(actions)) {
+    start_countdown();
+  }
+
+  void poll(bool waiting) override {
+    if (counting_) {
+      if (--countdown_ > 0) return;
+      counting_ = false;
+      if (next_ >= actions_.size()) return;  // nothing left: back to the step rule
+    } else if (!waiting) {
+      // A program that draws on every read would never take a step: after
+      // this many busy reads in a row it counts as waiting.
+      if (++busy_reads_ < kBusyReadLimit) return;
+    }
+    busy_reads_ = 0;
+    if (next_ >= actions_.size()) abort_run("script ended while the program waits for input");
+    take(actions_[next_++]);
+    start_countdown();
+  }
+
+  void sleep_ms(unsigned) override {}  // the virtual clock is advanced by the caller
+
+ private:
+  static constexpr long kBusyReadLimit = 200000;
+
+  void start_countdown() {
+    if (next_ < actions_.size() && actions_[next_].op == script::Op::Busy) {
+      countdown_ = actions_[next_++].a;
+      counting_ = true;
+    }
+  }
+
+  void take(const script::Action& a) {
+    switch (a.op) {
+      case script::Op::Move:
+        mouse_move_to(a.a, a.b);
+        break;
+      case script::Op::Press:
+        buttons_ |= a.a;
+        mouse_set_buttons(buttons_);
+        break;
+      case script::Op::Release:
+        buttons_ &= ~a.a;
+        mouse_set_buttons(buttons_);
+        break;
+      case script::Op::Key:
+        if (a.b)
+          push_extended_key(a.a);
+        else
+          push_key(a.a);
+        break;
+      case script::Op::Shot: {
+        std::string error;
+        if (!write_screen_png(a.text, error)) {
+          std::string why = "script line " + std::to_string(a.line) + ": cannot write " + error;
+          abort_run(why.c_str());
+        }
+        break;
+      }
+      case script::Op::Busy:  // consumed by start_countdown
+      case script::Op::Wait:
+        break;
+    }
+  }
+
+  std::vector<script::Action> actions_;
+  std::size_t next_ = 0;
+  bool counting_ = false;
+  long countdown_ = 0;
+  long busy_reads_ = 0;
+  int buttons_ = 0;
+};
+
+}  // namespace
+
+Backend* make_script_backend_from_text(const std::string& text, const std::string& name, std::string& error) {
+  script::Parsed parsed = script::parse(text, name);
+  if (!parsed.error.empty()) {
+    error = parsed.error;
+    return nullptr;
+  }
+  return new ScriptBackend(std::move(parsed.actions));
+}
+
+Backend* make_script_backend(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "tessaro: cannot read the script %s\n", path);
+    std::exit(2);
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  Backend* b = make_script_backend_from_text(text, path, error);
+  if (!b) {
+    std::fprintf(stderr, "tessaro: %s\n", error.c_str());
+    std::exit(2);
+  }
+  return b;
+}
+
+}  // namespace host

@@ -1,0 +1,105 @@
+#include "screen/mouse.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/host.h"
+#include "host/mouse_driver.h"
+#include "screen/graphics.h"
+
+PolledWord::operator std::int16_t() const {
+  host::poll();
+  return value_;
+}
+
+PolledWord M_xpos, M_ypos, M_buttonstatus;
+
+void mousehandler(std::uint16_t, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+  M_buttonstatus.store(bx);
+  M_xpos.store(cx);
+  M_ypos.store(dx);
+}
+
+int SetupMouse(int mask) {
+  if (Mreset() == 0) {
+    std::printf("Cannot initialize mouse.\n");
+    std::fflush(stdout);
+    return 1;
+  }
+  Minsthandler(mask, mousehandler);
+  Mshow();
+  Mpos();
+  return 0;
+}
+
+int Mreset() {
+  host::MouseRegs r;
+  r.ax = 0;
+  host::int33(r);
+  return r.ax == 0 ? 0 : r.bx;
+}
+
+void Minsthandler(int mask, MouseHandler handler) {
+  host::MouseRegs r;
+  r.ax = 0x14;
+  r.cx = static_cast<std::uint16_t>(mask);
+  r.handler = handler;
+  host::int33(r);
+}
+
+void Mshow() {
+  host::MouseRegs r;
+  r.ax = 1;
+  host::int33(r);
+}
+
+void Mhide() {
+  host::MouseRegs r;
+  r.ax = 2;
+  host::int33(r);
+}
+
+void Mpos() {
+  host::MouseRegs r;
+  r.ax = 3;
+  host::int33(r);
+  M_buttonstatus.store(r.bx);
+  M_xpos.store(r.cx);
+  M_ypos.store(r.dx);
+}
+
+void setmouselimit(int x1, int y1, int x2, int y2) {
+  host::MouseRegs r;
+  r.ax = 7;
+  r.cx = static_cast<std::uint16_t>(std::min(x1, x2));
+  r.dx = static_cast<std::uint16_t>(std::max(x1, x2));
+  host::int33(r);
+  r = {};
+  r.ax = 8;
+  r.cx = static_cast<std::uint16_t>(std::min(y1, y2));
+  r.dx = static_cast<std::uint16_t>(std::max(y1, y2));
+  host::int33(r);
+}
+
+void resetmouselimit() {
+  setmouselimit(0, 0, getmaxx(), getmaxy());
+}
+
+void graphicMouseCursor(signed char hotx, signed char hoty, const std::uint16_t* shape) {
+  host::MouseRegs r;
+  r.ax = 9;
+  r.bx = static_cast<std::uint16_t>(hotx);
+  r.cx = static_cast<std::uint16_t>(hoty);
+  r.es_dx = shape;
+  host::int33(r);
+}
+
+const std::uint16_t arrow_shape[32] = {0x9FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F, 0x803F,  //
+                                       0x801F, 0x800F, 0x80FF, 0x887F, 0x987F, 0xFC3F, 0xFC3F, 0xFE3F,  //
+                                       0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00, 0x3F80,  //
+                                       0x3FC0, 0x3F00, 0x3600, 0x2300, 0x0300, 0x0180, 0x0180, 0x0000};
+
+const std::uint16_t crosshair_shape[32] = {0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0x8080,  //
+                                           0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFF7F, 0xFFFF,  //
+                                           0x0000, 0x0080, 0x0000, 0x0080, 0x0000, 0x0080, 0x0000, 0x2A2A,  //
+                                           0x0000, 0x0080, 0x0000, 0x0080, 0x0000, 0x0080, 0x0000, 0x0000};
