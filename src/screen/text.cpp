@@ -116,7 +116,7 @@ std::unique_ptr<RenderedFace> render_stroked(int font, int size) {
 
   const stroked_fonts::Face& source = stroked_fonts::kFaces[font - 1];
   auto face = std::make_unique<RenderedFace>();
-  face->height = py(source.max_y);
+  face->height = py(source.max_y) + 1;  // down to the lowest ink row
   const auto& glyphs = stroked_fonts::kGlyphs[font - 1];
   for (int code = 0; code < 256; ++code) {
     // Bytes without a glyph of their own are blanks as wide as a space.
