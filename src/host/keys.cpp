@@ -122,6 +122,70 @@ bool key_by_name(std::string_view name, KeyCode& out) {
   return false;
 }
 
+bool key_from_press(HostKey key, char letter, bool ctrl, KeyCode& out) {
+  auto extended = [&](int scan) {
+    int with_ctrl = ctrl ? ctrl_scan_code(scan) : 0;
+    out = {with_ctrl ? with_ctrl : scan, true};
+    return true;
+  };
+  switch (key) {
+    case HostKey::Escape:
+      out = {27, false};
+      return true;
+    case HostKey::Return:
+      out = {13, false};
+      return true;
+    case HostKey::Backspace:
+      out = {8, false};
+      return true;
+    case HostKey::Tab:
+      out = {9, false};
+      return true;
+    case HostKey::Letter:
+      if (!ctrl || letter < 'a' || letter > 'z') return false;
+      out = {letter - 'a' + 1, false};
+      return true;
+    case HostKey::Up:
+      return extended(kScanUp);
+    case HostKey::Down:
+      return extended(kScanDown);
+    case HostKey::Left:
+      return extended(kScanLeft);
+    case HostKey::Right:
+      return extended(kScanRight);
+    case HostKey::Home:
+      return extended(kScanHome);
+    case HostKey::End:
+      return extended(kScanEnd);
+    case HostKey::PgUp:
+      return extended(kScanPgUp);
+    case HostKey::PgDn:
+      return extended(kScanPgDn);
+    case HostKey::Insert:
+      out = {kScanInsert, true};
+      return true;
+    case HostKey::Delete:
+      out = {kScanDelete, true};
+      return true;
+    case HostKey::Other:
+      return false;
+    default:
+      break;
+  }
+  int f = static_cast<int>(key) - static_cast<int>(HostKey::F1);
+  if (f >= 0 && f < 10) {
+    out = {kScanF1 + f, true};
+    return true;
+  }
+  return false;
+}
+
+bool key_from_text(unsigned char c, bool ctrl, bool left_alt, KeyCode& out) {
+  if (ctrl || left_alt || c < 32 || c > 126) return false;
+  out = {c, false};
+  return true;
+}
+
 void push_key(KeyCode key) {
   Buffer& b = buffer();
   if (b.count == kKeyBufferKeys) return;  // full: the key is lost, as on DOS

@@ -46,4 +46,44 @@ bool key_by_name(std::string_view name, KeyCode& out);
 
 void push_key(KeyCode key);
 
+// Keys of a host keyboard that do not arrive as text (the window backend
+// maps its key events onto these).
+enum class HostKey {
+  Other,
+  Escape,
+  Return,
+  Backspace,
+  Tab,
+  Letter,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Insert,
+  Delete,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+};
+
+// A key press: what the DOS keyboard gave for it, or false when it gives
+// nothing here (printable characters come as text instead). `letter` is
+// 'a'..'z' for HostKey::Letter, where only Ctrl+letter gives a code (1..26).
+bool key_from_press(HostKey key, char letter, bool ctrl, KeyCode& out);
+
+// A character of text input: printable ASCII only, and nothing while Ctrl
+// or the left Alt is held (those combinations are key presses).
+bool key_from_text(unsigned char c, bool ctrl, bool left_alt, KeyCode& out);
+
 }  // namespace host

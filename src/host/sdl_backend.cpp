@@ -1,0 +1,251 @@
+// The SDL2 window: shows the framebuffer scaled by a whole number with the
+// pointer composited over it, and turns window events into key codes and
+// mouse driver input. Polling is cheap while the program is busy and sleeps
+// while it waits, so an idle program costs next to no CPU.
+#include "host/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/mouse_driver.h"
+#include "host/sdl_keymap.h"
+#include "screen/framebuffer.h"
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);      // while busy
+constexpr auto kPresentInterval = std::chrono::milliseconds(16);  // about 60 a second
+constexpr int kIdleWaitMs = 10;                                   // an event ends the wait at once
+
+// TESSARO_SCALE=n (1..8) or the largest scale up to 3 that fits the display.
+int window_scale() {
+  if (const char* s = std::getenv("TESSARO_SCALE"); s && *s) {
+    char* end = nullptr;
+    long n = std::strtol(s, &end, 10);
+    if (*end == '\0' && n >= 1 && n <= 8) return static_cast<int>(n);
+    std::fprintf(stderr, "tessaro: TESSARO_SCALE must be a whole number from 1 to 8; ignored\n");
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int fit = std::min(usable.w / screen::kWidth, usable.h / screen::kHeight);
+  return std::clamp(fit, 1, 3);
+}
+
+class SdlBackend : public Backend {
+ public:
+  ~SdlBackend() override { display_closed(); }
+
+  bool display_opened() override {
+    if (window_) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours turn them into a normal end
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
+    video_ = true;
+    int scale = window_scale();
+    window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               screen::kWidth * scale, screen::kHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) return fail("cannot open the window");
+    SDL_SetWindowMinimumSize(window_, screen::kWidth, screen::kHeight);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return fail("cannot draw into the window");
+    SDL_RenderSetLogicalSize(renderer_, screen::kWidth, screen::kHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 screen::kWidth, screen::kHeight);
+    if (!texture_) return fail("cannot make the screen texture");
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    present();
+    return true;
+  }
+
+  void display_closed() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    video_ = false;
+  }
+
+  void poll(bool waiting) override {
+    if (!window_) return;
+    Clock::time_point now = Clock::now();
+    if (!waiting && now - last_pump_ < kPumpInterval) return;
+    last_pump_ = now;
+    bool got = drain_events();
+    present_if_due(now);
+    if (waiting && !got) {
+      // Sleep until an event arrives, the next frame is due or a while passed.
+      int timeout = kIdleWaitMs;
+      if (frame_changed()) {
+        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(last_present_ + kPresentInterval -
+                                                                         Clock::now())
+                       .count();
+        timeout = static_cast<int>(std::clamp<long long>(due, 1, kIdleWaitMs));
+      }
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, timeout)) {
+        handle(e);
+        drain_events();
+      }
+      present_if_due(Clock::now());
+    }
+  }
+
+  void sleep_ms(unsigned ms) override {
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      drain_events();
+      Clock::time_point now = Clock::now();
+      present_if_due(now);
+      if (now >= end || !window_) break;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(left, 1, 16)))) handle(e);
+    }
+  }
+
+ private:
+  bool fail(const char* what) {
+    std::fprintf(stderr, "tessaro: %s: %s\n", what, SDL_GetError());
+    display_closed();
+    return false;
+  }
+
+  bool drain_events() {
+    bool any = false;
+    SDL_Event e;
+    while (window_ && SDL_PollEvent(&e)) {
+      handle(e);
+      any = true;
+    }
+    return any;
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        request_quit();
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          force_present_ = true;
+        break;
+      case SDL_MOUSEMOTION:
+        move(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (!bit) break;
+        move(e.button.x, e.button.y);
+        buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+        mouse_set_buttons(buttons_);
+        break;
+      }
+      case SDL_KEYDOWN:
+        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)) {
+          if (!e.key.repeat) toggle_fullscreen();
+          break;
+        }
+        if (KeyCode k; key_from_sdl(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, k))
+          push_key(k);
+        break;
+      case SDL_TEXTINPUT:
+        for (const char* p = e.text.text; *p; ++p) {
+          SDL_Keymod mod = SDL_GetModState();
+          if (KeyCode k; key_from_text(static_cast<unsigned char>(*p), (mod & KMOD_CTRL) != 0,
+                                       (mod & KMOD_LALT) != 0, k))
+            push_key(k);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Event coordinates are already in the logical 640x480 space; the
+  // letterbox bars lie outside it.
+  void move(int x, int y) {
+    mouse_move_to(std::clamp(x, 0, screen::kWidth - 1), std::clamp(y, 0, screen::kHeight - 1));
+  }
+
+  void toggle_fullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    force_present_ = true;
+  }
+
+  bool frame_changed() const {
+    return force_present_ || screen::generation() != shown_generation_ ||
+           pointer_generation() != shown_pointer_;
+  }
+
+  void present_if_due(Clock::time_point now) {
+    if (window_ && frame_changed() && now - last_present_ >= kPresentInterval) present();
+  }
+
+  void present() {
+    shown_generation_ = screen::generation();
+    shown_pointer_ = pointer_generation();
+    force_present_ = false;
+    last_present_ = Clock::now();
+    std::copy_n(screen::pixels(), frame_.size(), frame_.begin());
+    composite_pointer(pointer(), frame_.data());
+    std::array<std::uint32_t, 16> argb{};
+    std::array<screen::Rgb8, 16> colors = screen::visible_colors();
+    for (int i = 0; i < 16; ++i)
+      argb[i] =
+          0xFF000000u | (std::uint32_t{colors[i].r} << 16) | (std::uint32_t{colors[i].g} << 8) | colors[i].b;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < screen::kHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        const std::uint8_t* src = &frame_[static_cast<std::size_t>(y) * screen::kWidth];
+        for (int x = 0; x < screen::kWidth; ++x) row[x] = argb[src[x] & 15];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_ = false;
+  int buttons_ = 0;
+  bool force_present_ = false;
+  std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
+  Clock::time_point last_pump_{}, last_present_{};
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(screen::kWidth * screen::kHeight);
+};
+
+}  // namespace
+
+Backend* make_sdl_backend() {
+  static SdlBackend backend;
+  return &backend;
+}
+
+}  // namespace host
