@@ -11,6 +11,7 @@
 // 'R'. The first pair is the left and right bound, " R" lifts the pen.
 // The output is written next to OUT and renamed over it, so a failed run
 // never leaves a truncated table behind.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -91,6 +92,19 @@ bool parse_line(const std::string& where, std::string line, Glyph& g) {
   }
   // A trailing pen-up carries no stroke.
   if (g.points.size() >= 2 && g.points.back() == kPenUp) g.points.resize(g.points.size() - 2);
+  // A few glyphs of the data have empty bounds (the Roman triplex 'J'),
+  // which would stack the next character on top of them: bound such a glyph
+  // by its ink and the usual bearing of two units on either side.
+  if (g.right <= g.left && !g.points.empty()) {
+    int lo = 127, hi = -127;
+    for (std::size_t i = 0; i < g.points.size(); i += 2)
+      if (g.points[i] != kPenUp) {
+        lo = std::min(lo, g.points[i]);
+        hi = std::max(hi, g.points[i]);
+      }
+    g.left = lo - 2;
+    g.right = hi + 2;
+  }
   return true;
 }
 
