@@ -134,9 +134,14 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver: dri
   s.vp_clip = 1;
   s.palette = screen::kDefaultPalette;
   s.dac = screen::default_dac();
+  // The host shows the screen now; without a display there is no graphics mode.
+  if (!host::graphics_opened()) {
+    s.result = grNotDetected;
+    if (graphdriver) *graphdriver = grNotDetected;
+    return;
+  }
   s.open = true;
   s.result = grOk;
-  host::graphics_opened();
 }
 
 int graphresult() {

@@ -1,0 +1,42 @@
+// A freshly opened device for each test, and small helpers to read it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/device_state.h"
+#include "screen/framebuffer.h"
+#include "screen/graphics.h"
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerbgidriver(VGA_driver);
+    int driver = VGA, mode = VGAHI;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+  }
+  void TearDown() override { closegraph(); }
+
+  // The whole screen, row-major palette indices.
+  static std::vector<std::uint8_t> snapshot() {
+    const std::uint8_t* p = screen::pixels();
+    return {p, p + screen::kWidth * screen::kHeight};
+  }
+  // The absolute pixel, ignoring the viewport.
+  static int at(int x, int y) { return screen::pixels()[y * screen::kWidth + x]; }
+  // Number of pixels (absolute) of the given colour.
+  static int count(int color) {
+    int n = 0;
+    for (int i = 0; i < screen::kWidth * screen::kHeight; ++i) n += screen::pixels()[i] == color;
+    return n;
+  }
+  static int nonzero() { return screen::kWidth * screen::kHeight - count(0); }
+  // Fills the whole screen with a pattern that no figure reproduces by chance.
+  static void noise() {
+    for (int y = 0; y < screen::kHeight; ++y)
+      for (int x = 0; x < screen::kWidth; ++x) putpixel(x, y, (x * 7 + y * 13 + (x * y) % 5) & 15);
+  }
+};
