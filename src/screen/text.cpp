@@ -4,8 +4,9 @@
 //
 // Every glyph is turned once per font and size into a list of pixel offsets
 // from the text's top-left corner; drawing a character is then one pass over
-// that list through screen::plot (viewport-relative, clipped, copy mode).
-// The text tool draws each character hundreds of times, so this matters.
+// that list, clipped to the viewport once per glyph, in copy mode whatever
+// the write mode. The text tool draws each character hundreds of times, so
+// this matters.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "screen/device_state.h"
 #include "screen/font8x8.h"
 #include "screen/graphics.h"
+#include "screen/raster.h"
 #include "screen/text_metrics.h"
 #include "stroked_fonts.inc"
 
@@ -44,6 +46,7 @@ struct Pixel {
 struct RenderedGlyph {
   std::vector<Pixel> pixels;  // sorted, no duplicates
   int advance = 0;
+  int left = 0, top = 0, right = -1, bottom = -1;  // extent of the pixels
 };
 
 struct RenderedFace {
@@ -80,6 +83,30 @@ void finish(RenderedGlyph& g) {
   std::sort(g.pixels.begin(), g.pixels.end());
   g.pixels.erase(std::unique(g.pixels.begin(), g.pixels.end()), g.pixels.end());
   g.pixels.shrink_to_fit();
+  if (g.pixels.empty()) return;
+  g.left = g.right = g.pixels.front().dx;
+  g.top = g.pixels.front().dy;
+  g.bottom = g.pixels.back().dy;
+  for (const Pixel& p : g.pixels) {
+    g.left = std::min<int>(g.left, p.dx);
+    g.right = std::max<int>(g.right, p.dx);
+  }
+}
+
+// Draws a glyph with its top-left corner at absolute (x, y). A glyph wholly
+// inside the clip rectangle, the usual case, skips the per-pixel test.
+void draw_glyph(const RenderedGlyph& g, long long x, long long y, const ClipRect& clip, int color) {
+  if (g.pixels.empty()) return;
+  const long long l = x + g.left, t = y + g.top, r = x + g.right, b = y + g.bottom;
+  if (r < clip.left || l > clip.right || b < clip.top || t > clip.bottom) return;
+  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+  if (l >= clip.left && r <= clip.right && t >= clip.top && b <= clip.bottom) {
+    for (const Pixel& p : g.pixels) store(ix + p.dx, iy + p.dy, color);
+    return;
+  }
+  for (const Pixel& p : g.pixels)
+    if (clip.contains(x + p.dx, y + p.dy))
+      store(static_cast<int>(x + p.dx), static_cast<int>(y + p.dy), color);
 }
 
 std::unique_ptr<RenderedFace> render_bitmap(int size) {
@@ -201,10 +228,14 @@ void outtextxy(int x, int y, const char* textstring) {
   if (!textstring) return;
   const screen::RenderedFace& face = screen::current_face();
   const int color = screen::state().color;
+  const screen::ClipRect clip = screen::clip_rect();
+  // Absolute coordinates in 64 bits: wild arguments cannot overflow.
+  long long ax = screen::abs_x(x);
+  const long long ay = screen::abs_y(y);
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(textstring); *p; ++p) {
     const screen::RenderedGlyph& g = face.glyphs[*p];
-    for (const screen::Pixel& px : g.pixels) screen::plot(x + px.dx, y + px.dy, color);
-    x += g.advance;
+    screen::draw_glyph(g, ax, ay, clip, color);
+    ax += g.advance;
   }
 }
 
