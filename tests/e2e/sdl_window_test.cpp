@@ -1,0 +1,148 @@
+// The SDL2 window as people use it, under a virtual X server with real X
+// key events: start, dismiss the title, quit with ESC and Y.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string find_program(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::filesystem::path p = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (access(p.c_str(), X_OK) == 0) return p.string();
+    start = end + 1;
+  }
+  return {};
+}
+
+// A private X server on a display number nobody uses.
+class XServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string xvfb = find_program("Xvfb");
+    xdotool_ = find_program("xdotool");
+    if (xvfb.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (int n = 100 + getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
+      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
+      display_ = ":" + std::to_string(n);
+      server_ = fork();
+      if (server_ == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(xvfb.c_str(), "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) {
+        if (waitpid(server_, nullptr, WNOHANG) == server_) {
+          server_ = -1;
+          break;
+        }
+        std::this_thread::sleep_for(100ms);
+      }
+      if (server_ > 0 && std::filesystem::exists(sock)) return;
+      stop_server();
+    }
+    FAIL() << "could not start Xvfb";
+  }
+
+  void TearDown() override { stop_server(); }
+
+  void stop_server() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    server_ = -1;
+  }
+
+  support::RunResult xdotool(std::vector<std::string> args) {
+    support::RunOptions o;
+    o.binary = xdotool_;
+    o.args = std::move(args);
+    o.env = {{"DISPLAY", display_}};
+    o.timeout_s = 10;
+    return support::run_program(o);
+  }
+
+  // The window id once the program's window exists, or empty.
+  std::string wait_for_window() {
+    for (int i = 0; i < 200; ++i) {
+      support::RunResult r = xdotool({"search", "--name", "^Tessaro$"});
+      if (r.exit_status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
+      std::this_thread::sleep_for(100ms);
+    }
+    return {};
+  }
+
+  // Runs tessaro in the background in `dir`; the result lands in `result`.
+  std::thread start_program(const support::TempDir& dir, support::RunResult& result) {
+    support::RunOptions o;
+    o.cwd = dir.path();
+    o.env = {{"DISPLAY", display_}, {"TESSARO_SCALE", "1"}};
+    o.unset_env = {"TESSARO_SCRIPT", "WAYLAND_DISPLAY"};
+    o.timeout_s = 60;
+    return std::thread([o, &result] { result = support::run_program(o); });
+  }
+
+  std::string xdotool_, display_;
+  pid_t server_ = -1;
+};
+
+TEST_F(XServer, EscapeThenYQuitsNormally) {
+  support::TempDir dir;
+  support::RunResult result;
+  std::thread program = start_program(dir, result);
+  std::string window = wait_for_window();
+  EXPECT_FALSE(window.empty()) << "no window titled Tessaro appeared";
+  if (!window.empty()) {
+    EXPECT_TRUE(dir.exists("RDS_SWAP.DAT"));  // the program is running
+    for (const char* key : {"Escape", "Escape", "y"}) {
+      std::this_thread::sleep_for(300ms);
+      xdotool({"key", "--window", window, key});
+    }
+  }
+  program.join();
+  EXPECT_EQ(result.exit_status, 0) << support::describe(result);
+  EXPECT_FALSE(dir.exists("RDS_SWAP.DAT"));
+  EXPECT_NE(result.out.find("Tessaro"), std::string::npos) << result.out;  // the exit text
+}
+
+TEST_F(XServer, SigtermEndsLikeANormalQuit) {
+  support::TempDir dir;
+  support::RunResult result;
+  std::thread program = start_program(dir, result);
+  std::string window = wait_for_window();
+  EXPECT_FALSE(window.empty());
+  if (!window.empty()) {
+    support::RunResult pid = xdotool({"getwindowpid", window});
+    int p = std::atoi(pid.out.c_str());
+    EXPECT_GT(p, 0) << support::describe(pid);
+    if (p > 0) kill(p, SIGTERM);
+  }
+  program.join();
+  EXPECT_EQ(result.exit_status, 0) << support::describe(result);
+  EXPECT_FALSE(dir.exists("RDS_SWAP.DAT"));
+}
+
+}  // namespace
