@@ -63,6 +63,9 @@ void mainloop() {
       const int key = readupper();
       if (key == kEsc) {
         quitquestion();
+        // Confirmed: nothing more of this pass may run (a button held while
+        // answering would otherwise start a tool after the user quit).
+        if (quit) break;
       } else if (key == 0) {
         switch (getch()) {
           case 72:  // Up
