@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "screen/device_state.h"
@@ -46,12 +47,20 @@ void fill_span(const ClipRect& clip, long long y, long long x0, long long x1) {
   const int iy = static_cast<int>(y);
   const std::uint8_t bits = pattern_row(iy);
   const auto on = static_cast<std::uint8_t>(s.fill_color & 0x0F);
-  std::uint8_t* row = s.fb.data() + static_cast<std::size_t>(iy) * kWidth;
+  std::uint8_t* first = s.fb.data() + static_cast<std::size_t>(iy) * kWidth + x0;
+  std::uint8_t* last = s.fb.data() + static_cast<std::size_t>(iy) * kWidth + x1 + 1;
+  if (bits == 0x00 || bits == 0xFF) {
+    const std::uint8_t v = bits ? on : 0;
+    if (std::find_if(first, last, [v](std::uint8_t p) { return p != v; }) == last) return;
+    std::fill(first, last, v);
+    ++s.generation;
+    return;
+  }
   bool changed = false;
-  for (int x = static_cast<int>(x0); x <= static_cast<int>(x1); ++x) {
+  for (long long x = x0; x <= x1; ++x, ++first) {
     const std::uint8_t v = ((bits >> (7 - (x & 7))) & 1) ? on : 0;
-    changed |= row[x] != v;
-    row[x] = v;
+    changed |= *first != v;
+    *first = v;
   }
   if (changed) ++s.generation;
 }
@@ -97,6 +106,23 @@ long long ellipse_half_width(long long rx, long long ry, long long dy) {
   if (dy < -ry || dy > ry) return -1;
   const double t = static_cast<double>(dy) / (static_cast<double>(ry) + 0.5);
   return static_cast<long long>(std::floor((static_cast<double>(rx) + 0.5) * std::sqrt(1.0 - t * t)));
+}
+
+// dst[i] = 1 where src[i] == value, else 0, for palette indices (0..15):
+// eight pixels at a time, a byte of src ^ value being zero exactly when
+// adding 0x0F leaves its bit 4 clear.
+void mark_equal(const std::uint8_t* src, std::uint8_t* dst, std::size_t n, std::uint8_t value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t splat = kOnes * value;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, src + i, 8);
+    const std::uint64_t x = (v ^ splat) & (kOnes * 0x0F);
+    const std::uint64_t eq = (~(x + kOnes * 0x0F) & (kOnes * 0x10)) >> 4;
+    std::memcpy(dst + i, &eq, 8);
+  }
+  for (; i < n; ++i) dst[i] = src[i] == value;
 }
 
 }  // namespace
@@ -227,24 +253,26 @@ void pieslice(int x, int y, int stangle, int endangle, int radius) {
 // Fills the 4-connected region of pixels not of colour `border` around the
 // seed, bounded also by the clip rectangle. Whole runs of a row are filled at
 // once; the runs of the rows above and below that still need filling wait on
-// an explicit stack, which grows as needed, so no region is too large. A
-// separate map of visited pixels lets the fill work even when the fill
-// style paints pixels in the border colour or leaves them as they were.
+// an explicit stack, which grows as needed, so no region is too large. The
+// walk runs on a separate map of blocked pixels (border colour, or already
+// filled), so it works even when the fill style paints pixels in the border
+// colour or leaves them as they were.
 void floodfill(int x, int y, int border) {
   const screen::ClipRect clip = screen::clip_rect();
   const long long sx = abs_x(x), sy = abs_y(y);
   if (!clip.contains(sx, sy)) return;
   screen::DeviceState& s = state();
   const auto b = static_cast<std::uint8_t>(border & 0x0F);
-  auto at = [&s](int px, int py) { return s.fb[static_cast<std::size_t>(py) * screen::kWidth + px]; };
-  if (at(static_cast<int>(sx), static_cast<int>(sy)) == b) return;
+  constexpr std::size_t W = screen::kWidth;
+  if (s.fb[static_cast<std::size_t>(sy) * W + static_cast<std::size_t>(sx)] == b) return;
 
-  static std::vector<std::uint8_t> visited;
-  visited.assign(static_cast<std::size_t>(screen::kWidth) * screen::kHeight, 0);
-  auto open = [&](int px, int py) {
-    const std::size_t i = static_cast<std::size_t>(py) * screen::kWidth + px;
-    return !visited[i] && s.fb[i] != b;
-  };
+  // blocked[] holds 1 for border pixels and filled pixels, 0 for pixels still
+  // to fill; only the clip rectangle's part is used.
+  static std::vector<std::uint8_t> blocked;
+  blocked.resize(W * screen::kHeight);
+  for (int ry = clip.top; ry <= clip.bottom; ++ry)
+    screen::mark_equal(s.fb.data() + ry * W + clip.left, blocked.data() + ry * W + clip.left,
+                       static_cast<std::size_t>(clip.right - clip.left + 1), b);
   struct Seed {
     int x, y;
   };
@@ -254,20 +282,26 @@ void floodfill(int x, int y, int border) {
   while (!stack.empty()) {
     const Seed p = stack.back();
     stack.pop_back();
-    if (!open(p.x, p.y)) continue;
-    int l = p.x, r = p.x;
-    while (l > clip.left && open(l - 1, p.y)) --l;
-    while (r < clip.right && open(r + 1, p.y)) ++r;
-    std::fill(visited.begin() + static_cast<std::ptrdiff_t>(p.y) * screen::kWidth + l,
-              visited.begin() + static_cast<std::ptrdiff_t>(p.y) * screen::kWidth + r + 1, 1);
+    std::uint8_t* row = blocked.data() + p.y * W;
+    if (row[p.x]) continue;
+    int l = p.x;
+    while (l > clip.left && !row[l - 1]) --l;
+    const void* stop = std::memchr(row + p.x, 1, static_cast<std::size_t>(clip.right - p.x + 1));
+    const int r = stop ? static_cast<int>(static_cast<const std::uint8_t*>(stop) - row) - 1 : clip.right;
+    std::fill(row + l, row + r + 1, 1);
     screen::fill_span(clip, p.y, l, r);
     for (const int ny : {p.y - 1, p.y + 1}) {
       if (ny < clip.top || ny > clip.bottom) continue;
-      bool prev = false;
-      for (int px = l; px <= r; ++px) {
-        const bool o = open(px, ny);
-        if (o && !prev) stack.push_back({px, ny});
-        prev = o;
+      const std::uint8_t* nrow = blocked.data() + ny * W;
+      // One seed per run of open pixels over [l, r].
+      const std::uint8_t* q = nrow + l;
+      const std::uint8_t* end = nrow + r + 1;
+      while (q < end) {
+        q = static_cast<const std::uint8_t*>(std::memchr(q, 0, static_cast<std::size_t>(end - q)));
+        if (!q) break;
+        stack.push_back({static_cast<int>(q - nrow), ny});
+        q = static_cast<const std::uint8_t*>(std::memchr(q, 1, static_cast<std::size_t>(end - q)));
+        if (!q) break;
       }
     }
   }

@@ -45,16 +45,19 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   std::uint8_t* p = out + kHeader;
   const long long rb = row_bytes(w);
   std::fill(p, p + rb * h, 0);
-  // Only the part that can lie on the screen is read; the rest stays 0.
-  const screen::DeviceState& s = screen::state();
-  const long long y_first = std::max(0LL, -static_cast<long long>(s.vp_top) - t);
-  const long long y_last = std::min(h - 1, static_cast<long long>(screen::kHeight - 1 - s.vp_top) - t);
-  const long long x_first = std::max(0LL, -static_cast<long long>(s.vp_left) - l);
-  const long long x_last = std::min(w - 1, static_cast<long long>(screen::kWidth - 1 - s.vp_left) - l);
+  // Only the part inside the readable area (what getpixel would read) is
+  // copied; the rest stays 0.
+  const screen::ClipRect clip = screen::clip_rect();
+  if (clip.empty()) return;
+  const long long ax0 = screen::abs_x(l), ay0 = screen::abs_y(t);
+  const long long y_first = std::max(0LL, clip.top - ay0), y_last = std::min(h - 1, clip.bottom - ay0);
+  const long long x_first = std::max(0LL, clip.left - ax0), x_last = std::min(w - 1, clip.right - ax0);
+  const std::uint8_t* fb = screen::state().fb.data();
   for (long long y = y_first; y <= y_last; ++y) {
     std::uint8_t* row = p + y * rb;
+    const std::uint8_t* src = fb + (ay0 + y) * screen::kWidth + ax0;
     for (long long x = x_first; x <= x_last; ++x) {
-      const unsigned v = getpixel(static_cast<int>(l + x), static_cast<int>(t + y)) & 0x0F;
+      const std::uint8_t v = src[x] & 0x0F;
       row[x / 2] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
     }
   }
@@ -75,31 +78,33 @@ void putimage(int left, int top, const void* bitmap, int op) {
   const long long y_first = std::max(0LL, clip.top - ay0), y_last = std::min(h - 1, clip.bottom - ay0);
   const long long x_first = std::max(0LL, clip.left - ax0), x_last = std::min(w - 1, clip.right - ax0);
   screen::DeviceState& s = screen::state();
+  bool changed = false;
   for (long long y = y_first; y <= y_last; ++y) {
     const std::uint8_t* row = in + kHeader + y * rb;
-    const int py = static_cast<int>(ay0 + y);
+    std::uint8_t* dst = s.fb.data() + (ay0 + y) * screen::kWidth + ax0;
     for (long long x = x_first; x <= x_last; ++x) {
       const int v = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
-      const int px = static_cast<int>(ax0 + x);
-      const int old = s.fb[static_cast<std::size_t>(py) * screen::kWidth + px];
+      const int old = dst[x];
       int nv = v;
       switch (op) {
-        case 1:
+        case XOR_PUT:
           nv = old ^ v;
           break;
         case 2:
           nv = old | v;
-          break;
+          break;  // OR
         case 3:
           nv = old & v;
-          break;
+          break;  // AND
         case 4:
           nv = ~v & 0x0F;
-          break;
+          break;  // NOT
         default:
           break;
       }
-      screen::store(px, py, nv);
+      changed |= old != nv;
+      dst[x] = static_cast<std::uint8_t>(nv);
     }
   }
+  if (changed) ++s.generation;
 }

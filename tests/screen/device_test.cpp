@@ -1,6 +1,7 @@
 #include <array>
 
 #include "device_fixture.h"
+#include "host/host.h"
 
 using DeviceStart = DeviceTest;
 
@@ -161,4 +162,27 @@ TEST_F(DeviceTest, PlotIgnoresWriteModeAndClips) {
   EXPECT_EQ(at(10, 10), 4);
   screen::plot(11, 0, 4);
   EXPECT_EQ(count(4), 1);
+}
+
+namespace {
+
+// A host that cannot show a display.
+class NoDisplay : public host::Backend {
+ public:
+  void poll(bool) override {}
+  void sleep_ms(unsigned) override {}
+  bool display_opened() override { return false; }
+};
+
+}  // namespace
+
+TEST_F(DeviceStart, NoDisplayMeansNoGraphicsMode) {
+  closegraph();
+  NoDisplay none;
+  host::install_backend(&none);
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  host::install_backend(nullptr);
+  EXPECT_NE(graphresult(), grOk);
+  EXPECT_FALSE(screen::state().open);
 }
