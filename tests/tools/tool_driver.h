@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/mouse_driver.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
@@ -79,7 +80,9 @@ inline constexpr int kLeft = 1;
 inline constexpr int kRight = 2;
 
 struct Event {
-  enum Kind { kPointer, kKey, kShot } kind;
+  // kDriver goes through the mouse driver (limits apply; needs the
+  // program's handler installed), kPointer writes the globals directly.
+  enum Kind { kPointer, kDriver, kKey, kShot } kind;
   int x = 0, y = 0, buttons = 0;  // kPointer: screen position and buttons
   int key = 0;                    // kKey: one key code
 };
@@ -107,6 +110,10 @@ class ScriptedBackend : public host::Backend {
         M_xpos.store(e.x);
         M_ypos.store(e.y);
         M_buttonstatus.store(e.buttons);
+        break;
+      case Event::kDriver:
+        host::mouse_set_buttons(e.buttons);
+        host::mouse_move_to(e.x, e.y);
         break;
       case Event::kKey:
         host::push_key(e.key);
@@ -162,6 +169,8 @@ class ToolTest : public ::testing::Test {
   void pointer(int x, int y, int buttons) {
     backend.events.push_back({Event::kPointer, x + tessaro::kAreaLeft, y + tessaro::kAreaTop, buttons, 0});
   }
+  // Queues a movement through the mouse driver, in screen coordinates.
+  void driver(int x, int y, int buttons) { backend.events.push_back({Event::kDriver, x, y, buttons, 0}); }
   // Press and release where the pointer stands.
   void click(int x, int y, int button) {
     pointer(x, y, button);
