@@ -1,0 +1,88 @@
+#include "rds/depth_input.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "targa/reader.h"
+
+namespace rds {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool is_png(std::FILE* f) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char head[8];
+  const bool png = std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0;
+  std::rewind(f);
+  return png;
+}
+
+bool read_targa_levels(std::FILE* f, long long file_size, AreaLevels levels, std::string& error) {
+  using namespace tessaro;
+  const TgaHeader h = tga_read_header(f);
+  if (file_size < kTgaHeaderSize) {
+    error = "not an image: too short for a Targa header";
+    return false;
+  }
+  if (!tga_pair_supported(h)) {
+    const bool targa_like = h.image_type <= 3 || (h.image_type >= 9 && h.image_type <= 11);
+    if (!targa_like) {
+      error = "not a Targa or PNG image";
+    } else {
+      error = "unsupported Targa file (image type " + std::to_string(h.image_type) + ", " +
+              std::to_string(h.pixel_depth) +
+              " bits per pixel): only uncompressed 8-bit grey and 24-bit colour are read";
+    }
+    return false;
+  }
+  if (h.width == 0 || h.height == 0) {
+    error = "the image has no pixels (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";
+    return false;
+  }
+  const long long needed = kTgaHeaderSize + tga_extra_bytes(h) +
+                           static_cast<long long>(h.width) * h.height * tga_bytes_per_pixel(h);
+  if (file_size < needed) {
+    error = "truncated Targa file: " + std::to_string(file_size) + " bytes, a " + std::to_string(h.width) +
+            " x " + std::to_string(h.height) + " image needs " + std::to_string(needed);
+    return false;
+  }
+  tga_skip_extras(f, h);
+  tga_read_levels(f, h, tga_one_to_one(), levels, kAreaWidth, kAreaHeight);
+  if (std::ferror(f)) {
+    error = std::string("read error: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_depth_map(const std::string& path, int background, AreaLevels levels, std::string& error) {
+  std::memset(levels, background, sizeof(AreaLevels));
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) {
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  if (is_png(f.get())) {
+    f.reset();
+    return read_png_levels(path, levels, error);
+  }
+  return read_targa_levels(f.get(), st.st_size, levels, error);
+}
+
+}  // namespace rds

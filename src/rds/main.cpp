@@ -1,0 +1,116 @@
+// tessaro-rds: Tessaro's stereograms from depth-map files, without the
+// interactive program. Everything that decides a pixel or a byte (the
+// generator, the strip, the colours, the Targa code) is the program's own.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rds/depth_input.h"
+#include "rds/options.h"
+#include "rds/png_io.h"
+#include "stereo/generator.h"
+#include "stereo/random.h"
+#include "stereo/stereo.h"
+#include "targa/depthmap.h"
+#include "targa/safe_write.h"
+#include "workspace/palette.h"
+
+namespace {
+
+constexpr int kStatusUsage = 1;
+constexpr int kStatusInput = 2;
+constexpr int kStatusOutput = 3;
+
+int fail(int status, const std::string& message) {
+  std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
+  return status;
+}
+
+bool ends_with_png(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
+}
+
+// Writes to a file through a temporary (an existing file survives any
+// failure), or to standard output for "-".
+bool write_output(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& error) {
+  if (name == "-") {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+      error = "writing to standard output failed";
+      return false;
+    }
+    return true;
+  }
+  switch (tessaro::safe_write_file(name.c_str(), bytes.data(), bytes.size())) {
+    case tessaro::kSaveOk:
+      return true;
+    case tessaro::kSaveCannotOpen:
+      error = name + ": cannot create the file (is the directory there and writable?)";
+      return false;
+    default:
+      error = name + ": writing failed (disk full or file too large?); nothing was replaced";
+      return false;
+  }
+}
+
+rds::AreaLevels levels;
+tessaro::RdsPicture picture;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rds::Options opt;
+  std::string error;
+  switch (rds::parse_options(argc, argv, opt, error)) {
+    case rds::Parse::kHelp:
+      std::fputs(rds::kUsage, stdout);
+      return 0;
+    case rds::Parse::kVersion:
+      std::puts("tessaro-rds 2.1");
+      return 0;
+    case rds::Parse::kError:
+      std::fprintf(stderr, "tessaro-rds: %s\nTry 'tessaro-rds --help'.\n", error.c_str());
+      return kStatusUsage;
+    case rds::Parse::kRun:
+      break;
+  }
+
+  if (!rds::read_depth_map(opt.input, opt.background, levels, error))
+    return fail(kStatusInput, opt.input + ": " + error);
+
+  // The depth map as it stands in the drawing area (screen 66,2 - 637,466).
+  std::memset(picture, 0, sizeof picture);
+  for (int y = 0; y < rds::kAreaHeight; ++y)
+    for (int x = 0; x < rds::kAreaWidth; ++x)
+      picture[2 + y][66 + x] = static_cast<std::uint8_t>(tessaro::color[levels[y * rds::kAreaWidth + x]]);
+
+  tessaro::rds_state = opt.seed;
+  tessaro::compute_stereogram(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background,
+                              nullptr);
+
+  // The export's colours: the start palette scaled to 8 bits.
+  std::memcpy(tessaro::rgbpal, tessaro::start_rgbpal, sizeof tessaro::rgbpal);
+  tessaro::RecalcCols();
+  std::vector<std::uint8_t> targa(tessaro::stereogram_file_size(opt.kindoffset));
+  tessaro::encode_stereogram(&picture[0][0], tessaro::rgbpal, opt.kindoffset, targa.data());
+
+  if (!opt.depth_map.empty()) {
+    std::vector<std::uint8_t> depth(tessaro::kDepthMapFileSize);
+    tessaro::encode_depth_map(levels, depth.data());
+    if (!write_output(opt.depth_map, depth, error)) return fail(kStatusOutput, error);
+  }
+
+  if (ends_with_png(opt.output)) {
+    std::vector<std::uint8_t> png;
+    if (!rds::targa_to_png(targa, opt.kindoffset == 0, png))
+      return fail(kStatusOutput, "PNG encoding failed");
+    if (!write_output(opt.output, png, error)) return fail(kStatusOutput, error);
+  } else if (!write_output(opt.output, targa, error)) {
+    return fail(kStatusOutput, error);
+  }
+  return 0;
+}
