@@ -154,6 +154,8 @@ void adjustpaintingtool(int tool) {
   char title[40];
   std::strcpy(title, toolname[tool - 1]);
   std::strcat(title, " - OPTIONS");
+  // The window's title and every field are laid out for the 8 x 8 font.
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
   openwindow(title);
   Mhide();
   if (tool == 8) selectcyl(toolsettings[24]);

@@ -197,6 +197,9 @@ TEST_F(OptionDialog, SizeDigitsShowAsTyped) {
 
 TEST_F(OptionDialog, TheFontFieldShowsTheFontName) {
   toolsettings[31] = 7;
+  // Whatever style was current (the workspace leaves a stroked one), the
+  // dialog draws in the 8 x 8 font.
+  settextstyle(SMALL_FONT, HORIZ_DIR, 7);
   keys({kReturn});
   shot();
   keys({kRight});
