@@ -22,6 +22,8 @@ namespace {
 class ScriptBackend : public Backend {
  public:
   explicit ScriptBackend(std::vector<script::Action> actions) : actions_(std::move(actions)) {
+    const char* trace = std::getenv("TESSARO_SCRIPT_TRACE");
+    trace_ = trace && *trace && std::string(trace) != "0";
     start_countdown();
   }
 
@@ -36,7 +38,11 @@ class ScriptBackend : public Backend {
       if (++busy_reads_ < kBusyReadLimit) return;
     }
     busy_reads_ = 0;
-    if (next_ >= actions_.size()) abort_run("script ended while the program waits for input");
+    if (next_ >= actions_.size()) {
+      // Keys still in the buffer are input the program has yet to read.
+      if (key_waiting() && ++reads_with_keys_ < kBusyReadLimit) return;
+      abort_run("script ended while the program waits for input");
+    }
     take(actions_[next_++]);
     start_countdown();
   }
@@ -54,6 +60,11 @@ class ScriptBackend : public Backend {
   }
 
   void take(const script::Action& a) {
+    if (trace_) {
+      static const char* const kNames[] = {"move", "press", "release", "key", "shot", "busy", "wait"};
+      std::fprintf(stderr, "script line %d: %s %d %d %s\n", a.line, kNames[static_cast<int>(a.op)], a.a, a.b,
+                   a.text.c_str());
+    }
     switch (a.op) {
       case script::Op::Move:
         mouse_move_to(a.a, a.b);
@@ -92,6 +103,8 @@ class ScriptBackend : public Backend {
   long countdown_ = 0;
   long busy_reads_ = 0;
   int buttons_ = 0;
+  bool trace_ = false;
+  long reads_with_keys_ = 0;
 };
 
 }  // namespace

@@ -52,6 +52,55 @@ TEST(KeyNames, CtrlGivesTheCtrlScanCodes) {
   EXPECT_EQ(host::ctrl_scan_code(59), 0);
 }
 
+struct PressCase {
+  host::HostKey key;
+  char letter;
+  bool ctrl;
+  bool gives;
+  int code;
+  bool extended;
+};
+
+class KeyPresses : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(KeyPresses, GiveWhatTheDosKeyboardGave) {
+  const PressCase& c = GetParam();
+  host::KeyCode k;
+  ASSERT_EQ(host::key_from_press(c.key, c.letter, c.ctrl, k), c.gives);
+  if (c.gives) {
+    EXPECT_EQ(k.code, c.code);
+    EXPECT_EQ(k.extended, c.extended);
+  }
+}
+
+using HK = host::HostKey;
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyPresses,
+    ::testing::Values(
+        PressCase{HK::Escape, 0, false, true, 27, false}, PressCase{HK::Return, 0, false, true, 13, false},
+        PressCase{HK::Backspace, 0, false, true, 8, false}, PressCase{HK::Tab, 0, false, true, 9, false},
+        PressCase{HK::Letter, 'a', false, false, 0, false},  // comes as text
+        PressCase{HK::Letter, 'a', true, true, 1, false}, PressCase{HK::Letter, 'z', true, true, 26, false},
+        PressCase{HK::Up, 0, false, true, 72, true}, PressCase{HK::Up, 0, true, true, 141, true},
+        PressCase{HK::Down, 0, true, true, 145, true}, PressCase{HK::Left, 0, false, true, 75, true},
+        PressCase{HK::Right, 0, false, true, 77, true}, PressCase{HK::Home, 0, false, true, 71, true},
+        PressCase{HK::End, 0, false, true, 79, true}, PressCase{HK::PgUp, 0, false, true, 73, true},
+        PressCase{HK::PgDn, 0, false, true, 81, true}, PressCase{HK::Insert, 0, false, true, 82, true},
+        PressCase{HK::Delete, 0, false, true, 83, true}, PressCase{HK::F1, 0, false, true, 59, true},
+        PressCase{HK::F10, 0, false, true, 68, true}, PressCase{HK::Other, 0, false, false, 0, false}));
+
+TEST(KeyText, OnlyPrintableAsciiWithoutCtrlOrAlt) {
+  host::KeyCode k;
+  EXPECT_TRUE(host::key_from_text('y', false, false, k));
+  EXPECT_EQ(k.code, 'y');
+  EXPECT_TRUE(host::key_from_text(' ', false, false, k));
+  EXPECT_TRUE(host::key_from_text('~', false, false, k));
+  EXPECT_FALSE(host::key_from_text('y', true, false, k));
+  EXPECT_FALSE(host::key_from_text('y', false, true, k));
+  EXPECT_FALSE(host::key_from_text(0xC3, false, false, k));  // UTF-8 of a non-ASCII letter
+  EXPECT_FALSE(host::key_from_text(127, false, false, k));
+}
+
 class KeyBuffer : public ::testing::Test {
  protected:
   void SetUp() override { host::clear_keys(); }

@@ -214,6 +214,21 @@ TEST_F(StepRule, AnExhaustedScriptEndsWithStatus3AfterTheCleanup) {
   host::set_shutdown(nullptr, nullptr);
 }
 
+TEST_F(StepRule, KeysStillWaitingAreReadBeforeTheScriptCountsAsUsedUp) {
+  start("key a\nkey b\n");
+  host::poll();
+  host::poll();
+  host::poll();  // both keys are in the buffer now, the script is used up
+  host::poll();  // the program has not read them yet: no end
+  EXPECT_EQ(getch(), 'a');
+  EXPECT_EQ(getch(), 'b');
+  auto wait_again = [] {
+    getch();
+    std::exit(0);
+  };
+  EXPECT_EXIT(wait_again(), ::testing::ExitedWithCode(3), "script ended");
+}
+
 TEST_F(StepRule, AProgramThatNeverStopsDrawingStillEndsWhenTheScriptIsUsedUp) {
   start("");
   auto draw_forever = [this] {
