@@ -209,6 +209,7 @@ TEST_F(OptionDialog, TheFontFieldShowsTheFontName) {
   ASSERT_EQ(backend.shots.size(), 2u);
   expect_same_field(backend.shots[0], field_picture(367, 244, 88, "TRIPLEX_SCR", 10), 367, 244, 88);
   expect_same_field(backend.shots[1], field_picture(367, 244, 88, "COMPLEX", 10), 367, 244, 88);
+  expect_same_field(backend.shots[1], field_picture(215, 244, 143, "        FONT NAME:", 8), 215, 244, 143);
 }
 
 // Everything the dialogs draw stays on the window's face, inside the body
