@@ -86,15 +86,16 @@ void closed_outline(int numpoints, const int* pts) {
   state().write_mode = mode;
 }
 
-// An edge crossing of a scan line, x = num / den with den > 0.
+// An edge crossing of a scan line, x = num / den with den > 0; 128 bits
+// so that no coordinates the callers pass can overflow.
 struct Crossing {
-  long long num, den;
+  __int128 num, den;
 };
 
-long long floor_div(long long a, long long b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+long long floor_div(__int128 a, __int128 b) {
+  return static_cast<long long>(a / b - ((a % b != 0) && ((a < 0) != (b < 0))));
 }
-long long ceil_div(long long a, long long b) {
+long long ceil_div(__int128 a, __int128 b) {
   return -floor_div(-a, b);
 }
 
@@ -174,11 +175,11 @@ void fillpoly(int numpoints, const int* polypoints) {
       }
       if (y < ya || y >= yb) continue;
       // x = xa + (y - ya) * (xb - xa) / (yb - ya)
-      const long long den = yb - ya;
-      cross.push_back({xa * den + (y - ya) * (xb - xa), den});
+      const __int128 den = yb - ya;
+      cross.push_back({xa * den + static_cast<__int128>(y - ya) * (xb - xa), den});
     }
     std::sort(cross.begin(), cross.end(), [](const screen::Crossing& a, const screen::Crossing& b) {
-      return static_cast<__int128>(a.num) * b.den < static_cast<__int128>(b.num) * a.den;
+      return a.num * b.den < b.num * a.den;
     });
     for (std::size_t k = 0; k + 1 < cross.size(); k += 2) {
       const long long x0 = screen::ceil_div(cross[k].num, cross[k].den);

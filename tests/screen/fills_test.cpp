@@ -264,3 +264,21 @@ TEST_F(Fills, FloodfillStopsAtViewportEdge) {
   EXPECT_EQ(at(99, 150), 0);
   EXPECT_EQ(at(201, 150), 0);
 }
+
+TEST_F(Fills, WildArgumentsStayInsideTheViewport) {
+  setviewport(66, 2, 637, 466, 1);
+  setfillstyle(SOLID_FILL, 5);
+  setcolor(5);
+  const int big = 2000000000;
+  const int tri[] = {-big, -big, big, -big / 2, 0, big};
+  fillpoly(3, tri);
+  bar(-big, -big, big, big);
+  fillellipse(0, 0, big, big);
+  fillellipse(-big, big, 3, 3);
+  pieslice(100, 100, 10, 100, big);
+  for (int y = 0; y < screen::kHeight; ++y)
+    for (int x = 0; x < screen::kWidth; ++x) {
+      const bool in = x >= 66 && x <= 637 && y >= 2 && y <= 466;
+      ASSERT_EQ(at(x, y), in ? 5 : 0) << x << "," << y;
+    }
+}
