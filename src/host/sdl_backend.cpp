@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);      // while busy
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);  // about 60 a second
-constexpr int kIdleWaitMs = 10;                                   // an event ends the wait at once
+constexpr int kIdleWaitMs = 50;                                   // an event ends the wait at once
 
 // TESSARO_SCALE=n (1..8) or the largest scale up to 3 that fits the display.
 int window_scale() {
