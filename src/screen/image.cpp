@@ -55,9 +55,9 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   const std::uint8_t* fb = screen::state().fb.data();
   for (long long y = y_first; y <= y_last; ++y) {
     std::uint8_t* row = p + y * rb;
-    const std::uint8_t* src = fb + (ay0 + y) * screen::kWidth + ax0;
+    const long long base = (ay0 + y) * screen::kWidth + ax0;  // index of the row's x = 0, maybe off screen
     for (long long x = x_first; x <= x_last; ++x) {
-      const std::uint8_t v = src[x] & 0x0F;
+      const std::uint8_t v = fb[base + x] & 0x0F;
       row[x / 2] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
     }
   }
@@ -81,10 +81,10 @@ void putimage(int left, int top, const void* bitmap, int op) {
   bool changed = false;
   for (long long y = y_first; y <= y_last; ++y) {
     const std::uint8_t* row = in + kHeader + y * rb;
-    std::uint8_t* dst = s.fb.data() + (ay0 + y) * screen::kWidth + ax0;
+    std::uint8_t* dst = s.fb.data() + (ay0 + y) * screen::kWidth + ax0 + x_first;
     for (long long x = x_first; x <= x_last; ++x) {
       const int v = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
-      const int old = dst[x];
+      const int old = dst[x - x_first];
       int nv = v;
       switch (op) {
         case XOR_PUT:
@@ -103,7 +103,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
           break;
       }
       changed |= old != nv;
-      dst[x] = static_cast<std::uint8_t>(nv);
+      dst[x - x_first] = static_cast<std::uint8_t>(nv);
     }
   }
   if (changed) ++s.generation;
