@@ -1,0 +1,62 @@
+// Depth-map files written byte by byte for the tessaro-rds tests, so the
+// fixtures do not depend on the code under test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/run.h"
+
+namespace rdstest {
+
+// A test depth map: a 400 x 300 picture of greys with a raised box, a
+// ramp and a step, small enough to leave part of the drawing area at the
+// background level.
+inline int grey_at(int x, int y) {
+  if (x >= 60 && x < 200 && y >= 40 && y < 160) return 200;  // a box near the viewer
+  if (y >= 200) return (x * 255) / 399;                      // a ramp from far to near
+  return x < 300 ? 96 : 160;                                 // a step
+}
+inline constexpr int kWidth = 400;
+inline constexpr int kHeight = 300;
+
+inline std::string le16(int v) {
+  return std::string{static_cast<char>(v & 255), static_cast<char>(v >> 8)};
+}
+
+// Targa header for an uncompressed picture; bit 5 of the descriptor set
+// means the first stored row is the top one.
+inline std::string tga_header(int type, int depth, int width, int height, bool top_down) {
+  std::string h(3, '\0');
+  h[2] = static_cast<char>(type);
+  h += std::string(9, '\0') + le16(width) + le16(height);
+  h += static_cast<char>(depth);
+  h += static_cast<char>(top_down ? 0x20 : 0);
+  return h;
+}
+
+inline std::string grey_tga(bool top_down = true) {
+  std::string f = tga_header(3, 8, kWidth, kHeight, top_down);
+  for (int r = 0; r < kHeight; ++r) {
+    const int y = top_down ? r : kHeight - 1 - r;
+    for (int x = 0; x < kWidth; ++x) f += static_cast<char>(grey_at(x, y));
+  }
+  return f;
+}
+
+inline std::string color_tga() {
+  std::string f = tga_header(2, 24, kWidth, kHeight, true);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) f += std::string(3, static_cast<char>(grey_at(x, y)));
+  return f;
+}
+
+// The same picture as a binary PGM, which other tools convert unambiguously.
+inline std::string grey_pgm(int mask = 0xFF) {
+  std::string f = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) f += static_cast<char>(grey_at(x, y) & mask);
+  return f;
+}
+
+}  // namespace rdstest
