@@ -32,7 +32,7 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY=$display
 
-(cd "$work" && exec env -u TESSARO_SCRIPT "$bin" >"$work/out.txt" 2>&1) &
+(cd "$work" && exec env -u TESSARO_SCRIPT SDL_VIDEODRIVER=x11 DBUS_SESSION_BUS_ADDRESS=disabled: "$bin" >"$work/out.txt" 2>&1) &
 app_pid=$!
 
 window=""

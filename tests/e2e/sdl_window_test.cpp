@@ -87,7 +87,7 @@ class XServer : public ::testing::Test {
 
   // The window id once the program's window exists, or empty.
   std::string wait_for_window() {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 300; ++i) {
       support::RunResult r = xdotool({"search", "--name", "^Tessaro$"});
       if (r.exit_status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
       std::this_thread::sleep_for(100ms);
@@ -99,7 +99,11 @@ class XServer : public ::testing::Test {
   std::thread start_program(const support::TempDir& dir, support::RunResult& result) {
     support::RunOptions o;
     o.cwd = dir.path();
-    o.env = {{"DISPLAY", display_}, {"TESSARO_SCALE", "1"}};
+    // Only the X server of the test, and no session bus to start on the way.
+    o.env = {{"DISPLAY", display_},
+             {"TESSARO_SCALE", "1"},
+             {"SDL_VIDEODRIVER", "x11"},
+             {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     o.unset_env = {"TESSARO_SCRIPT", "WAYLAND_DISPLAY"};
     o.timeout_s = 60;
     return std::thread([o, &result] { result = support::run_program(o); });
