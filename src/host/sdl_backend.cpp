@@ -52,8 +52,8 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours turn them into a normal end
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start the video system");
-    video_ = true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return fail("cannot start the video system");
     int scale = window_scale();
     window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                screen::kWidth * scale, screen::kHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -77,11 +77,11 @@ class SdlBackend : public Backend {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    video_ = false;
+    // The video system stays up until the process ends: shutting it down
+    // unloads the X libraries, which lose a few blocks on the way out.
   }
 
   void poll(bool waiting) override {
@@ -233,7 +233,6 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  bool video_ = false;
   int buttons_ = 0;
   bool force_present_ = false;
   std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
