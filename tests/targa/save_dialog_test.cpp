@@ -53,8 +53,9 @@ TEST_F(SaveDialog, WritesTheDrawingAreaAndReplacesAnOldFile) {
   EXPECT_EQ(f.substr(0, 18), std::string(reinterpret_cast<char*>(hb), 18));
   EXPECT_TRUE(f.substr(18) == depth_bytes(before)) << "the file holds something other than the depth map";
   EXPECT_EQ(files(), std::vector<std::string>{"PIC.TGA"});
+  const Pixels after = snapshot();
   for (int y = 2; y <= 466; ++y)
-    for (int x = 66; x <= 637; ++x) ASSERT_EQ(px(snapshot(), x, y), px(before, x, y));
+    for (int x = 66; x <= 637; ++x) ASSERT_EQ(px(after, x, y), px(before, x, y));
 }
 
 TEST_F(SaveDialog, EditedNameIsUsed) {
