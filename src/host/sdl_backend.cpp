@@ -89,7 +89,7 @@ class SdlBackend : public Backend {
     Clock::time_point now = Clock::now();
     if (!waiting && now - last_pump_ < kPumpInterval) return;
     last_pump_ = now;
-    bool got = drain_events();
+    bool got = drain_events() != kNothing;
     present_if_due(now);
     if (waiting && !got) {
       // Sleep until an event arrives, the next frame is due or a while passed.
@@ -101,24 +101,27 @@ class SdlBackend : public Backend {
         timeout = static_cast<int>(std::clamp<long long>(due, 1, kIdleWaitMs));
       }
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, timeout)) {
-        handle(e);
-        drain_events();
-      }
+      if (SDL_WaitEventTimeout(&e, timeout) && !handle(e)) drain_events();
       present_if_due(Clock::now());
     }
   }
 
   void sleep_ms(unsigned ms) override {
+    // Events keep flowing while time passes, up to the first button change:
+    // later ones wait in the queue until the program has read that one.
     Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    bool button = false;
     for (;;) {
-      drain_events();
+      if (!button) button = drain_events() == kButton;
       Clock::time_point now = Clock::now();
       present_if_due(now);
       if (now >= end || !window_) break;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(left, 1, 16)))) handle(e);
+      int slice = static_cast<int>(std::clamp<long long>(left, 1, 16));
+      if (button)
+        SDL_Delay(static_cast<Uint32>(slice));
+      else
+        SDL_WaitEventTimeout(nullptr, slice);
     }
   }
 
@@ -129,17 +132,22 @@ class SdlBackend : public Backend {
     return false;
   }
 
-  bool drain_events() {
-    bool any = false;
+  // Handles what is queued, but stops after a button change: the program
+  // must get a read of the new state before the next change (a quick click
+  // would otherwise come and go between two of its reads).
+  enum Drained { kNothing, kSome, kButton };
+  Drained drain_events() {
+    Drained got = kNothing;
     SDL_Event e;
     while (window_ && SDL_PollEvent(&e)) {
-      handle(e);
-      any = true;
+      got = kSome;
+      if (handle(e)) return kButton;
     }
-    return any;
+    return got;
   }
 
-  void handle(const SDL_Event& e) {
+  // True when the event changed the buttons.
+  bool handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
         request_quit();
@@ -157,7 +165,7 @@ class SdlBackend : public Backend {
         move(e.button.x, e.button.y);
         buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
         mouse_set_buttons(buttons_);
-        break;
+        return true;
       }
       case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
@@ -179,6 +187,7 @@ class SdlBackend : public Backend {
       default:
         break;
     }
+    return false;
   }
 
   // Event coordinates are already in the logical 640x480 space; the

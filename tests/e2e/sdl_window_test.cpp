@@ -96,12 +96,13 @@ class XServer : public ::testing::Test {
   }
 
   // Runs tessaro in the background in `dir`; the result lands in `result`.
-  std::thread start_program(const support::TempDir& dir, support::RunResult& result) {
+  std::thread start_program(const support::TempDir& dir, support::RunResult& result,
+                            const char* scale = "1") {
     support::RunOptions o;
     o.cwd = dir.path();
     // Only the X server of the test, and no session bus to start on the way.
     o.env = {{"DISPLAY", display_},
-             {"TESSARO_SCALE", "1"},
+             {"TESSARO_SCALE", scale},
              {"SDL_VIDEODRIVER", "x11"},
              {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     o.unset_env = {"TESSARO_SCRIPT", "WAYLAND_DISPLAY"};
@@ -132,6 +133,27 @@ TEST_F(XServer, EscapeThenYQuitsNormally) {
   EXPECT_NE(result.out.find("Tessaro"), std::string::npos) << result.out;  // the exit text
 }
 
+TEST_F(XServer, AMouseClickDismissesTheTitle) {
+  support::TempDir dir;
+  support::RunResult result;
+  std::thread program = start_program(dir, result);
+  std::string window = wait_for_window();
+  EXPECT_FALSE(window.empty());
+  if (!window.empty()) {
+    std::this_thread::sleep_for(300ms);
+    xdotool({"mousemove", "--window", window, "320", "300"});
+    xdotool({"click", "1"});
+    // The quit question opens only in the main loop, after the title.
+    for (const char* key : {"Escape", "y"}) {
+      std::this_thread::sleep_for(300ms);
+      xdotool({"key", "--window", window, key});
+    }
+  }
+  program.join();
+  EXPECT_EQ(result.exit_status, 0) << support::describe(result);
+  EXPECT_FALSE(dir.exists("RDS_SWAP.DAT"));
+}
+
 TEST_F(XServer, SigtermEndsLikeANormalQuit) {
   support::TempDir dir;
   support::RunResult result;
@@ -148,5 +170,38 @@ TEST_F(XServer, SigtermEndsLikeANormalQuit) {
   EXPECT_EQ(result.exit_status, 0) << support::describe(result);
   EXPECT_FALSE(dir.exists("RDS_SWAP.DAT"));
 }
+
+struct ScaleCase {
+  const char* setting;
+  const char* geometry;  // of the window
+  bool complaint;        // a message about the setting on stderr
+};
+
+class WindowScale : public XServer, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(WindowScale, FollowsTessaroScale) {
+  support::TempDir dir;
+  support::RunResult result;
+  std::thread program = start_program(dir, result, GetParam().setting);
+  std::string window = wait_for_window();
+  EXPECT_FALSE(window.empty());
+  if (!window.empty()) {
+    support::RunResult g = xdotool({"getwindowgeometry", window});
+    EXPECT_NE(g.out.find(std::string("Geometry: ") + GetParam().geometry), std::string::npos) << g.out;
+    int p = std::atoi(xdotool({"getwindowpid", window}).out.c_str());
+    if (p > 0) kill(p, SIGTERM);
+  }
+  program.join();
+  EXPECT_EQ(result.exit_status, 0) << support::describe(result);
+  EXPECT_EQ(result.err.find("TESSARO_SCALE must be") != std::string::npos, GetParam().complaint)
+      << result.err;
+}
+
+// The virtual screen is 1280x1024: the largest scale that fits is 2.
+INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
+                         ::testing::Values(ScaleCase{"2", "1280x960", false},
+                                           ScaleCase{"", "1280x960", false}, ScaleCase{"9", "1280x960", true},
+                                           ScaleCase{"two", "1280x960", true},
+                                           ScaleCase{"1", "640x480", false}));
 
 }  // namespace
