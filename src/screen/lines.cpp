@@ -58,15 +58,28 @@ void raster_line(long long x1, long long y1, long long x2, long long y2, int col
   }
   i_first = std::max(i_first, 0LL);
   i_last = std::min(i_last, n);
+  if (i_first > i_last) return;
+  // off(i) = (2*i*m + n) / (2*n), kept as quotient and remainder so that
+  // each step costs an addition; only the start needs 128 bits.
+  const long long two_n = 2 * n, two_m = 2 * m;
+  const auto num0 = static_cast<__int128>(2) * i_first * m + n;
+  long long off = static_cast<long long>(num0 / two_n);
+  long long rem = static_cast<long long>(num0 % two_n);
+  const bool xor_mode = state().write_mode == XOR_PUT;
+  const int c = color & 0x0F;
   for (long long i = i_first; i <= i_last; ++i) {
-    const auto num = static_cast<__int128>(2) * i * m + n;
-    const auto off = static_cast<long long>(num / (2 * static_cast<__int128>(n)));
     const long long major = major0 + s_major * i;
     const long long minor = minor0 + s_minor * off;
-    if (x_major)
-      put_line_pixel(major, minor, color);
-    else
-      put_line_pixel(minor, major, color);
+    const long long x = x_major ? major : minor, y = x_major ? minor : major;
+    if (clip.contains(x, y)) {
+      const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+      store(ix, iy, xor_mode ? state().fb[static_cast<std::size_t>(iy) * kWidth + ix] ^ c : c);
+    }
+    rem += two_m;
+    while (rem >= two_n) {
+      rem -= two_n;
+      ++off;
+    }
   }
 }
 
