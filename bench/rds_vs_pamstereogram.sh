@@ -15,7 +15,7 @@ cd "$work"
 
 # A depth map with a raised disc, a ramp and a step: 8-bit grey, as PGM for
 # pamstereogram and as an uncompressed Targa file for tessaro-rds.
-python3 - <<'PY'
+/usr/bin/env python3 - <<'PY'
 w, h = 572, 465
 def grey(x, y):
     if (x - 200) ** 2 + (y - 150) ** 2 < 90 ** 2: return 220
@@ -27,7 +27,33 @@ hdr = bytes([0, 0, 3] + [0] * 9 + [w & 255, w >> 8, h & 255, h >> 8, 8, 0x20])
 open("depth.tga", "wb").write(hdr + pix)
 PY
 
-# Median wall time in milliseconds of a command run $runs times.
+# Both programs write their stereogram to standard output (pamstereogram
+# always does); tessaro-rds also to a file, which it replaces safely (a
+# temporary file, flushed to disk, renamed over the old one).
+if command -v hyperfine >/dev/null; then
+  hyperfine -N --warmup 5 --runs "$runs" --output=null --export-json times.json \
+    "$rds depth.tga -" \
+    "pamstereogram -blackandwhite depth.pgm" \
+    "$rds depth.tga out_bw.tga" \
+    "$rds --kind=16 depth.tga out_16.tga" \
+    "$rds --kind=super depth.tga out_super.tga" >/dev/null
+  python3 - <<'PY'
+import json
+r = json.load(open("times.json"))["results"]
+names = ["tessaro-rds, Black/White, to standard output",
+         "pamstereogram -blackandwhite, to standard output",
+         "tessaro-rds, Black/White, to a file (307,218 bytes)",
+         "tessaro-rds, 16 Color, to a file (921,618 bytes)",
+         "tessaro-rds, Super Color, to a file (921,618 bytes)"]
+print("depth map 572 x 465, median wall time over %d runs, reading and writing included" % len(r[0]["times"]))
+for n, x in zip(names, r):
+    print("%-52s %7.2f ms" % (n, x["median"] * 1000))
+print("pamstereogram / tessaro-rds, black and white: %.1f times" % (r[1]["median"] / r[0]["median"]))
+PY
+  exit 0
+fi
+
+# Without hyperfine: median of a plain loop (includes a shell's fork).
 median_ms() {
   local t=()
   for ((i = 0; i < runs; i++)); do
@@ -39,15 +65,10 @@ median_ms() {
   done
   printf '%s\n' "${t[@]}" | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.2f", m/1000}'
 }
-
-rds_bw=$(median_ms "$rds" depth.tga out_bw.tga)
+rds_bw=$(median_ms "$rds" depth.tga -)
+pam_bw=$(median_ms pamstereogram -blackandwhite depth.pgm)
 rds_super=$(median_ms "$rds" --kind=super depth.tga out_super.tga)
-rds_16=$(median_ms "$rds" --kind=16 depth.tga out_16.tga)
-pam_bw=$(median_ms sh -c 'pamstereogram -blackandwhite depth.pgm > out_pam.pam')
-
-echo "depth map: 572 x 465, $runs runs each, median wall time including reading and writing the files"
-printf '%-52s %8s ms\n' "tessaro-rds, Black/White (640x480 Targa)" "$rds_bw"
-printf '%-52s %8s ms\n' "tessaro-rds, 16 Color (640x480 24-bit Targa)" "$rds_16"
-printf '%-52s %8s ms\n' "tessaro-rds, Super Color (640x480 24-bit Targa)" "$rds_super"
-printf '%-52s %8s ms\n' "pamstereogram -blackandwhite (572x465 PAM)" "$pam_bw"
-awk -v a="$pam_bw" -v b="$rds_bw" 'BEGIN { printf "ratio pamstereogram / tessaro-rds (black and white): %.1f\n", a / b }'
+printf '%-52s %8s ms\n' "tessaro-rds, Black/White, to standard output" "$rds_bw"
+printf '%-52s %8s ms\n' "pamstereogram -blackandwhite, to standard output" "$pam_bw"
+printf '%-52s %8s ms\n' "tessaro-rds, Super Color, to a file" "$rds_super"
+awk -v a="$pam_bw" -v b="$rds_bw" 'BEGIN { printf "pamstereogram / tessaro-rds, black and white: %.1f times\n", a / b }'

@@ -53,17 +53,32 @@ void encode_stereogram(const std::uint8_t* indices, std::int16_t pal[16][3], int
   encode_tga_header(make_tga_header(grey ? kTgaTypeGrey : kTgaTypeTrueColor, kScreenWidth, kScreenHeight),
                     out);
   out += kTgaHeaderSize;
+  // The bytes of each palette index, renewed per row where the palette
+  // changes from row to row (Super Color).
+  std::uint8_t bytes[16][3];
+  const auto make_table = [&] {
+    for (int p = 0; p < 16; ++p) {
+      bytes[p][0] = grey ? (p == 0 ? 0 : 255) : static_cast<std::uint8_t>(pal[p][2]);
+      bytes[p][1] = static_cast<std::uint8_t>(pal[p][1]);
+      bytes[p][2] = static_cast<std::uint8_t>(pal[p][0]);
+    }
+  };
+  make_table();
   for (int y = 0; y < kScreenHeight; ++y) {
-    if (kindoffset == 48 && y >= 15) CalcCols(pal, y - 15);
+    if (kindoffset == 48 && y >= 15) {
+      CalcCols(pal, y - 15);
+      make_table();
+    }
     const std::uint8_t* row = indices + y * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const int p = row[x] & 15;
-      if (grey) {
-        *out++ = p == 0 ? 0 : 255;
-      } else {
-        *out++ = static_cast<std::uint8_t>(pal[p][2]);
-        *out++ = static_cast<std::uint8_t>(pal[p][1]);
-        *out++ = static_cast<std::uint8_t>(pal[p][0]);
+    if (grey) {
+      for (int x = 0; x < kScreenWidth; ++x) out[x] = bytes[row[x] & 15][0];
+      out += kScreenWidth;
+    } else {
+      for (int x = 0; x < kScreenWidth; ++x, out += 3) {
+        const std::uint8_t* b = bytes[row[x] & 15];
+        out[0] = b[0];
+        out[1] = b[1];
+        out[2] = b[2];
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "targa/reader.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tessaro {
 
@@ -49,10 +50,6 @@ void tga_skip_extras(std::FILE* in, const TgaHeader& h) {
     if (get_byte(in) == EOF) return;
 }
 
-int tga_grey_value(int b0) {
-  return b0;
-}
-
 int tga_color_value(int b0, int b1, int b2) {
   // Each step is rounded to the 64-bit significand of long double; the
   // weights are the double values nearest to 1.1, 1.2 and 0.7.
@@ -83,36 +80,52 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
   const long rows = h.height;
   const bool top = tga_top_to_bottom(h);
   const bool colour = h.image_type == kTgaTypeTrueColor;
+  const long bpp = colour ? 3 : 1;
   if (w == 0 || rows == 0) return;
+  const bool one_to_one =
+      place.xscale == 1.0f && place.yscale == 1.0f && place.xstep == 0 && place.ystep == 0;
 
+  // A row is read in one go; bytes past the end of the stream count as -1.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * bpp));
   for (long r = 0; r < rows; ++r) {
     const long row = top ? r : rows - 1 - r;
     const long y = place_y(place, row);
-    for (long c = 0; c < w; ++c) {
-      const int b0 = get_byte(in);
-      if (b0 == EOF) {
-        // From here on every pixel is past the end and takes level 0. The
-        // blocks of consecutive pixels touch or overlap, so the rest of
-        // this row and the remaining rows each cover one rectangle.
-        fill(cv, place_x(place, c), y, place_x(place, w - 1) + place.xstep, y + place.ystep, 0);
-        if (r + 1 < rows) {
-          const long first = top ? r + 1 : 0;
-          const long last = top ? rows - 1 : rows - 2 - r;
-          fill(cv, place_x(place, 0), place_y(place, first), place_x(place, w - 1) + place.xstep,
-               place_y(place, last) + place.ystep, 0);
-        }
-        return;
-      }
-      int value;
+    const long got = static_cast<long>(std::fread(bytes.data(), 1, bytes.size(), in));
+    const auto byte = [&](long i) {
+      return i < got ? static_cast<int>(bytes[static_cast<std::size_t>(i)]) : EOF;
+    };
+    // Pixels that start inside the data; the rest are past the end.
+    const long present = (got + bpp - 1) / bpp;
+    if (one_to_one && y < height) {
+      std::int8_t* out = levels + y * width;
+      const long n = std::min(present, static_cast<long>(width));
       if (colour) {
-        const int b1 = get_byte(in);
-        const int b2 = get_byte(in);
-        value = tga_color_value(b0, b1, b2);
+        for (long c = 0; c < n; ++c)
+          out[c] = static_cast<std::int8_t>(
+              tga_level(tga_color_value(byte(3 * c), byte(3 * c + 1), byte(3 * c + 2))));
       } else {
-        value = tga_grey_value(b0);
+        for (long c = 0; c < n; ++c) out[c] = static_cast<std::int8_t>(tga_level(tga_grey_value(bytes[c])));
       }
-      const long x = place_x(place, c);
-      if (x < width && y < height) fill(cv, x, y, x + place.xstep, y + place.ystep, tga_level(value));
+    } else {
+      for (long c = 0; c < present; ++c) {
+        const int value = colour ? tga_color_value(byte(3 * c), byte(3 * c + 1), byte(3 * c + 2))
+                                 : tga_grey_value(bytes[static_cast<std::size_t>(c)]);
+        const long x = place_x(place, c);
+        if (x < width && y < height) fill(cv, x, y, x + place.xstep, y + place.ystep, tga_level(value));
+      }
+    }
+    if (present < w) {
+      // From here on every pixel is past the end and takes level 0. The
+      // blocks of consecutive pixels touch or overlap, so the rest of this
+      // row and the remaining rows each cover one rectangle.
+      fill(cv, place_x(place, present), y, place_x(place, w - 1) + place.xstep, y + place.ystep, 0);
+      if (r + 1 < rows) {
+        const long first = top ? r + 1 : 0;
+        const long last = top ? rows - 1 : rows - 2 - r;
+        fill(cv, place_x(place, 0), place_y(place, first), place_x(place, w - 1) + place.xstep,
+             place_y(place, last) + place.ystep, 0);
+      }
+      return;
     }
   }
 }

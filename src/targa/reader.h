@@ -21,7 +21,9 @@ void tga_skip_extras(std::FILE* in, const TgaHeader& h);
 // Pixel value of one file pixel from its bytes in file order (-1 for a byte
 // past the end): the grey byte itself, or the weighted colour mean formed
 // in extended precision, step by step, and cut toward zero.
-int tga_grey_value(int b0);
+inline int tga_grey_value(int b0) {
+  return b0;
+}
 int tga_color_value(int b0, int b1, int b2);
 inline int tga_level(int value) {
   return value / 16;
