@@ -23,12 +23,23 @@ int Chk(std::FILE* stream, const char* pattern) {
   return differs;
 }
 
+void showfname() {
+  // A name longer than the field (a deep start-up directory) is cut at the
+  // field's edges: drawn unclipped it would run out of the window, and
+  // closing the window would leave those pixels on the picture.
+  viewporttype vp;
+  getviewsettings(&vp);
+  setviewport(kFnameFieldLeft, kFnameFieldTop, kFnameFieldRight, kFnameFieldBottom, 1);
+  outtextxy(320 - textwidth(fname) / 2 - kFnameFieldLeft, 240 - kFnameFieldTop, fname);
+  setviewport(vp.left, vp.top, vp.right, vp.bottom, vp.clip);
+}
+
 int enterfname() {
   int n = static_cast<int>(std::strlen(fname));
   setcolor(10);
   for (;;) {
-    fillbox(178, 240, 462, 248, 2);
-    outtextxy(320 - textwidth(fname) / 2, 240, fname);
+    fillbox(kFnameFieldLeft, kFnameFieldTop, kFnameFieldRight, kFnameFieldBottom, 2);
+    showfname();
     const int key = std::toupper(getch());
     if (key == 8) {
       if (n > 0) fname[--n] = 0;

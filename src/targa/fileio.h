@@ -13,6 +13,11 @@ inline constexpr const char* kFnameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ-_#'`^()\\
 inline constexpr int kFnameMaxTyped = 35;
 
 int enterfname();  // 0 RETURN, 1 ESC
+// The name field of the file dialogs, and the name drawn centred in it in
+// the current colour, cut at the field's edges.
+inline constexpr int kFnameFieldLeft = 178, kFnameFieldTop = 240, kFnameFieldRight = 462,
+                     kFnameFieldBottom = 248;
+void showfname();
 int iostat(const char* message);
 int Chk(std::FILE* stream, const char* pattern);
 int instr(const char* text, char c);  // index of the first c, or -1

@@ -110,7 +110,7 @@ void loadimage() {
     return;
   }
   setcolor(15);
-  outtextxy(320 - textwidth(fname) / 2, 240, fname);
+  showfname();
   showstatus("Press [Y], [N] or [RETURN] to select or [ESC] to abbort");
   setcolor(10);
   for (;;) {

@@ -182,3 +182,24 @@ TEST_F(LoadDialog, HugeHeaderOverTinyFileFillsTheAreaWithLevelZero) {
     for (int x = 66; x <= 637; ++x)
       ASSERT_EQ(px(s, x, y), color[(y == 2 && x < 78) ? 15 : 0]) << x << "," << y;
 }
+
+TEST_F(LoadDialog, ALongStartNameStaysInsideItsField) {
+  // A start-up name from a deep directory is far wider than the field; the
+  // dialog must not leave any of it on the picture around the window.
+  std::string deep = "\\";
+  while (deep.size() < 70) deep += "DEEPDIR\\";
+  deep += "NONAME";
+  set_fname(deep.c_str());
+  const Pixels before = snapshot();
+  then([] {
+    const Pixels s = snapshot();
+    for (int x = 0; x < screen::kWidth; ++x)
+      for (int y = 236; y <= 252; ++y)
+        if (x < 178 || x > 462) {  // outside the name field
+          ASSERT_NE(px(s, x, y), 10) << x << "," << y;
+        }
+    host::push_key(27);
+  });
+  loadimage();
+  EXPECT_TRUE(snapshot() == before);
+}
