@@ -37,7 +37,7 @@ app_pid=$!
 
 window=""
 for _ in $(seq 200); do
-  window=$(xdotool search --name '^Tessaro$' 2>/dev/null | head -1 || true)
+  window=$(xdotool search --onlyvisible --name '^Tessaro$' 2>/dev/null | head -1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done

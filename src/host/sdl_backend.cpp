@@ -55,8 +55,9 @@ class SdlBackend : public Backend {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return fail("cannot start the video system");
     int scale = window_scale();
-    window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               screen::kWidth * scale, screen::kHeight * scale, SDL_WINDOW_RESIZABLE);
+    window_ =
+        SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::kWidth * scale,
+                         screen::kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return fail("cannot open the window");
     SDL_SetWindowMinimumSize(window_, screen::kWidth, screen::kHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -67,6 +68,9 @@ class SdlBackend : public Backend {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  screen::kWidth, screen::kHeight);
     if (!texture_) return fail("cannot make the screen texture");
+    // Shown only now: making the renderer may replace the window by one
+    // with another visual, and the first one should never appear.
+    SDL_ShowWindow(window_);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     present();

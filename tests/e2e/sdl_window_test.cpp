@@ -88,7 +88,7 @@ class XServer : public ::testing::Test {
   // The window id once the program's window exists, or empty.
   std::string wait_for_window() {
     for (int i = 0; i < 300; ++i) {
-      support::RunResult r = xdotool({"search", "--name", "^Tessaro$"});
+      support::RunResult r = xdotool({"search", "--onlyvisible", "--name", "^Tessaro$"});
       if (r.exit_status == 0 && !r.out.empty()) return r.out.substr(0, r.out.find('\n'));
       std::this_thread::sleep_for(100ms);
     }
@@ -140,9 +140,15 @@ TEST_F(XServer, AMouseClickDismissesTheTitle) {
   std::string window = wait_for_window();
   EXPECT_FALSE(window.empty());
   if (!window.empty()) {
-    std::this_thread::sleep_for(300ms);
+    // A click that comes before the title waits is lost, as it should be;
+    // so click twice, well apart (a second one in the main loop is a dot of
+    // freehand drawing). If no click got through, the ESC below would only
+    // dismiss the title and the Y would do nothing.
     xdotool({"mousemove", "--window", window, "320", "300"});
-    xdotool({"click", "1"});
+    for (int i = 0; i < 2; ++i) {
+      std::this_thread::sleep_for(1000ms);
+      xdotool({"click", "1"});
+    }
     // The quit question opens only in the main loop, after the title.
     for (const char* key : {"Escape", "y"}) {
       std::this_thread::sleep_for(300ms);
