@@ -1,6 +1,7 @@
-// The headless runner: takes one script action each time the program reads
-// input while it is waiting, so a run is the same on every machine and
-// never sleeps in real time.
+// The headless runner: takes one script action each time the program has
+// been waiting for input a while (kScriptSettleReads reads since the last
+// action with nothing drawn since the read before), so a run is the same on
+// every machine and never sleeps in real time.
 #include "host/script_backend.h"
 
 #include <cstdio>
@@ -34,13 +35,16 @@ class ScriptBackend : public Backend {
       if (next_ >= actions_.size()) return;  // nothing left: back to the step rule
     } else if (!waiting) {
       // A program that draws on every read would never take a step: after
-      // this many busy reads in a row it counts as waiting.
+      // this many busy reads it counts as waiting.
       if (++busy_reads_ < kBusyReadLimit) return;
+    } else if (++idle_reads_ < kScriptSettleReads) {
+      return;
     }
     busy_reads_ = 0;
+    idle_reads_ = 0;
     if (next_ >= actions_.size()) {
       // Keys still in the buffer are input the program has yet to read.
-      if (key_waiting() && ++reads_with_keys_ < kBusyReadLimit) return;
+      if (key_waiting() && ++reads_with_keys_ < kUnreadKeyLimit) return;
       abort_run("script ended while the program waits for input");
     }
     take(actions_[next_++]);
@@ -51,6 +55,8 @@ class ScriptBackend : public Backend {
 
  private:
   static constexpr long kBusyReadLimit = 200000;
+  // Settled waits with keys still unread before a used-up script ends.
+  static constexpr long kUnreadKeyLimit = 1000;
 
   void start_countdown() {
     if (next_ < actions_.size() && actions_[next_].op == script::Op::Busy) {
@@ -102,6 +108,7 @@ class ScriptBackend : public Backend {
   bool counting_ = false;
   long countdown_ = 0;
   long busy_reads_ = 0;
+  long idle_reads_ = 0;
   int buttons_ = 0;
   bool trace_ = false;
   long reads_with_keys_ = 0;

@@ -114,29 +114,39 @@ class StepRule : public ::testing::Test {
     putpixel(0, 0, ++colour_ % 16);  // a change of a pixel
     host::poll();
   }
+  // Waiting reads: as many as make the runner take its next step, or one
+  // fewer.
+  static void settle() {
+    for (long i = 0; i < host::kScriptSettleReads; ++i) host::poll();
+  }
+  static void settle_but_one() {
+    for (long i = 1; i < host::kScriptSettleReads; ++i) host::poll();
+  }
   std::unique_ptr<host::Backend> backend_;
   int colour_ = 0;
 };
 
-TEST_F(StepRule, OneActionPerWaitingReadAndNoneWhileDrawing) {
+TEST_F(StepRule, AStepWaitsUntilTheProgramHasWaitedAWhileAndNoneWhileDrawing) {
   start("move 100 100\nmove 200 200\n");
   host::poll();  // the first read has nothing to compare with
+  settle_but_one();
   EXPECT_EQ(M_xpos.peek(), 320);
   host::poll();
   EXPECT_EQ(M_xpos.peek(), 100);
-  busy_read();
+  settle_but_one();
+  busy_read();  // reads right after drawing do not count
   busy_read();
   EXPECT_EQ(M_xpos.peek(), 100);
-  host::poll();  // nothing drawn since the last read: waiting
+  host::poll();
   EXPECT_EQ(M_xpos.peek(), 200);
 }
 
-TEST_F(StepRule, AClickIsThreeReadsSoALoopSeesTheButtonDown) {
+TEST_F(StepRule, AClickIsThreeStepsSoALoopSeesTheButtonDown) {
   start("click left 50 60\n");
   host::poll();
   std::vector<int> seen;
   for (int i = 0; i < 3; ++i) {
-    host::poll();
+    settle();
     seen.push_back(M_buttonstatus.peek());
   }
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
@@ -144,15 +154,15 @@ TEST_F(StepRule, AClickIsThreeReadsSoALoopSeesTheButtonDown) {
   EXPECT_EQ(M_ypos.peek(), 60);
 }
 
-TEST_F(StepRule, TypePushesOneKeyPerRead) {
+TEST_F(StepRule, TypePushesOneKeyPerStep) {
   start("type ab\nkey UP\n");
   host::poll();
-  host::poll();
+  settle();
   EXPECT_EQ(host::pop_key(), 'a');
   EXPECT_FALSE(host::key_waiting());
-  host::poll();
-  host::poll();
+  settle();
   EXPECT_EQ(host::pop_key(), 'b');
+  settle();
   EXPECT_EQ(host::pop_key(), 0);
   EXPECT_EQ(host::pop_key(), 72);
 }
@@ -160,7 +170,7 @@ TEST_F(StepRule, TypePushesOneKeyPerRead) {
 TEST_F(StepRule, BusyTakesTheNextStepAtTheNthReadWhateverTheProgramDoes) {
   start("key a\nbusy 3\nkey b\n");
   host::poll();
-  host::poll();  // takes 'a' and starts counting
+  settle();  // takes 'a' and starts counting
   EXPECT_EQ(getch(), 'a');
   busy_read();
   busy_read();
@@ -188,7 +198,7 @@ TEST_F(StepRule, AShotIsThePaletteIndicesOfTheScreen) {
   host::mouse_move_to(5, 7);
   start("shot " + path + "\n");
   host::poll();
-  host::poll();
+  settle();
   support::PngImage img = support::read_png(path);
   ASSERT_TRUE(img.ok()) << img.error;
   EXPECT_EQ(img.width, 640);
@@ -217,9 +227,9 @@ TEST_F(StepRule, AnExhaustedScriptEndsWithStatus3AfterTheCleanup) {
 TEST_F(StepRule, KeysStillWaitingAreReadBeforeTheScriptCountsAsUsedUp) {
   start("key a\nkey b\n");
   host::poll();
-  host::poll();
-  host::poll();  // both keys are in the buffer now, the script is used up
-  host::poll();  // the program has not read them yet: no end
+  settle();
+  settle();  // both keys are in the buffer now, the script is used up
+  settle();  // the program has not read them yet: no end
   EXPECT_EQ(getch(), 'a');
   EXPECT_EQ(getch(), 'b');
   auto wait_again = [] {
