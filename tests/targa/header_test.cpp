@@ -59,7 +59,7 @@ TEST(TgaHeader, ExtraBytesCountIdFieldAndPresentColourMapOnly) {
     long extra;
   } cases[] = {
       {0, 0, 0, 0, 0},       {12, 0, 0, 0, 12},  {0, 1, 256, 24, 768}, {3, 1, 2, 15, 7},
-      {0, 1, 300, 32, 1200}, {0, 0, 256, 24, 0},  // map type 0: the spec fields mean nothing
+      {0, 1, 300, 32, 1200}, {0, 0, 256, 24, 0},  // map type 0: the colour map fields mean nothing
   };
   for (const Case& c : cases) {
     TgaHeader h = tgatest::header(2, 24, 1, 1);
