@@ -99,10 +99,7 @@ void SaveRDS(int kindoffset) {
   }
 
   fillbox(263, 230, 376, 269, 2);
-  setcolor(8);
-  outtextxy(276, 215, "Image name:");
-  outtextxy(232, 225, "( .TGA will be added )");
-  outtextxy(224, 275, "(saves the whole screen)");
+  savenamelabels();
   if (enterfname()) {
     closewindow();
     Mshow();

@@ -77,4 +77,11 @@ void progresspanel(int titlex, const char* title, int bottom) {
   text3d(titlex, 231, 8, 3, 1, title);
 }
 
+void savenamelabels() {
+  setcolor(8);
+  outtextxy(276, 215, "Image name:");
+  outtextxy(232, 225, "( .TGA will be added )");
+  outtextxy(224, 275, "(saves the whole screen)");
+}
+
 }  // namespace tessaro

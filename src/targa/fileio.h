@@ -30,6 +30,8 @@ std::string tgahostpath();
 
 // The sunken progress panel of the file dialogs with its title.
 void progresspanel(int titlex, const char* title, int bottom);
+// The labels around the name field of the save dialogs, in colour 8.
+void savenamelabels();
 
 // Messages of our own for failures the dialogs report.
 inline constexpr const char* kMsgCantOpen = "CAN'T OPEN FILE";

@@ -47,10 +47,7 @@ int Save() {
 
   fillbox(199, 230, 440, 269, 2);
   showstatus("Enter name of image to be saved.");
-  setcolor(8);
-  outtextxy(276, 215, "Image name:");
-  outtextxy(232, 225, "( .TGA will be added )");
-  outtextxy(224, 275, "(saves the whole screen)");
+  savenamelabels();
   if (enterfname()) {
     closewindow();
     Mshow();
