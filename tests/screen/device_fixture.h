@@ -9,24 +9,18 @@
 #include "screen/device_state.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
+#include "support/device.h"
 
 class DeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerbgidriver(VGA_driver);
-    int driver = VGA, mode = VGAHI;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-  }
+  // The stroked fonts stay unregistered: the text tests register them.
+  void SetUp() override { ASSERT_TRUE(support::open_device(support::Fonts::kNone)); }
   void TearDown() override { closegraph(); }
 
   // The whole screen, row-major palette indices.
-  static std::vector<std::uint8_t> snapshot() {
-    const std::uint8_t* p = screen::pixels();
-    return {p, p + screen::kWidth * screen::kHeight};
-  }
+  static std::vector<std::uint8_t> snapshot() { return support::snapshot(); }
   // The absolute pixel, ignoring the viewport.
-  static int at(int x, int y) { return screen::pixels()[y * screen::kWidth + x]; }
+  static int at(int x, int y) { return support::pixel(x, y); }
   // Number of pixels (absolute) of the given colour.
   static int count(int color) {
     int n = 0;

@@ -13,22 +13,8 @@
 
 namespace stereotest {
 
-void FedKeys::poll(bool waiting) {
-  if (!waiting) return;
-  if (next < steps.size()) {
-    steps[next++]();
-    idle = 0;
-    return;
-  }
-  if (++idle > 100000) throw KeysExhausted();
-}
-
 void Screen::SetUp() {
-  registerbgidriver(VGA_driver);
-  for (int n = 1; n <= 10; ++n) registerfarbgifont(builtin_font(n));
-  int driver = VGA, mode = VGAHI;
-  initgraph(&driver, &mode, "");
-  ASSERT_EQ(graphresult(), grOk);
+  ASSERT_TRUE(support::open_device());
   host::clear_keys();
   host::install_backend(&input_);
   if (tessaro::bitmap == nullptr) tessaro::bitmap = new unsigned char[tessaro::kBitmapSize];
@@ -54,10 +40,6 @@ void Screen::TearDown() {
   if (tessaro::swpfle) std::fclose(tessaro::swpfle);
   tessaro::swpfle = nullptr;
   closegraph();
-}
-
-std::vector<std::uint8_t> Screen::snapshot() {
-  return std::vector<std::uint8_t>(screen::pixels(), screen::pixels() + screen::kWidth * screen::kHeight);
 }
 
 void Screen::paint_depth_map() {

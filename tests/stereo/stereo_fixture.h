@@ -7,28 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 #include "host/host.h"
 #include "screen/framebuffer.h"
+#include "support/device.h"
+#include "support/step_backend.h"
 
 namespace stereotest {
-
-// Thrown when the code under test waits for more keys than the test gave.
-struct KeysExhausted : std::runtime_error {
-  KeysExhausted() : std::runtime_error("the code waited for more keys than the test gave") {}
-};
-
-class FedKeys : public host::Backend {
- public:
-  void poll(bool waiting) override;
-  void sleep_ms(unsigned) override {}
-  // One step per waiting read.
-  std::vector<std::function<void()>> steps;
-  std::size_t next = 0;
-  long idle = 0;
-};
 
 class Screen : public ::testing::Test {
  protected:
@@ -37,22 +23,23 @@ class Screen : public ::testing::Test {
 
   // One step: all these codes arrive together.
   void keys(std::vector<int> codes) {
-    input_.steps.push_back([codes] {
+    input_.add([codes] {
       for (int c : codes) host::push_key(c);
     });
   }
   // One step that runs f (to look at the screen while the code waits).
-  void then(std::function<void()> f) { input_.steps.push_back(std::move(f)); }
-  bool keys_used_up() const { return input_.next == input_.steps.size(); }
+  void then(std::function<void()> f) { input_.add(std::move(f)); }
+  bool keys_used_up() const { return input_.used_up(); }
 
-  static std::uint8_t px(int x, int y) { return screen::pixels()[y * screen::kWidth + x]; }
-  static std::vector<std::uint8_t> snapshot();
+  static std::uint8_t px(int x, int y) { return support::pixel(x, y); }
+  static std::vector<std::uint8_t> snapshot() { return support::snapshot(); }
   // A depth map of stripes and a block in the drawing area.
   static void paint_depth_map();
   // Swap file length in bytes.
   long swap_size() const;
 
-  FedKeys input_;
+  // One step per waiting read.
+  support::StepBackend input_{1, 100000};
 };
 
 }  // namespace stereotest

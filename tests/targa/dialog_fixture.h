@@ -10,11 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,59 +21,25 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "screen/primitives.h"
+#include "support/device.h"
 #include "support/run.h"
+#include "support/step_backend.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
 
 namespace tgatest {
 
-using Pixels = std::vector<std::uint8_t>;
-
-inline Pixels snapshot() {
-  return Pixels(screen::pixels(), screen::pixels() + screen::kWidth * screen::kHeight);
-}
+using Pixels = support::Pixels;
+using support::snapshot;
 inline int px(const Pixels& s, int x, int y) {
-  return s[static_cast<std::size_t>(y) * screen::kWidth + x];
+  return support::pixel(s, x, y);
 }
-
-class StepBackend : public host::Backend {
- public:
-  static constexpr int kSettle = 8;  // waiting polls before the next step
-  void poll(bool waiting) override {
-    if (!waiting) {
-      still = 0;
-      return;
-    }
-    if (++still < kSettle) return;
-    still = 0;
-    if (steps.empty()) {
-      if (++starved > 200000) throw std::runtime_error("the dialog still waits after the last step");
-      return;
-    }
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step();
-  }
-  void sleep_ms(unsigned ms) override {
-    slept += ms;
-    if (on_sleep) on_sleep();
-  }
-  std::deque<std::function<void()>> steps;
-  std::function<void()> on_sleep;
-  unsigned slept = 0;
-  int still = 0;
-  long starved = 0;
-};
 
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerbgidriver(VGA_driver);
-    for (int n = 1; n <= 10; ++n) registerfarbgifont(builtin_font(n));
-    int driver = VGA, mode = VGAHI;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    ASSERT_TRUE(support::open_device());
     host::clear_keys();
     host::install_backend(&backend);
     if (tessaro::bitmap == nullptr) tessaro::bitmap = new unsigned char[tessaro::kBitmapSize];
@@ -118,7 +82,7 @@ class DialogTest : public ::testing::Test {
   // One step: these codes arrive together (0 then a scan code for an
   // extended key).
   void keys(std::vector<int> codes) {
-    backend.steps.push_back([codes] {
+    backend.add([codes] {
       for (int c : codes) host::push_key(c);
     });
   }
@@ -127,13 +91,13 @@ class DialogTest : public ::testing::Test {
     for (char c : text) key(static_cast<unsigned char>(c));
   }
   void pointer(int x, int y, int buttons) {
-    backend.steps.push_back([x, y, buttons] {
+    backend.add([x, y, buttons] {
       M_xpos.store(x);
       M_ypos.store(y);
       M_buttonstatus.store(buttons);
     });
   }
-  void then(std::function<void()> f) { backend.steps.push_back(std::move(f)); }
+  void then(std::function<void()> f) { backend.add(std::move(f)); }
 
   // Columns of face-colour (10) pixels on the message row of the panel:
   // which message stands there, by its extent.
@@ -173,7 +137,8 @@ class DialogTest : public ::testing::Test {
     return n;
   }
 
-  StepBackend backend;
+  // A step after 8 waiting polls in a row.
+  support::StepBackend backend{8, 200000};
   std::unique_ptr<support::TempDir> dir;
   char old_cwd[4096] = {};
 };

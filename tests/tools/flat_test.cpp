@@ -83,7 +83,7 @@ TEST_F(FlatTools, EscapeLeavesThePictureUnchanged) {
     tessaro::Box(kFg, kBg);
     EXPECT_TRUE(same_area(snapshot(), before)) << "ESC at stage " << when;
     host::clear_keys();
-    backend.events.clear();
+    backend.steps.clear();
   }
 }
 

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
-#include <stdexcept>
 #include <vector>
 
 #include "host/host.h"
@@ -22,6 +20,8 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "screen/primitives.h"
+#include "support/device.h"
+#include "support/step_backend.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
@@ -29,12 +29,9 @@
 
 namespace tooltest {
 
-using Screen = std::vector<std::uint8_t>;
+using Screen = support::Pixels;
 
-inline Screen snapshot() {
-  const std::uint8_t* p = screen::pixels();
-  return Screen(p, p + screen::kWidth * screen::kHeight);
-}
+using support::snapshot;
 
 // Screen pixel at drawing-area coordinates.
 inline int area_pixel(const Screen& s, int x, int y) {
@@ -79,65 +76,13 @@ Screen reference(DrawFn draw) {
 inline constexpr int kLeft = 1;
 inline constexpr int kRight = 2;
 
-struct Event {
-  // kDriver goes through the mouse driver (limits apply; needs the
-  // program's handler installed), kPointer writes the globals directly.
-  enum Kind { kPointer, kDriver, kKey, kShot } kind;
-  int x = 0, y = 0, buttons = 0;  // kPointer: screen position and buttons
-  int key = 0;                    // kKey: one key code
-};
-
-class ScriptedBackend : public host::Backend {
- public:
-  // Consecutive waiting polls before the next event is delivered.
-  static constexpr int kSettle = 12;
-
-  void poll(bool waiting) override {
-    if (!waiting) {
-      still = 0;
-      return;
-    }
-    if (++still < kSettle) return;
-    still = 0;
-    if (events.empty()) {
-      if (++starved > 100000) throw std::runtime_error("the tool still waits for input after the last event");
-      return;
-    }
-    const Event e = events.front();
-    events.pop_front();
-    switch (e.kind) {
-      case Event::kPointer:
-        M_xpos.store(e.x);
-        M_ypos.store(e.y);
-        M_buttonstatus.store(e.buttons);
-        break;
-      case Event::kDriver:
-        host::mouse_set_buttons(e.buttons);
-        host::mouse_move_to(e.x, e.y);
-        break;
-      case Event::kKey:
-        host::push_key(e.key);
-        break;
-      case Event::kShot:
-        shots.push_back(snapshot());
-        break;
-    }
-  }
-  void sleep_ms(unsigned) override {}
-
-  std::deque<Event> events;
-  std::vector<Screen> shots;
-  int still = 0;
-  int starved = 0;
-};
+// Consecutive waiting polls before the next event is delivered.
+inline constexpr int kSettle = 12;
 
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerbgidriver(VGA_driver);
-    int driver = VGA, mode = VGAHI;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    ASSERT_TRUE(support::open_device(support::Fonts::kNone));
     host::clear_keys();
     host::install_backend(&backend);
     tessaro::inittoolsettings();
@@ -165,26 +110,39 @@ class ToolTest : public ::testing::Test {
     M_ypos.store(y + tessaro::kAreaTop);
     M_buttonstatus.store(buttons);
   }
-  // Queues a pointer state, in drawing-area coordinates.
+  // Queues a pointer state, in drawing-area coordinates, written straight
+  // into the mouse globals.
   void pointer(int x, int y, int buttons) {
-    backend.events.push_back({Event::kPointer, x + tessaro::kAreaLeft, y + tessaro::kAreaTop, buttons, 0});
+    backend.add([x = x + tessaro::kAreaLeft, y = y + tessaro::kAreaTop, buttons] {
+      M_xpos.store(x);
+      M_ypos.store(y);
+      M_buttonstatus.store(buttons);
+    });
   }
-  // Queues a movement through the mouse driver, in screen coordinates.
-  void driver(int x, int y, int buttons) { backend.events.push_back({Event::kDriver, x, y, buttons, 0}); }
+  // Queues a movement through the mouse driver, in screen coordinates
+  // (limits apply; needs the program's handler installed).
+  void driver(int x, int y, int buttons) {
+    backend.add([x, y, buttons] {
+      host::mouse_set_buttons(buttons);
+      host::mouse_move_to(x, y);
+    });
+  }
   // Press and release where the pointer stands.
   void click(int x, int y, int button) {
     pointer(x, y, button);
     pointer(x, y, 0);
   }
-  void key(int code) { backend.events.push_back({Event::kKey, 0, 0, 0, code}); }
-  void shot() { backend.events.push_back({Event::kShot, 0, 0, 0, 0}); }
+  void key(int code) {
+    backend.add([code] { host::push_key(code); });
+  }
+  void shot() { backend.add_shot(); }
 
   void expect_events_used_up() {
-    EXPECT_TRUE(backend.events.empty()) << backend.events.size() << " events not taken";
+    EXPECT_TRUE(backend.used_up()) << backend.steps.size() << " events not taken";
     EXPECT_FALSE(host::key_waiting()) << "a key was left unread";
   }
 
-  ScriptedBackend backend;
+  support::StepBackend backend{kSettle, 100000};
 };
 
 // A parallelogram placed with the parallelogram input: drag P0 to P1 with

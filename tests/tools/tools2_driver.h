@@ -1,14 +1,12 @@
-// Driving the modal tools of the text, grab and option tests: a fake host
-// backend that plays a list of input steps, one step each time the program
-// polls while it waits, and a fixture with an open device.
+// Driving the modal tools of the text, grab and option tests: scripted
+// input steps, taken while the program waits, and a fixture with an open
+// device.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,8 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "screen/primitives.h"
+#include "support/device.h"
+#include "support/step_backend.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
@@ -24,14 +24,11 @@
 
 namespace tools2 {
 
-using Screen = std::vector<std::uint8_t>;
+using Screen = support::Pixels;
 
-inline Screen snapshot() {
-  const std::uint8_t* p = screen::pixels();
-  return Screen(p, p + screen::kWidth * screen::kHeight);
-}
+using support::snapshot;
 inline std::uint8_t at(const Screen& s, int x, int y) {
-  return s[static_cast<std::size_t>(y) * screen::kWidth + x];
+  return support::pixel(s, x, y);
 }
 
 // "" when the screens are equal, else where they first differ.
@@ -53,75 +50,16 @@ inline std::string bytes_difference(const std::string& got, const std::string& w
          ", first difference at " + std::to_string(i);
 }
 
-struct Step {
-  enum Kind { kMove, kButtons, kKey, kExtended, kIdle, kShot } kind;
-  int a = 0, b = 0;
-};
-
-// Plays the steps. A step is taken only after several waiting polls in a
-// row, once the program really spins on its input (as a person's next
-// movement comes long after the program caught up). When the steps are
-// used up and the program still waits, the run is broken off with an
-// exception instead of hanging the test.
-class ScriptBackend : public host::Backend {
- public:
-  static constexpr int kSettle = 12;
-
-  void poll(bool waiting) override {
-    if (!waiting) {
-      still = 0;
-      return;
-    }
-    if (++still < kSettle) return;
-    still = 0;
-    if (steps.empty()) {
-      if (++idle_polls > 200000) {
-        idle_polls = 0;
-        throw std::runtime_error("the tool still waits for input after the last step");
-      }
-      return;
-    }
-    const Step s = steps.front();
-    steps.pop_front();
-    switch (s.kind) {
-      case Step::kMove:
-        M_xpos.store(s.a);
-        M_ypos.store(s.b);
-        break;
-      case Step::kButtons:
-        M_buttonstatus.store(s.a);
-        break;
-      case Step::kKey:
-        host::push_key(s.a);
-        break;
-      case Step::kExtended:
-        host::push_extended_key(s.a);
-        break;
-      case Step::kIdle:
-        break;
-      case Step::kShot:
-        shots.push_back(snapshot());
-        break;
-    }
-  }
-  void sleep_ms(unsigned) override {}
-
-  std::deque<Step> steps;
-  std::vector<Screen> shots;  // screens taken by kShot steps
-  int idle_polls = 0;
-  int still = 0;
-};
+// A step is taken only after several waiting polls in a row, once the
+// program really spins on its input.
+inline constexpr int kSettle = 12;
 
 // The fixture: device open, drawing-area viewport, start options, the
 // pointer on a given screen point with given buttons.
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerbgidriver(VGA_driver);
-    for (int f = 1; f <= 10; ++f) registerfarbgifont(builtin_font(f));
-    int driver = VGA, mode = VGAHI;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    ASSERT_TRUE(support::open_device());
     host::clear_keys();
     host::install_backend(&backend);
     tessaro::inittoolsettings();
@@ -145,18 +83,27 @@ class ToolTest : public ::testing::Test {
     M_buttonstatus.store(buttons);
   }
 
-  ScriptBackend& move(int x, int y) { return add({Step::kMove, x, y}); }
-  ScriptBackend& buttons(int b) { return add({Step::kButtons, b}); }
-  ScriptBackend& key(int code) { return add({Step::kKey, code}); }
-  ScriptBackend& extended(int scan) { return add({Step::kExtended, scan}); }
-  ScriptBackend& idle() { return add({Step::kIdle}); }
-  ScriptBackend& shot() { return add({Step::kShot}); }
+  void move(int x, int y) {
+    backend.add([x, y] {
+      M_xpos.store(x);
+      M_ypos.store(y);
+    });
+  }
+  void buttons(int b) {
+    backend.add([b] { M_buttonstatus.store(b); });
+  }
+  void key(int code) {
+    backend.add([code] { host::push_key(code); });
+  }
+  void extended(int scan) {
+    backend.add([scan] { host::push_extended_key(scan); });
+  }
+  void idle() {
+    backend.add([] {});
+  }
+  void shot() { backend.add_shot(); }
   void type(const std::string& text) {
     for (char c : text) key(static_cast<unsigned char>(c));
-  }
-  ScriptBackend& add(Step s) {
-    backend.steps.push_back(s);
-    return backend;
   }
 
   // Every step must have been taken by the tool, and no key left over.
@@ -165,7 +112,9 @@ class ToolTest : public ::testing::Test {
     EXPECT_FALSE(host::key_waiting()) << "a key was left unread";
   }
 
-  ScriptBackend backend;
+  // When the steps are used up and the tool still waits, the run is broken
+  // off instead of hanging the test.
+  support::StepBackend backend{kSettle, 200000};
   std::vector<unsigned char> window_block;
 };
 

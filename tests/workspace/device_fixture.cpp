@@ -8,11 +8,7 @@
 namespace wstest {
 
 void Device::SetUp() {
-  registerbgidriver(VGA_driver);
-  for (int n = 1; n <= 10; ++n) registerfarbgifont(builtin_font(n));
-  int driver = VGA, mode = VGAHI;
-  initgraph(&driver, &mode, "");
-  ASSERT_EQ(graphresult(), grOk);
+  ASSERT_TRUE(support::open_device());
   host::reset_mouse_driver();
   host::clear_keys();
   host::install_backend(&input_);
@@ -28,10 +24,6 @@ void Device::TearDown() {
 void Device::pointer_at(int x, int y, int b) {
   host::mouse_move_to(x, y);
   host::mouse_set_buttons(b);
-}
-
-std::vector<std::uint8_t> Device::snapshot() {
-  return std::vector<std::uint8_t>(screen::pixels(), screen::pixels() + screen::kWidth * screen::kHeight);
 }
 
 int Device::count_of(int x1, int y1, int x2, int y2, int c) {

@@ -6,53 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <vector>
 
 #include "host/host.h"
 #include "host/mouse_driver.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
+#include "support/device.h"
+#include "support/step_backend.h"
 
 namespace wstest {
-
-// Thrown when the code under test waits for more input than the test gave.
-struct InputExhausted : std::runtime_error {
-  InputExhausted() : std::runtime_error("the code waited for more input than the test scripted") {}
-};
-
-class ScriptedInput : public host::Backend {
- public:
-  void poll(bool waiting) override {
-    if (!waiting) return;
-    if (next_ < steps_.size()) {
-      steps_[next_++]();
-      return;
-    }
-    // Reads of the mouse globals poll too, so a few idle polls are normal;
-    // a long run of them means a loop that waits for input never given.
-    if (++idle_ > 100000) throw InputExhausted();
-  }
-  void sleep_ms(unsigned) override {}
-
-  void add(std::function<void()> step) {
-    steps_.push_back(std::move(step));
-    idle_ = 0;
-  }
-  bool used_up() const { return next_ == steps_.size(); }
-  std::size_t taken() const { return next_; }
-  void clear() {
-    steps_.clear();
-    next_ = 0;
-    idle_ = 0;
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-  std::size_t next_ = 0;
-  long idle_ = 0;
-};
 
 class Device : public ::testing::Test {
  protected:
@@ -77,13 +40,15 @@ class Device : public ::testing::Test {
   // Immediate input, before the code under test runs.
   static void pointer_at(int x, int y, int b);
 
-  static std::uint8_t px(int x, int y) { return screen::pixels()[y * screen::kWidth + x]; }
-  static std::vector<std::uint8_t> snapshot();
+  static std::uint8_t px(int x, int y) { return support::pixel(x, y); }
+  static std::vector<std::uint8_t> snapshot() { return support::snapshot(); }
   // Pixels of the rectangle that differ from colour c.
   static int count_not(int x1, int y1, int x2, int y2, int c);
   static int count_of(int x1, int y1, int x2, int y2, int c);
 
-  ScriptedInput input_;
+  // One step per waiting poll: reads of the mouse globals poll too, so a
+  // long run of idle polls means a loop that waits for input never given.
+  support::StepBackend input_{1, 100000};
 };
 
 }  // namespace wstest
