@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "support/case_name.h"
 #include "workspace/globals.h"
 
 namespace {
@@ -50,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CmdCase{{"x", "/calcend"}, 0, 1, 50},               // tolerated beside a switch
                       CmdCase{{"/rdsperc=30", "/rdsperc=40"}, 0, 0, 40},  // argument 2 wins
                       CmdCase{{"/calcend", "/rdsperc=20"}, 0, 1, 20},     //
-                      CmdCase{{"/calcend", "/calcend", "/calcend"}, 1, 1, 50}));  // three arguments
+                      CmdCase{{"/calcend", "/calcend", "/calcend"}, 1, 1, 50}),  // three arguments
+    [](const ::testing::TestParamInfo<CmdCase>& info) {
+      std::string args;
+      for (const std::string& a : info.param.args) args += a + " ";
+      return support::case_name(info.index, args.empty() ? "NoArguments" : args);
+    });
 
 TEST(StartName, BuildsTheNameFromTheDirectory) {
   struct {

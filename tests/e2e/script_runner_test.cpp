@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/png.h"
 #include "support/run.h"
 
@@ -36,7 +37,10 @@ TEST_P(BadScripts, StopBeforeTheProgramStartsWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(Table, BadScripts,
                          ::testing::Values(BadScript{"key ESC\nfly away\n",
                                                      "script.txt:2: unknown step 'fly'"},
-                                           BadScript{"click left 10\n", "script.txt:1: usage"}));
+                                           BadScript{"click left 10\n", "script.txt:1: usage"}),
+                         [](const ::testing::TestParamInfo<BadScript>& info) {
+                           return support::case_name(info.index, info.param.text);
+                         });
 
 TEST(ScriptRunner, AnUnreadableScriptIsStatus2) {
   support::TempDir dir;

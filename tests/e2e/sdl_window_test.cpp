@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/case_name.h"
 #include "support/run.h"
 
 namespace {
@@ -208,6 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
                          ::testing::Values(ScaleCase{"2", "1280x960", false},
                                            ScaleCase{"", "1280x960", false}, ScaleCase{"9", "1280x960", true},
                                            ScaleCase{"two", "1280x960", true},
-                                           ScaleCase{"1", "640x480", false}));
+                                           ScaleCase{"1", "640x480", false}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
+                           return support::case_name(
+                               info.index, *info.param.setting ? std::string("Scale ") + info.param.setting
+                                                               : "ScaleEmpty");
+                         });
 
 }  // namespace

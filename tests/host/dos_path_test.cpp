@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "support/case_name.h"
 #include "support/run.h"
 
 namespace {
@@ -56,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DosPathTable,
                                            PathCase{"PAINT\\\\DEPTH.TGA", "Paint/depth.tga"},
                                            PathCase{"..\\X", "../X"},
                                            PathCase{"PAINT\\..\\PAINT", "Paint/../Paint"},
-                                           PathCase{"RDS_SWAP.DAT", "RDS_SWAP.DAT"}));
+                                           PathCase{"RDS_SWAP.DAT", "RDS_SWAP.DAT"}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                           return support::case_name(info.index, info.param.dos);
+                         });
 
 TEST(DosPathRoot, ALeadingBackslashIsTheRoot) {
   EXPECT_EQ(host::map_dos_path("\\"), "/");

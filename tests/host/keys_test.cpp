@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "screen/graphics.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"CTRL+DOWN", 145, true}, NameCase{"HOME", 71, true}, NameCase{"END", 79, true},
                       NameCase{"PGUP", 73, true}, NameCase{"PGDN", 81, true}, NameCase{"INSERT", 82, true},
                       NameCase{"DELETE", 83, true}, NameCase{"F1", 59, true}, NameCase{"F10", 68, true},
-                      NameCase{"CTRL+A", 1, false}, NameCase{"CTRL+Z", 26, false}));
+                      NameCase{"CTRL+A", 1, false}, NameCase{"CTRL+Z", 26, false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+      return support::case_name(info.index, info.param.name);
+    });
 
 TEST(KeyNames, UnknownOnesAreRefused) {
   for (const char* bad : {"", "F0", "F11", "F01", "CTRL+1", "NOPE", "\x7f", "\t"}) {
@@ -53,6 +57,7 @@ TEST(KeyNames, CtrlGivesTheCtrlScanCodes) {
 }
 
 struct PressCase {
+  const char* name;
   host::HostKey key;
   char letter;
   bool ctrl;
@@ -76,18 +81,28 @@ TEST_P(KeyPresses, GiveWhatTheDosKeyboardGave) {
 using HK = host::HostKey;
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyPresses,
-    ::testing::Values(
-        PressCase{HK::Escape, 0, false, true, 27, false}, PressCase{HK::Return, 0, false, true, 13, false},
-        PressCase{HK::Backspace, 0, false, true, 8, false}, PressCase{HK::Tab, 0, false, true, 9, false},
-        PressCase{HK::Letter, 'a', false, false, 0, false},  // comes as text
-        PressCase{HK::Letter, 'a', true, true, 1, false}, PressCase{HK::Letter, 'z', true, true, 26, false},
-        PressCase{HK::Up, 0, false, true, 72, true}, PressCase{HK::Up, 0, true, true, 141, true},
-        PressCase{HK::Down, 0, true, true, 145, true}, PressCase{HK::Left, 0, false, true, 75, true},
-        PressCase{HK::Right, 0, false, true, 77, true}, PressCase{HK::Home, 0, false, true, 71, true},
-        PressCase{HK::End, 0, false, true, 79, true}, PressCase{HK::PgUp, 0, false, true, 73, true},
-        PressCase{HK::PgDn, 0, false, true, 81, true}, PressCase{HK::Insert, 0, false, true, 82, true},
-        PressCase{HK::Delete, 0, false, true, 83, true}, PressCase{HK::F1, 0, false, true, 59, true},
-        PressCase{HK::F10, 0, false, true, 68, true}, PressCase{HK::Other, 0, false, false, 0, false}));
+    ::testing::Values(PressCase{"Escape", HK::Escape, 0, false, true, 27, false},
+                      PressCase{"Return", HK::Return, 0, false, true, 13, false},
+                      PressCase{"Backspace", HK::Backspace, 0, false, true, 8, false},
+                      PressCase{"Tab", HK::Tab, 0, false, true, 9, false},
+                      PressCase{"LetterA", HK::Letter, 'a', false, false, 0, false},  // comes as text
+                      PressCase{"CtrlLetterA", HK::Letter, 'a', true, true, 1, false},
+                      PressCase{"CtrlLetterZ", HK::Letter, 'z', true, true, 26, false},
+                      PressCase{"Up", HK::Up, 0, false, true, 72, true},
+                      PressCase{"CtrlUp", HK::Up, 0, true, true, 141, true},
+                      PressCase{"CtrlDown", HK::Down, 0, true, true, 145, true},
+                      PressCase{"Left", HK::Left, 0, false, true, 75, true},
+                      PressCase{"Right", HK::Right, 0, false, true, 77, true},
+                      PressCase{"Home", HK::Home, 0, false, true, 71, true},
+                      PressCase{"End", HK::End, 0, false, true, 79, true},
+                      PressCase{"PgUp", HK::PgUp, 0, false, true, 73, true},
+                      PressCase{"PgDn", HK::PgDn, 0, false, true, 81, true},
+                      PressCase{"Insert", HK::Insert, 0, false, true, 82, true},
+                      PressCase{"Delete", HK::Delete, 0, false, true, 83, true},
+                      PressCase{"F1", HK::F1, 0, false, true, 59, true},
+                      PressCase{"F10", HK::F10, 0, false, true, 68, true},
+                      PressCase{"Other", HK::Other, 0, false, false, 0, false}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyText, OnlyPrintableAsciiWithoutCtrlOrAlt) {
   host::KeyCode k;

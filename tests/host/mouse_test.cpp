@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "host/mouse_driver.h"
@@ -91,7 +92,12 @@ TEST_P(MouseLimits, ConfineThePointerWhateverTheCornerOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Corners, MouseLimits,
                          ::testing::Values(LimitCase{66, 2, 637, 466}, LimitCase{637, 466, 66, 2},
-                                           LimitCase{637, 2, 66, 466}, LimitCase{66, 466, 637, 2}));
+                                           LimitCase{637, 2, 66, 466}, LimitCase{66, 466, 637, 2}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) {
+                           const LimitCase& c = info.param;
+                           return "From" + std::to_string(c.x1) + "_" + std::to_string(c.y1) + "To" +
+                                  std::to_string(c.x2) + "_" + std::to_string(c.y2);
+                         });
 
 TEST_F(Mouse, NewLimitsPullThePointerInAndTellTheHandler) {
   SetupMouse(0x1F);
@@ -125,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Calls, MouseVisibility,
                          ::testing::Values(VisibilityCase{"", true}, VisibilityCase{"h", false},
                                            VisibilityCase{"hhs", false}, VisibilityCase{"hhss", true},
                                            VisibilityCase{"ss", true}, VisibilityCase{"ssh", false},
-                                           VisibilityCase{"sssshs", true}));
+                                           VisibilityCase{"sssshs", true}),
+                         [](const ::testing::TestParamInfo<VisibilityCase>& info) {
+                           return *info.param.calls ? std::string("Calls_") + info.param.calls
+                                                    : std::string("NoCalls");
+                         });
 
 TEST_F(Mouse, ResetLeavesThePointerHidden) {
   EXPECT_EQ(Mreset(), 2);

@@ -12,6 +12,7 @@
 #include "host/script_backend.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
+#include "support/case_name.h"
 #include "support/png.h"
 #include "support/run.h"
 
@@ -57,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"type  x", {act(Op::Key, ' '), act(Op::Key, 'x')}}, GoodCase{"busy 5", {act(Op::Busy, 5)}},
         GoodCase{"wait", {act(Op::Wait)}}, GoodCase{"wait 2", {act(Op::Wait), act(Op::Wait)}},
         GoodCase{"shot out/a.png", {act(Op::Shot, 0, 0, "out/a.png")}}, GoodCase{"# only a comment", {}},
-        GoodCase{"", {}}, GoodCase{"move 1 2\r", {act(Op::Move, 1, 2)}}));
+        GoodCase{"", {}}, GoodCase{"move 1 2\r", {act(Op::Move, 1, 2)}}),
+    [](const ::testing::TestParamInfo<GoodCase>& info) {
+      return support::case_name(info.index, info.param.line);
+    });
 
 struct BadCase {
   const char* text;
@@ -88,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Table, BadScriptLines,
                                            BadCase{"busy 0", "s.txt:1: busy"},
                                            BadCase{"wait 0", "s.txt:1: wait"},
                                            BadCase{"shot", "s.txt:1: usage: shot"},
-                                           BadCase{"shot a.png b.png", "s.txt:1: usage: shot"}));
+                                           BadCase{"shot a.png b.png", "s.txt:1: usage: shot"}),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                           return support::case_name(info.index, info.param.text);
+                         });
 
 // A program loop in miniature: it reads input; when `draw` says so it
 // draws something first, as a busy program would.

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 
+#include "kind_name.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"
 #include "workspace/palette.h"
@@ -108,7 +111,11 @@ TEST_P(FlatMap, RepeatsStripWithPeriodAndDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FlatMap,
                          ::testing::Values(FlatCase{7, 0, 59}, FlatCase{7, 1, 58}, FlatCase{0, 0, 66},
-                                           FlatCase{15, 0, 51}, FlatCase{15, 1, 66}));
+                                           FlatCase{15, 0, 51}, FlatCase{15, 1, 66}),
+                         [](const ::testing::TestParamInfo<FlatCase>& info) {
+                           return "Level" + std::to_string(info.param.level) +
+                                  (info.param.invert ? "Inverted" : "");
+                         });
 
 struct StepCase {
   int left, right;
@@ -153,7 +160,11 @@ TEST_P(DepthStep, FreshDotsAfterAStepAway) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, DepthStep,
                          ::testing::Values(StepCase{10, 4, 6}, StepCase{4, 10, 0}, StepCase{15, 0, 15},
-                                           StepCase{1, 0, 1}, StepCase{0, 15, 0}));
+                                           StepCase{1, 0, 1}, StepCase{0, 15, 0}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                           return "From" + std::to_string(info.param.left) + "To" +
+                                  std::to_string(info.param.right);
+                         });
 
 TEST_F(Generator, RightColumnsExtendTheMapAtTheBackgroundLevel) {
   // Map at level 5, background 9: the two columns right of the area step up.
@@ -206,7 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{kKindBlackWhite, 50, {0, 15}, true},
                       StripCase{kKind4Color, 50, {15, 0, 2, 10}, true},
                       StripCase{
-                          kKind16Color, 50, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, true}));
+                          kKind16Color, 50, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, true}),
+    [](const ::testing::TestParamInfo<StripCase>& info) {
+      const int perc = info.param.rdsperc;
+      return stereotest::kind_name(info.param.kindoffset) + "Percent" + (perc < 0 ? "Minus" : "") +
+             std::to_string(std::abs(perc));
+    });
 
 TEST_F(Generator, BlackWhiteThresholdIsInclusive) {
   // rdsperc 0 blackens exactly the dots whose draw below 100 is 0.

@@ -233,7 +233,10 @@ TEST_P(FailedBackup, LeavesThePictureAndSaysSo) {
   EXPECT_EQ(grabimage, 1) << "a grabbed region in the swap file may be damaged";
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, FailedBackup, ::testing::Values(Failure::ReadOnly, Failure::SizeLimit));
+INSTANTIATE_TEST_SUITE_P(Causes, FailedBackup, ::testing::Values(Failure::ReadOnly, Failure::SizeLimit),
+                         [](const ::testing::TestParamInfo<Failure>& info) {
+                           return std::string(info.param == Failure::ReadOnly ? "ReadOnly" : "SizeLimit");
+                         });
 
 TEST_F(Screen, BackupKeepsTheTailOfALongerGrabRecord) {
   std::vector<unsigned char> grab(200000, 0xA5);

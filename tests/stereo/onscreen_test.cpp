@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kind_name.h"
 #include "screen/graphics.h"
 #include "screen/primitives.h"
 #include "stereo/generator.h"
@@ -82,8 +83,11 @@ TEST_P(SameAsOnScreen, EveryPixel) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SameAsOnScreen,
                          ::testing::Values(Case{kKindBlackWhite, 0, 50, 7}, Case{kKindBlackWhite, 1, 20, 0},
                                            Case{kKind4Color, 0, 50, 15}, Case{kKind16Color, 1, 50, 3},
-                                           Case{kKindSuperColor, 0, 50, 7},
-                                           Case{kKindSuperColor, 1, 50, 12}));
+                                           Case{kKindSuperColor, 0, 50, 7}, Case{kKindSuperColor, 1, 50, 12}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return kind_name(info.param.kindoffset) + (info.param.invert ? "Inverted" : "") +
+                                  "Percent" + std::to_string(info.param.rdsperc);
+                         });
 
 TEST_F(Screen, PutitWrapsTheColumn) {
   const int cases[][4] = {
