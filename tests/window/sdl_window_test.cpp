@@ -142,11 +142,11 @@ TEST_F(XServer, AMouseClickDismissesTheTitle) {
   EXPECT_FALSE(window.empty());
   if (!window.empty()) {
     // A click that comes before the title waits is lost, as it should be;
-    // so click twice, well apart (a second one in the main loop is a dot of
-    // freehand drawing). If no click got through, the ESC below would only
-    // dismiss the title and the Y would do nothing.
+    // so click a few times, well apart (those that reach the main loop are
+    // dots of freehand drawing). If no click got through, the ESC below
+    // would only dismiss the title and the Y would do nothing.
     xdotool({"mousemove", "--window", window, "320", "300"});
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
       std::this_thread::sleep_for(1000ms);
       xdotool({"click", "1"});
     }
