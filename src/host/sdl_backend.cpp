@@ -54,6 +54,16 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return fail("cannot start the video system");
+    // Without a display SDL falls back to drivers that show nothing: the
+    // program would run where nobody can see it. Only when asked for by
+    // name (SDL_VIDEODRIVER) are they taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+        !(asked && std::string(asked) == driver)) {
+      SDL_SetError("no display (is DISPLAY set?)");
+      return fail("cannot open the window");
+    }
     int scale = window_scale();
     window_ =
         SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::kWidth * scale,

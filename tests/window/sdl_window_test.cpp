@@ -217,3 +217,19 @@ INSTANTIATE_TEST_SUITE_P(Settings, WindowScale,
                          });
 
 }  // namespace
+
+namespace {
+
+TEST(NoDisplay, GraphicsErrorAndStatus1InsteadOfAnInvisibleWindow) {
+  support::TempDir dir;
+  support::RunOptions o;
+  o.cwd = dir.path();
+  o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TESSARO_SCRIPT", "SDL_VIDEODRIVER"};
+  o.timeout_s = 20;
+  support::RunResult r = support::run_program(o);
+  EXPECT_EQ(r.exit_status, 1) << support::describe(r);
+  EXPECT_EQ(r.out, "Graphics error.\n");
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
