@@ -36,7 +36,15 @@ void graphics_closed() {
   if (g_backend) g_backend->display_closed();
 }
 
-void poll() {
+void poll(Read read) {
+  // The coordinate read that began a sample; the other coordinate, read
+  // next, completes it without polling.
+  static Read open_sample = Read::kOther;
+  if (read != Read::kOther && open_sample != Read::kOther && read != open_sample) {
+    open_sample = Read::kOther;
+    return;
+  }
+  open_sample = read;
   act_on_signals();
   if (!g_backend) return;
   // Waiting = the program drew nothing since it last asked for input.

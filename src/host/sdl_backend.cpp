@@ -28,6 +28,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);      // while busy
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);  // about 60 a second
 constexpr int kIdleWaitMs = 50;                                   // an event ends the wait at once
+// A button change reaches the program only after the previous one has been
+// in force this long and for this many of its reads: a touchpad tap or a
+// synthetic click brings press and release together, and the release would
+// otherwise arrive before the loop that follows the press (an icon's) runs.
+constexpr auto kMinButtonHold = std::chrono::milliseconds(30);
+constexpr long kMinButtonReads = 2000;
 
 // TESSARO_SCALE=n (1..8) or the largest scale up to 3 that fits the display.
 int window_scale() {
@@ -100,11 +106,22 @@ class SdlBackend : public Backend {
 
   void poll(bool waiting) override {
     if (!window_) return;
+    ++reads_since_button_;
     Clock::time_point now = Clock::now();
     if (!waiting && now - last_pump_ < kPumpInterval) return;
     last_pump_ = now;
     bool got = drain_events() != kNothing;
     present_if_due(now);
+    if (waiting && !got && button_held_back()) {
+      // The program has read the button state often enough; let the rest
+      // of the hold pass without spinning.
+      if (reads_since_button_ >= kMinButtonReads) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(last_button_ + kMinButtonHold - now);
+        SDL_Delay(static_cast<Uint32>(std::clamp<long long>(left.count(), 1, 30)));
+      }
+      return;
+    }
     if (waiting && !got) {
       // Sleep until an event arrives, the next frame is due or a while passed.
       int timeout = kIdleWaitMs;
@@ -114,8 +131,9 @@ class SdlBackend : public Backend {
                        .count();
         timeout = static_cast<int>(std::clamp<long long>(due, 1, kIdleWaitMs));
       }
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, timeout) && !handle(e)) drain_events();
+      // Wait without taking the event: drain_events decides whether a
+      // button change may go through yet.
+      if (SDL_WaitEventTimeout(nullptr, timeout)) drain_events();
       present_if_due(Clock::now());
     }
   }
@@ -132,7 +150,7 @@ class SdlBackend : public Backend {
       if (now >= end || !window_) break;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
       int slice = static_cast<int>(std::clamp<long long>(left, 1, 16));
-      if (button)
+      if (button || button_held_back())
         SDL_Delay(static_cast<Uint32>(slice));
       else
         SDL_WaitEventTimeout(nullptr, slice);
@@ -153,11 +171,24 @@ class SdlBackend : public Backend {
   Drained drain_events() {
     Drained got = kNothing;
     SDL_Event e;
-    while (window_ && SDL_PollEvent(&e)) {
+    SDL_PumpEvents();
+    while (window_ && !button_held_back() && SDL_PollEvent(&e)) {
       got = kSome;
-      if (handle(e)) return kButton;
+      if (handle(e)) {
+        last_button_ = Clock::now();
+        reads_since_button_ = 0;
+        return kButton;
+      }
     }
     return got;
+  }
+
+  // The next queued event is a button change that must wait for the hold.
+  bool button_held_back() {
+    SDL_Event e;
+    if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+    if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) return false;
+    return reads_since_button_ < kMinButtonReads || Clock::now() - last_button_ < kMinButtonHold;
   }
 
   // True when the event changed the buttons.
@@ -259,6 +290,8 @@ class SdlBackend : public Backend {
   int buttons_ = 0;
   bool force_present_ = false;
   std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
+  Clock::time_point last_button_{};
+  long reads_since_button_ = kMinButtonReads;
   Clock::time_point last_pump_{}, last_present_{};
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(screen::kWidth * screen::kHeight);
 };

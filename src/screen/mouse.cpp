@@ -8,11 +8,12 @@
 #include "screen/graphics.h"
 
 PolledWord::operator std::int16_t() const {
-  host::poll();
+  host::poll(kind_ == Kind::kX ? host::Read::kX : kind_ == Kind::kY ? host::Read::kY : host::Read::kOther);
   return value_;
 }
 
-PolledWord M_xpos, M_ypos, M_buttonstatus;
+PolledWord M_xpos(PolledWord::Kind::kX), M_ypos(PolledWord::Kind::kY),
+    M_buttonstatus(PolledWord::Kind::kButtons);
 
 void mousehandler(std::uint16_t, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
   M_buttonstatus.store(bx);

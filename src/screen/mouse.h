@@ -10,6 +10,9 @@
 // nothing happens, sleep instead of burning a core.
 class PolledWord {
  public:
+  // What the global is: x and y read one after the other form one sample.
+  enum class Kind { kX, kY, kButtons };
+  explicit constexpr PolledWord(Kind kind) : kind_(kind) {}
   operator std::int16_t() const;
   PolledWord& operator=(int value) {
     value_ = static_cast<std::int16_t>(value);
@@ -21,6 +24,7 @@ class PolledWord {
 
  private:
   volatile std::int16_t value_ = 0;
+  Kind kind_;
 };
 
 extern PolledWord M_xpos;

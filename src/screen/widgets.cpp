@@ -32,9 +32,12 @@ int InBox(int x, int y, int x1, int y1, int x2, int y2) {
 
 // With both buttons down and both allowed, the right one wins.
 int ChkButton(int mask) {
+  // One read: both tests see the same state, so buttons released together
+  // never look like one released before the other.
+  const int buttons = M_buttonstatus;
   int code = 0;
-  if ((M_buttonstatus & 1) && (mask & kLeftCode)) code = kLeftCode;
-  if ((M_buttonstatus & 2) && (mask & kRightCode)) code = kRightCode;
+  if ((buttons & 1) && (mask & kLeftCode)) code = kLeftCode;
+  if ((buttons & 2) && (mask & kRightCode)) code = kRightCode;
   return code;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "host/mouse_driver.h"
 
 namespace {
@@ -216,3 +217,36 @@ TEST_F(Mouse, CompositingNearTheEdgesStaysInsideTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose every poll moves the pointer one step along the diagonal:
+// events arrive as often as they possibly can.
+class MovingHost : public host::Backend {
+ public:
+  void poll(bool) override {
+    ++n;
+    host::mouse_move_to(n, n);
+  }
+  void sleep_ms(unsigned) override {}
+  int n = 0;
+};
+
+}  // namespace
+
+TEST_F(Mouse, XAndYReadOneAfterTheOtherAreOneSample) {
+  SetupMouse(0x1F);
+  MovingHost moving;
+  host::install_backend(&moving);
+  for (int i = 0; i < 50; ++i) {
+    // Either order: the second read delivers nothing new.
+    const int x1 = M_xpos, y1 = M_ypos;
+    EXPECT_EQ(x1, y1);
+    const int y2 = M_ypos, x2 = M_xpos;
+    EXPECT_EQ(x2, y2);
+  }
+  // A lone coordinate read keeps following the pointer.
+  const int a = M_xpos, b = M_xpos;
+  EXPECT_EQ(b, a + 1);
+  host::install_backend(nullptr);
+}
