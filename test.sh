@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tessaro and runs the whole test suite:
 # once in the normal build and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short fuzzing run of the Targa reader.
+# UndefinedBehaviorSanitizer, with a short fuzzing run of the Targa reader
+# in between.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -9,9 +10,7 @@ jobs=$(nproc)
 scripts/setup.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
 
+scripts/fuzz.sh 30
+
 scripts/setup.sh build-asan -DTESSARO_SANITIZE=ON -DTESSARO_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
-
-if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh 30
-fi
