@@ -28,6 +28,16 @@ class DeviceTest : public ::testing::Test {
     return n;
   }
   static int nonzero() { return screen::kWidth * screen::kHeight - count(0); }
+  // The viewport is the whole screen with clipping on.
+  static void expect_full_screen_viewport() {
+    viewporttype vp{};
+    getviewsettings(&vp);
+    EXPECT_EQ(vp.left, 0);
+    EXPECT_EQ(vp.top, 0);
+    EXPECT_EQ(vp.right, 639);
+    EXPECT_EQ(vp.bottom, 479);
+    EXPECT_EQ(vp.clip, 1);
+  }
   // Fills the whole screen with a pattern that no figure reproduces by chance.
   static void noise() {
     for (int y = 0; y < screen::kHeight; ++y)

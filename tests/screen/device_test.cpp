@@ -23,13 +23,7 @@ TEST_F(DeviceStart, InitgraphResetsScreenAndState) {
   EXPECT_EQ(s.write_mode, COPY_PUT);
   EXPECT_EQ(s.text_font, 0);
   EXPECT_EQ(s.text_size, 1);
-  viewporttype vp{};
-  getviewsettings(&vp);
-  EXPECT_EQ(vp.left, 0);
-  EXPECT_EQ(vp.top, 0);
-  EXPECT_EQ(vp.right, 639);
-  EXPECT_EQ(vp.bottom, 479);
-  EXPECT_EQ(vp.clip, 1);
+  expect_full_screen_viewport();
   EXPECT_EQ(s.dac[1][2], 42) << "colour registers back to the EGA defaults";
 }
 

@@ -208,13 +208,7 @@ TEST_F(Primitives, Fillfield3dMeetsTheFrame) {
 TEST_F(Primitives, ResetviewportIsWholeScreenClipped) {
   setviewport(66, 2, 637, 466, 0);
   resetviewport();
-  viewporttype vp{};
-  getviewsettings(&vp);
-  EXPECT_EQ(vp.left, 0);
-  EXPECT_EQ(vp.top, 0);
-  EXPECT_EQ(vp.right, 639);
-  EXPECT_EQ(vp.bottom, 479);
-  EXPECT_EQ(vp.clip, 1);
+  expect_full_screen_viewport();
 }
 
 TEST_F(Primitives, GetcharYdist) {
