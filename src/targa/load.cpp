@@ -145,8 +145,9 @@ void loadimage() {
     refuse(in, kMsgTypeMismatch);
     return;
   }
-  // Nothing to paint, and a box could not be fitted to it.
-  if (h.width == 0 || h.height == 0) {
+  // A box could not be fitted to a picture without pixels; loaded 1:1 it
+  // simply paints nothing.
+  if (loadinbox && (h.width == 0 || h.height == 0)) {
     refuse(in, kMsgNoPixels);
     return;
   }

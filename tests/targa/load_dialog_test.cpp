@@ -77,6 +77,7 @@ TEST_F(LoadDialog, RefusedFilesChangeNothing) {
     const char* what;
     std::string file;  // empty: no file
     const char* message;
+    bool box_only = false;
   } cases[] = {
       {"missing", "", "CAN'T OPEN FILE"},
       {"type 2 depth 8", header_bytes(header(2, 8, 2, 2)) + "abcd", "COLOR DEPTH AND TYPE DON'T MATCH"},
@@ -84,11 +85,12 @@ TEST_F(LoadDialog, RefusedFilesChangeNothing) {
       {"RLE colour", header_bytes(header(10, 24, 2, 2)) + "abcd", "COLOR DEPTH AND TYPE DON'T MATCH"},
       {"RLE grey", header_bytes(header(11, 8, 2, 2)) + "abcd", "COLOR DEPTH AND TYPE DON'T MATCH"},
       {"short header", std::string("\0\0\3", 3), "COLOR DEPTH AND TYPE DON'T MATCH"},
-      {"no width", header_bytes(header(3, 8, 0, 5)) + "abcd", "IMAGE HAS NO PIXELS"},
-      {"no height", header_bytes(header(2, 24, 5, 0)) + "abcd", "IMAGE HAS NO PIXELS"},
+      {"no width", header_bytes(header(3, 8, 0, 5)) + "abcd", "IMAGE HAS NO PIXELS", true},
+      {"no height", header_bytes(header(2, 24, 5, 0)) + "abcd", "IMAGE HAS NO PIXELS", true},
   };
   for (int box : {0, 1}) {
     for (const Case& c : cases) {
+      if (c.box_only && !box) continue;
       std::filesystem::remove(dir->path() / "PIC.TGA");
       if (!c.file.empty()) dir->write("PIC.TGA", c.file);
       tessaro::loadinbox = static_cast<std::int16_t>(box);
@@ -100,6 +102,34 @@ TEST_F(LoadDialog, RefusedFilesChangeNothing) {
       EXPECT_TRUE(backend.steps.empty()) << c.what;
       backend.steps.clear();
     }
+  }
+}
+
+TEST_F(LoadDialog, PictureWithoutPixelsLoadedWholePaintsNothing) {
+  // Only a box is fitted to the picture's size; loaded 1:1 such a file is
+  // an empty picture: its line, the pause, and no key to press.
+  struct Case {
+    std::string file;
+    const char* line;
+  } cases[] = {
+      {header_bytes(header(3, 8, 0, 5)) + "abcd", "0 x 5 8-BIT-GRAYSCALE IMAGE"},
+      {header_bytes(header(2, 24, 5, 0)) + "abcd", "5 x 0 24-BIT-COLOR IMAGE"},
+      {header_bytes(header(3, 8, 0, 0)), "0 x 0 8-BIT-GRAYSCALE IMAGE"},
+  };
+  for (const Case& c : cases) {
+    dir->write("PIC.TGA", c.file);
+    const Pixels before = snapshot();
+    accept_both();
+    const char* line = c.line;
+    backend.on_sleep = [line] { expect_message(snapshot(), line); };
+    const auto t0 = host::virtual_ms();
+    loadimage();
+    EXPECT_EQ(host::virtual_ms() - t0, 1000u) << c.line;
+    EXPECT_TRUE(same_area(snapshot(), before)) << c.line;
+    EXPECT_TRUE(backend.steps.empty()) << c.line;
+    viewporttype vp;
+    getviewsettings(&vp);
+    EXPECT_EQ(vp.right, 639) << c.line;
   }
 }
 
