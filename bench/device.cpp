@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
-#include "screen/primitives.h"
+
+using namespace tessaro;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stereo/stereo.h"
+#include "stereo/stereogram_file.h"
 #include "targa/depthmap.h"
 #include "targa/reader.h"
 #include "workspace/palette.h"

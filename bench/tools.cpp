@@ -3,12 +3,14 @@
 // bands over the whole area each stay well under a millisecond.
 #include <benchmark/benchmark.h>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/shapes.h"
 #include "workspace/globals.h"
 #include "workspace/palette.h"
+
+using namespace tessaro;
 
 namespace {
 

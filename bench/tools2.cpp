@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <deque>
 
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
+
+using namespace tessaro;
 
 namespace {
 

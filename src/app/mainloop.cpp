@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "stereo/stereo.h"
-#include "targa/depthfile.h"
+#include "targa/depth_dialogs.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"

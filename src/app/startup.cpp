@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"

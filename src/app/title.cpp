@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"

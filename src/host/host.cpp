@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/frame.h"
 #include "host/host_internal.h"
-#include "screen/framebuffer.h"
 
 namespace host {
 
@@ -36,19 +36,11 @@ void graphics_closed() {
   if (g_backend) g_backend->display_closed();
 }
 
-void poll(Read read) {
-  // The coordinate read that began a sample; the other coordinate, read
-  // next, completes it without polling.
-  static Read open_sample = Read::kOther;
-  if (read != Read::kOther && open_sample != Read::kOther && read != open_sample) {
-    open_sample = Read::kOther;
-    return;
-  }
-  open_sample = read;
+void poll() {
   act_on_signals();
   if (!g_backend) return;
   // Waiting = the program drew nothing since it last asked for input.
-  std::uint64_t generation = screen::generation();
+  std::uint64_t generation = frame_generation();
   bool waiting = g_polled && generation == g_last_generation;
   g_polled = true;
   g_last_generation = generation;

@@ -42,13 +42,9 @@ void select_backend_from_environment(BackendFactory make_window_backend);
 bool graphics_opened();
 void graphics_closed();
 
-// Called by every read of a mouse global and by kbhit/getch. A read of one
-// pointer coordinate right after a read of the other belongs to the same
-// sample and delivers nothing new: the program reads x and y one after the
-// other, and an event between the two would pair a new y with an old x
-// (a press just off the drawing area could then start a tool in it).
-enum class Read { kOther, kX, kY };
-void poll(Read read = Read::kOther);
+// Called by every read of a mouse global (except the second coordinate of
+// an x/y sample, see screen/mouse.cpp) and by kbhit/getch.
+void poll();
 
 // ---- key buffer: DOS codes (ASCII, 0 + scan code for extended keys)
 inline constexpr std::size_t kKeyBufferKeys = 64;

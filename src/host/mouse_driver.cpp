@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/framebuffer.h"
+#include "host/frame.h"
 
 namespace host {
 
@@ -16,10 +16,10 @@ constexpr std::array<std::uint16_t, 32> kDefaultArrow = {
 
 struct Driver {
   bool present = true;
-  int x = screen::kWidth / 2, y = screen::kHeight / 2;
+  int x = kFrameWidth / 2, y = kFrameHeight / 2;
   int buttons = 0;
-  int min_x = 0, max_x = screen::kWidth - 1;
-  int min_y = 0, max_y = screen::kHeight - 1;
+  int min_x = 0, max_x = kFrameWidth - 1;
+  int min_y = 0, max_y = kFrameHeight - 1;
   int counter = -1;  // 0 = visible; below 0 hidden
   int hot_x = 0, hot_y = 0;
   std::array<std::uint16_t, 32> shape = kDefaultArrow;
@@ -94,11 +94,11 @@ void int33(MouseRegs& r) {
       r.dx = static_cast<std::uint16_t>(d.y);
       break;
     case 7:
-      set_range(r.cx, r.dx, screen::kWidth, d.min_x, d.max_x);
+      set_range(r.cx, r.dx, kFrameWidth, d.min_x, d.max_x);
       place(d.x, d.y);
       break;
     case 8:
-      set_range(r.cx, r.dx, screen::kHeight, d.min_y, d.max_y);
+      set_range(r.cx, r.dx, kFrameHeight, d.min_y, d.max_y);
       place(d.x, d.y);
       break;
     case 9:
@@ -159,14 +159,14 @@ void composite_pointer(const PointerView& v, std::uint8_t* frame) {
   if (!v.visible) return;
   for (int row = 0; row < 16; ++row) {
     int sy = v.y - v.hot_y + row;
-    if (sy < 0 || sy >= screen::kHeight) continue;
+    if (sy < 0 || sy >= kFrameHeight) continue;
     for (int col = 0; col < 16; ++col) {
       int sx = v.x - v.hot_x + col;
-      if (sx < 0 || sx >= screen::kWidth) continue;
+      if (sx < 0 || sx >= kFrameWidth) continue;
       std::uint16_t bit = static_cast<std::uint16_t>(0x8000u >> col);
       bool s = v.shape[row] & bit;
       bool c = v.shape[16 + row] & bit;
-      std::uint8_t& p = frame[sy * screen::kWidth + sx];
+      std::uint8_t& p = frame[sy * kFrameWidth + sx];
       if (!s)
         p = c ? 15 : 0;
       else if (c)

@@ -20,8 +20,8 @@ struct FileCloser {
 
 // libpng reports errors by longjmp; keep every C++ object with a destructor
 // outside the function that calls setjmp.
-bool encode(std::FILE* f, const std::uint8_t* indices, int width, int height,
-            const std::array<screen::Rgb8, 16>& palette, std::string& error) {
+bool encode(std::FILE* f, const std::uint8_t* indices, int width, int height, const FrameColors& palette,
+            std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) {
     error = "out of memory";
@@ -57,7 +57,7 @@ bool encode(std::FILE* f, const std::uint8_t* indices, int width, int height,
 }  // namespace
 
 bool write_palette_png(const std::string& path, const std::uint8_t* indices, int width, int height,
-                       const std::array<screen::Rgb8, 16>& palette, std::string& error) {
+                       const FrameColors& palette, std::string& error) {
   std::string tmp = path + ".tmp" + std::to_string(getpid());
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(tmp.c_str(), "wb"));
   if (!f) {
@@ -83,8 +83,7 @@ bool write_palette_png(const std::string& path, const std::uint8_t* indices, int
 }
 
 bool write_screen_png(const std::string& path, std::string& error) {
-  return write_palette_png(path, screen::pixels(), screen::kWidth, screen::kHeight, screen::visible_colors(),
-                           error);
+  return write_palette_png(path, frame_pixels(), kFrameWidth, kFrameHeight, frame_colors(), error);
 }
 
 }  // namespace host

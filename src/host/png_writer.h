@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/framebuffer.h"
+#include "host/frame.h"
 
 namespace host {
 
@@ -14,7 +14,7 @@ namespace host {
 // it, so a failure never leaves a half-written file. On failure returns
 // false and says why in `error`.
 bool write_palette_png(const std::string& path, const std::uint8_t* indices, int width, int height,
-                       const std::array<screen::Rgb8, 16>& palette, std::string& error);
+                       const FrameColors& palette, std::string& error);
 
 // The framebuffer as it is now, with the colours the palette shows.
 bool write_screen_png(const std::string& path, std::string& error);

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "host/frame.h"
 #include "host/keys.h"
 #include "host/mouse_driver.h"
 #include "host/sdl_keymap.h"
-#include "screen/framebuffer.h"
 
 namespace host {
 
@@ -45,7 +45,7 @@ int window_scale() {
   }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  int fit = std::min(usable.w / screen::kWidth, usable.h / screen::kHeight);
+  int fit = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
   return std::clamp(fit, 1, 3);
 }
 
@@ -71,18 +71,17 @@ class SdlBackend : public Backend {
       return fail("cannot open the window");
     }
     int scale = window_scale();
-    window_ =
-        SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen::kWidth * scale,
-                         screen::kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+                               kFrameHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return fail("cannot open the window");
-    SDL_SetWindowMinimumSize(window_, screen::kWidth, screen::kHeight);
+    SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("cannot draw into the window");
-    SDL_RenderSetLogicalSize(renderer_, screen::kWidth, screen::kHeight);
+    SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen::kWidth, screen::kHeight);
+                                 kFrameWidth, kFrameHeight);
     if (!texture_) return fail("cannot make the screen texture");
     // Shown only now: making the renderer may replace the window by one
     // with another visual, and the first one should never appear.
@@ -238,7 +237,7 @@ class SdlBackend : public Backend {
   // Event coordinates are already in the logical 640x480 space; the
   // letterbox bars lie outside it.
   void move(int x, int y) {
-    mouse_move_to(std::clamp(x, 0, screen::kWidth - 1), std::clamp(y, 0, screen::kHeight - 1));
+    mouse_move_to(std::clamp(x, 0, kFrameWidth - 1), std::clamp(y, 0, kFrameHeight - 1));
   }
 
   void toggle_fullscreen() {
@@ -248,7 +247,7 @@ class SdlBackend : public Backend {
   }
 
   bool frame_changed() const {
-    return force_present_ || screen::generation() != shown_generation_ ||
+    return force_present_ || frame_generation() != shown_generation_ ||
            pointer_generation() != shown_pointer_;
   }
 
@@ -257,24 +256,24 @@ class SdlBackend : public Backend {
   }
 
   void present() {
-    shown_generation_ = screen::generation();
+    shown_generation_ = frame_generation();
     shown_pointer_ = pointer_generation();
     force_present_ = false;
     last_present_ = Clock::now();
-    std::copy_n(screen::pixels(), frame_.size(), frame_.begin());
+    std::copy_n(frame_pixels(), frame_.size(), frame_.begin());
     composite_pointer(pointer(), frame_.data());
     std::array<std::uint32_t, 16> argb{};
-    std::array<screen::Rgb8, 16> colors = screen::visible_colors();
+    FrameColors colors = frame_colors();
     for (int i = 0; i < 16; ++i)
       argb[i] =
           0xFF000000u | (std::uint32_t{colors[i].r} << 16) | (std::uint32_t{colors[i].g} << 8) | colors[i].b;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < screen::kHeight; ++y) {
+      for (int y = 0; y < kFrameHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        const std::uint8_t* src = &frame_[static_cast<std::size_t>(y) * screen::kWidth];
-        for (int x = 0; x < screen::kWidth; ++x) row[x] = argb[src[x] & 15];
+        const std::uint8_t* src = &frame_[static_cast<std::size_t>(y) * kFrameWidth];
+        for (int x = 0; x < kFrameWidth; ++x) row[x] = argb[src[x] & 15];
       }
       SDL_UnlockTexture(texture_);
     }
@@ -293,7 +292,7 @@ class SdlBackend : public Backend {
   Clock::time_point last_button_{};
   long reads_since_button_ = kMinButtonReads;
   Clock::time_point last_pump_{}, last_present_{};
-  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(screen::kWidth * screen::kHeight);
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
 };
 
 }  // namespace

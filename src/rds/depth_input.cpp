@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "targa/png_reader.h"
 #include "targa/reader.h"
 
 namespace rds {
@@ -80,7 +81,7 @@ bool read_depth_map(const std::string& path, int background, AreaLevels levels, 
   }
   if (is_png(f.get())) {
     f.reset();
-    return read_png_levels(path, levels, error);
+    return tessaro::read_png_levels(path, levels, kAreaWidth, kAreaHeight, error);
   }
   return read_targa_levels(f.get(), st.st_size, levels, error);
 }

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "rds/depth_input.h"
 #include "rds/options.h"
 #include "rds/png_io.h"
 #include "stereo/generator.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"
+#include "stereo/stereogram_file.h"
 #include "targa/depthmap.h"
 #include "targa/safe_write.h"
 #include "workspace/palette.h"
@@ -82,11 +84,12 @@ int main(int argc, char** argv) {
   if (!rds::read_depth_map(opt.input, opt.background, levels, error))
     return fail(kStatusInput, opt.input + ": " + error);
 
-  // The depth map as it stands in the drawing area (screen 66,2 - 637,466).
+  // The depth map as it stands in the drawing area of the screen.
   std::memset(picture, 0, sizeof picture);
   for (int y = 0; y < rds::kAreaHeight; ++y)
     for (int x = 0; x < rds::kAreaWidth; ++x)
-      picture[2 + y][66 + x] = static_cast<std::uint8_t>(tessaro::color[levels[y * rds::kAreaWidth + x]]);
+      picture[geometry::kAreaTop + y][geometry::kAreaLeft + x] =
+          static_cast<std::uint8_t>(tessaro::color[levels[y * rds::kAreaWidth + x]]);
 
   tessaro::rds_state = opt.seed;
   tessaro::compute_stereogram(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background,

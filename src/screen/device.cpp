@@ -2,6 +2,7 @@
 // and palette registers.
 #include <algorithm>
 
+#include "host/frame.h"
 #include "host/host.h"
 #include "screen/device_state.h"
 #include "screen/framebuffer.h"
@@ -86,6 +87,8 @@ std::array<Rgb8, 16> visible_colors() {
   return out;
 }
 
+const host::Frame kDeviceFrame{pixels, generation, visible_colors};
+
 }  // namespace screen
 
 using screen::state;
@@ -135,6 +138,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver: dri
   s.palette = screen::kDefaultPalette;
   s.dac = screen::default_dac();
   // The host shows the screen now; without a display there is no graphics mode.
+  host::install_frame(&screen::kDeviceFrame);
   if (!host::graphics_opened()) {
     s.result = grNotDetected;
     if (graphdriver) *graphdriver = grNotDetected;

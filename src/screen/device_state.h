@@ -29,7 +29,7 @@ struct DeviceState {
   int vp_left = 0, vp_top = 0, vp_right = kWidth - 1, vp_bottom = kHeight - 1;
   int vp_clip = 1;
 
-  std::array<std::int8_t, 16> palette{};         // palette index -> colour register
+  std::array<std::int8_t, 16> palette{};               // palette index -> colour register
   std::array<std::array<std::uint8_t, 3>, 256> dac{};  // register -> 6-bit RGB
 };
 

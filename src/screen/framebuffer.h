@@ -1,25 +1,26 @@
-// What the host layer sees of the device: the palette-index framebuffer,
-// a change counter and the colours the palette registers show.
+// The device's picture: the palette-index framebuffer, a change counter
+// and the colours the palette registers show. The device hands the same
+// three to the host as its frame (host/frame.h) at initgraph.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "geometry/geometry.h"
+#include "host/frame.h"
+
 namespace screen {
 
-inline constexpr int kWidth = 640;
-inline constexpr int kHeight = 480;
+inline constexpr int kWidth = geometry::kScreenWidth;
+inline constexpr int kHeight = geometry::kScreenHeight;
 
 // Row-major palette indices 0..15, kWidth * kHeight bytes.
 const std::uint8_t* pixels();
 
-// Increases on every change of a pixel or of a palette register, so the
-// host can tell "the program drew something" from "the program waits".
+// Increases on every change of a pixel or of a palette register.
 std::uint64_t generation();
 
-struct Rgb8 {
-  std::uint8_t r, g, b;
-};
+using Rgb8 = host::Rgb8;
 // The colour each palette index shows now (6-bit registers widened to 8 bits).
 std::array<Rgb8, 16> visible_colors();
 

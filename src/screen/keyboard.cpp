@@ -1,8 +1,9 @@
 #include "host/host.h"
 #include "screen/graphics.h"
+#include "screen/mouse.h"
 
 int kbhit() {
-  host::poll();
+  poll_input();
   return host::key_waiting() ? 1 : 0;
 }
 
@@ -10,7 +11,7 @@ int getch() {
   while (!host::key_waiting()) {
     // With no backend nothing can ever arrive: end instead of hanging.
     if (!host::backend()) host::abort_run("a key was awaited but no input can arrive");
-    host::poll();
+    poll_input();
   }
   return host::pop_key();
 }

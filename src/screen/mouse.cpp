@@ -7,8 +7,31 @@
 #include "host/mouse_driver.h"
 #include "screen/graphics.h"
 
+namespace {
+
+// The coordinate whose read began the current x/y sample. A read of one
+// coordinate right after a read of the other belongs to the same sample and
+// delivers nothing new: the program reads x and y one after the other, and
+// an event between the two would pair a new y with an old x (a press just
+// off the drawing area could then start a tool in it). Any other read (the
+// buttons, a key) ends the sample.
+PolledWord::Kind g_open_sample = PolledWord::Kind::kButtons;
+
+}  // namespace
+
+void poll_input() {
+  g_open_sample = PolledWord::Kind::kButtons;
+  host::poll();
+}
+
 PolledWord::operator std::int16_t() const {
-  host::poll(kind_ == Kind::kX ? host::Read::kX : kind_ == Kind::kY ? host::Read::kY : host::Read::kOther);
+  const bool coordinate = kind_ != Kind::kButtons;
+  if (coordinate && g_open_sample != Kind::kButtons && g_open_sample != kind_) {
+    g_open_sample = Kind::kButtons;
+    return value_;
+  }
+  g_open_sample = kind_;
+  host::poll();
   return value_;
 }
 

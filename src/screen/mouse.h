@@ -27,6 +27,10 @@ class PolledWord {
   Kind kind_;
 };
 
+// Lets the host deliver pending input for a read that is not a pointer
+// coordinate (keys); it ends any x/y sample.
+void poll_input();
+
 extern PolledWord M_xpos;
 extern PolledWord M_ypos;
 extern PolledWord M_buttonstatus;

@@ -2,11 +2,14 @@
 #include <cctype>
 #include <string>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
+#include "stereo/generator.h"
 #include "stereo/stereo.h"
-#include "targa/fileio.h"
+#include "stereo/stereogram_file.h"
+#include "targa/file_dialog_ui.h"
 #include "targa/safe_write.h"
 #include "targa/targa.h"
 #include "workspace/palette.h"
@@ -15,6 +18,9 @@
 namespace tessaro {
 
 namespace {
+
+using geometry::kScreenHeight;
+using geometry::kScreenWidth;
 
 std::uint8_t screenindices[kScreenWidth * kScreenHeight];
 std::uint8_t exportbytes[kColorStereogramFileSize];
@@ -65,7 +71,7 @@ void encode_stereogram(const std::uint8_t* indices, std::int16_t pal[16][3], int
   };
   make_table();
   for (int y = 0; y < kScreenHeight; ++y) {
-    if (kindoffset == 48 && y >= 15) {
+    if (kindoffset == kKindSuperColor && y >= 15) {
       CalcCols(pal, y - 15);
       make_table();
     }

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+#include "geometry/geometry.h"
+
 namespace tessaro {
 
-inline constexpr int kRdsWidth = 640;
-inline constexpr int kRdsHeight = 480;
+inline constexpr int kRdsWidth = geometry::kScreenWidth;
+inline constexpr int kRdsHeight = geometry::kScreenHeight;
 using RdsPicture = std::uint8_t[kRdsHeight][kRdsWidth];
 
 // Kind offsets: 16 * (kind - 1).

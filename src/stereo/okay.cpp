@@ -8,7 +8,7 @@
 #include "screen/mouse.h"
 #include "stereo/generator.h"
 #include "stereo/stereo.h"
-#include "targa/depthfile.h"
+#include "targa/depth_dialogs.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/swap.h"

@@ -7,7 +7,7 @@
 namespace tessaro {
 
 extern std::uint32_t rds_state;
-int rds_rand();          // 0..32767: bits 16..30 of the new state
-int rds_random(int n);   // below n: value * n / 32768 in 32 bits
+int rds_rand();         // 0..32767: bits 16..30 of the new state
+int rds_random(int n);  // below n: value * n / 32768 in 32 bits
 
 }  // namespace tessaro

@@ -2,9 +2,9 @@
 // the depth.
 #include <cstdint>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "stereo/stereo.h"
 #include "workspace/layout.h"
 #include "workspace/window.h"

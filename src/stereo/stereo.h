@@ -19,14 +19,3 @@ void RecalcCols();
 void CalcCols(std::int16_t pal[16][3], int a);
 
 }  // namespace tessaro
-
-// The stereogram file without the screen: 640 x 480 palette indices (row
-// after row from the top) and a palette already scaled by RecalcCols become
-// the file bytes, header included; Super Color rewrites `pal` row by row
-// with CalcCols, as the export does. `out` needs
-// tessaro::stereogram_file_size(kindoffset) bytes.
-namespace tessaro {
-long stereogram_file_size(int kindoffset);
-void encode_stereogram(const std::uint8_t* indices, std::int16_t pal[16][3], int kindoffset,
-                       std::uint8_t* out);
-}  // namespace tessaro

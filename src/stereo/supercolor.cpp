@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
-#include "screen/primitives.h"
 #include "stereo/generator.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"

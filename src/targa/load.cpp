@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
-#include "targa/depthfile.h"
-#include "targa/fileio.h"
+#include "targa/depth_dialogs.h"
+#include "targa/file_dialog_ui.h"
 #include "targa/reader.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
@@ -161,7 +162,7 @@ void loadimage() {
 
   if (!loadinbox) {
     showstatus("Loading...");
-    setviewport(66, 2, 637, 466, 1);
+    setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
     Mhide();
     paintlevels(in, h, tga_one_to_one(), kDepthMapWidth, kDepthMapHeight);
     endload(in);
@@ -169,7 +170,7 @@ void loadimage() {
   }
 
   showstatus("Select range to load picture in.");
-  setmouselimit(66, 2, 637, 466);
+  setmouselimit(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom);
   int x1, y1, x2, y2;
   if (!selectbox(x1, y1, x2, y2)) {
     resetmouselimit();

@@ -2,12 +2,13 @@
 #include <cctype>
 #include <string>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
-#include "targa/depthfile.h"
+#include "targa/depth_dialogs.h"
 #include "targa/depthmap.h"
-#include "targa/fileio.h"
+#include "targa/file_dialog_ui.h"
 #include "targa/safe_write.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
@@ -69,9 +70,10 @@ int Save() {
 
   showstatus("Saving...");
   std::int8_t* level = savelevels;
-  for (int y = 2; y <= 466; ++y) {
+  for (int y = geometry::kAreaTop; y <= geometry::kAreaBottom; ++y) {
     if (y == 160) closewindow();  // rows from here on lie under the window
-    for (int x = 66; x <= 637; ++x) *level++ = static_cast<std::int8_t>(height[getpixel(x, y) & 15]);
+    for (int x = geometry::kAreaLeft; x <= geometry::kAreaRight; ++x)
+      *level++ = static_cast<std::int8_t>(height[getpixel(x, y) & 15]);
   }
   encode_depth_map(savelevels, savebytes);
   safe_write(savefile, savebytes, sizeof savebytes);

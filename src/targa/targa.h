@@ -1,3 +1,4 @@
+#include "geometry/geometry.h"
 // The Targa subset every reader and writer of the program shares: an
 // 18-byte header, uncompressed rows right behind it, no padding.
 #pragma once
@@ -41,12 +42,13 @@ bool tga_top_to_bottom(const TgaHeader& h);
 long tga_extra_bytes(const TgaHeader& h);
 
 // Sizes of the files the program writes.
-inline constexpr int kDepthMapWidth = 572;
-inline constexpr int kDepthMapHeight = 465;
-inline constexpr long kDepthMapFileSize = kTgaHeaderSize + 572L * 465L;
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr long kGreyStereogramFileSize = kTgaHeaderSize + 640L * 480L;
-inline constexpr long kColorStereogramFileSize = kTgaHeaderSize + 3L * 640L * 480L;
+// A depth map file holds the drawing area; a stereogram file the screen.
+inline constexpr int kDepthMapWidth = geometry::kAreaWidth;
+inline constexpr int kDepthMapHeight = geometry::kAreaHeight;
+inline constexpr long kDepthMapFileSize = kTgaHeaderSize + long{kDepthMapWidth} * kDepthMapHeight;
+inline constexpr long kGreyStereogramFileSize =
+    kTgaHeaderSize + long{geometry::kScreenWidth} * geometry::kScreenHeight;
+inline constexpr long kColorStereogramFileSize =
+    kTgaHeaderSize + 3L * geometry::kScreenWidth * geometry::kScreenHeight;
 
 }  // namespace tessaro

@@ -1,7 +1,7 @@
 // The cylinder: a parallelogram graded across one direction only, the
 // bands narrowing toward the middle line and keeping their full length.
+#include "draw/primitives.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/ramp.h"
 #include "tools/shapes.h"

@@ -2,9 +2,9 @@
 // the pointer confined to the area and drawing clipped to it.
 #include <cstring>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/layout.h"

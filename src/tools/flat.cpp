@@ -2,9 +2,9 @@
 // places it.
 #include <cmath>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/shapes.h"
 #include "tools/tools.h"

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
@@ -41,7 +42,7 @@ void grabfailed() {
   resetviewport();
   showstatus("Can't write the grabbed region to the SWAP-file, press [ANYKEY]");
   if (getch() == 0) getch();
-  setviewport(66, 2, 637, 466, 1);
+  setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
 }
 
 void selectregion(int background) {

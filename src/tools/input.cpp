@@ -3,9 +3,9 @@
 // changed, so an idle pointer costs nothing but the polling.
 #include "tools/input.h"
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "workspace/layout.h"
 
 namespace tessaro {

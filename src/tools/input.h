@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+#include "geometry/geometry.h"
+
 namespace tessaro {
 
 // Screen origin of the drawing area and the mark for "nothing drawn yet",
 // a position no pointer can take.
-inline constexpr int kAreaLeft = 66;
-inline constexpr int kAreaTop = 2;
-inline constexpr int kAreaRight = 637;
-inline constexpr int kAreaBottom = 466;
+inline constexpr int kAreaLeft = geometry::kAreaLeft;
+inline constexpr int kAreaTop = geometry::kAreaTop;
+inline constexpr int kAreaRight = geometry::kAreaRight;
+inline constexpr int kAreaBottom = geometry::kAreaBottom;
 inline constexpr std::int16_t kNothingDrawn = 1000;
 
 // The drawing-area viewport with clipping, as every tool draws in it.

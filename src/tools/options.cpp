@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/tools.h"
 #include "workspace/layout.h"
 #include "workspace/window.h"

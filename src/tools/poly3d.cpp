@@ -1,8 +1,8 @@
 // The relief polygon: the outline's bands shrink toward a peak point that
 // is clicked or, on a key, the mean of the corners.
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/ramp.h"
 #include "tools/tools.h"

@@ -2,8 +2,8 @@
 // toward its centre, the innermost band last.
 #include <cstdlib>
 
+#include "draw/primitives.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/input.h"
 #include "tools/ramp.h"
 #include "tools/shapes.h"

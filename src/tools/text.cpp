@@ -2,9 +2,10 @@
 // made bolder by stamping every character over a square of offsets.
 #include <cstdint>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "tools/tools.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
@@ -56,7 +57,7 @@ void Textdraw(int foreground, int background) {
     }
   }
 
-  setviewport(66, 2, 637, 466, 1);
+  setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
   settextstyle(font, HORIZ_DIR, size + 1);
   Mhide();
   setcolor(color[level]);

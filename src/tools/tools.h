@@ -5,11 +5,11 @@
 
 namespace tessaro {
 
-extern const char* const toolname[14];    // index = tool number - 1
-extern const char* const fontname[11];    // index = font number
+extern const char* const toolname[14];  // index = tool number - 1
+extern const char* const fontname[11];  // index = font number
 inline constexpr int kToolSettingsWords = 64;
 extern std::int16_t toolsettings[kToolSettingsWords];  // word = 3 * tool + option
-void inittoolsettings();  // start values
+void inittoolsettings();                               // start values
 
 void Draw(int foreground, int background, int tool);
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
+#include "draw/primitives.h"
+#include "draw/widgets.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
-#include "screen/widgets.h"
 #include "workspace/globals.h"
 #include "workspace/layout_icons.h"
 #include "workspace/palette.h"

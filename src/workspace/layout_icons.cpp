@@ -1,8 +1,8 @@
 // The pictures on the toolbar icons' faces, tools 1 to 14 in pairs.
 #include "workspace/layout_icons.h"
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
-#include "screen/primitives.h"
 
 namespace tessaro {
 

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "workspace/layout.h"
 
 namespace tessaro {
@@ -79,7 +80,9 @@ void clr(int background, int clear) {
     outtextxy(32 - textwidth(label) / 2, 228 + 15 * k, label);
   }
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
-  if (clear) fillbox(66, 2, 637, 466, color[background & 15]);
+  if (clear)
+    fillbox(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom,
+            color[background & 15]);
 }
 
 int chkgetcol(std::int16_t& foreground, std::int16_t& background) {
@@ -93,7 +96,7 @@ int chkgetcol(std::int16_t& foreground, std::int16_t& background) {
   }
 
   showstatus("Click on the color you want to pick up!");
-  setmouselimit(66, 2, 637, 466);
+  setmouselimit(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom);
   bool cancelled = false;
   while (!(M_buttonstatus & 1)) {
     if (kbhit() && getch() == 27) {

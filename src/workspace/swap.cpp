@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
-#include "screen/primitives.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
@@ -23,8 +24,8 @@ constexpr Band kBands[6] = {
     {2, 82, 23340},    {83, 163, 23340},  {164, 244, 23340},
     {245, 325, 23340}, {326, 406, 23340}, {407, 466, 17580},
 };
-constexpr int kLeft = 66;
-constexpr int kRight = 637;
+constexpr int kLeft = geometry::kAreaLeft;
+constexpr int kRight = geometry::kAreaRight;
 
 }  // namespace
 

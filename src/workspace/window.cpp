@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "draw/primitives.h"
+#include "draw/widgets.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
-#include "screen/widgets.h"
 #include "workspace/globals.h"
 
 namespace tessaro {

@@ -13,6 +13,7 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "support/case_name.h"
+#include "support/device.h"
 #include "support/png.h"
 #include "support/run.h"
 
@@ -101,12 +102,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BadScriptLines,
 // draws something first, as a busy program would.
 class StepRule : public ::testing::Test {
  protected:
+  // The device is open, so that what the program draws reaches the host's
+  // frame and a shot.
   void SetUp() override {
+    ASSERT_TRUE(support::open_device(support::Fonts::kNone));
     host::reset_mouse_driver();
     host::clear_keys();
     SetupMouse(0x1F);
   }
   void TearDown() override {
+    closegraph();
     host::install_backend(nullptr);
     host::clear_keys();
     host::reset_mouse_driver();

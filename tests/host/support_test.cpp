@@ -48,7 +48,7 @@ TEST(PalettePng, WhatIsWrittenIsReadBack) {
   support::TempDir dir;
   std::vector<std::uint8_t> pix(7 * 3);
   for (std::size_t i = 0; i < pix.size(); ++i) pix[i] = static_cast<std::uint8_t>(i % 16);
-  std::array<screen::Rgb8, 16> pal{};
+  host::FrameColors pal{};
   for (int i = 0; i < 16; ++i) pal[i] = {std::uint8_t(i * 16), std::uint8_t(255 - i), std::uint8_t(i)};
   std::string error;
   ASSERT_TRUE(host::write_palette_png((dir / "a.png").string(), pix.data(), 7, 3, pal, error)) << error;
@@ -67,7 +67,7 @@ TEST(PalettePng, WhatIsWrittenIsReadBack) {
 TEST(PalettePng, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   support::TempDir dir;
   dir.write("sub/keep.png", "old");
-  std::array<screen::Rgb8, 16> pal{};
+  host::FrameColors pal{};
   std::uint8_t px = 0;
   std::string error;
   // A directory cannot be replaced by a file: the rename fails.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "device_fixture.h"
+#include "screen/device_fixture.h"
 
 class TextTest : public DeviceTest {
  protected:

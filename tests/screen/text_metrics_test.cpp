@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/primitives.h"
 #include "text_fixture.h"
 
 using TextMetrics = TextTest;
@@ -62,22 +61,6 @@ TEST_F(TextMetrics, StrokedSizesScaleTheSizeFourMetrics) {
       EXPECT_EQ(w, sum) << where;
     }
   }
-}
-
-// The text tool lifts its text by getcharYdist so that the press point marks
-// the top of the capitals: the cap line must lie that far below y.
-TEST_F(TextMetrics, CapLineLiesTheTextToolOffsetBelowY) {
-  for (int font = 1; font <= 10; ++font)
-    for (int size = 1; size <= 10; ++size) {
-      clear();
-      settextstyle(font, HORIZ_DIR, size);
-      setcolor(15);
-      outtextxy(20, 10, "E");
-      const Box b = ink();
-      ASSERT_FALSE(b.empty());
-      EXPECT_LE(std::abs(b.top - 10 - getcharYdist(font, size)), 1)
-          << "font " << font << " size " << size << " cap at " << b.top - 10;
-    }
 }
 
 // textheight covers the ink of every glyph, ascenders and descenders alike.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stereo/stereo.h"
+#include "stereo/stereogram_file.h"
 #include "targa/targa.h"
 #include "workspace/palette.h"
 

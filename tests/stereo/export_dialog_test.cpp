@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include "stereo/stereo.h"
+#include "stereo/stereogram_file.h"
 #include "targa/dialog_fixture.h"
 
 using namespace tessaro;

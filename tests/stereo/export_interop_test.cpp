@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "stereo/stereo.h"
+#include "stereo/stereogram_file.h"
 #include "support/run.h"
 #include "targa/targa.h"
 #include "targa/tga_tools.h"

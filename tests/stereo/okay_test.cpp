@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/primitives.h"
+#include "draw/primitives.h"
 #include "stereo/generator.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"

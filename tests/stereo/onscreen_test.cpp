@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "draw/primitives.h"
 #include "kind_name.h"
 #include "screen/graphics.h"
-#include "screen/primitives.h"
 #include "stereo/generator.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
+
+using namespace tessaro;
 
 namespace stereotest {
 

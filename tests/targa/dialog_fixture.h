@@ -16,17 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "support/device.h"
 #include "support/run.h"
 #include "support/step_backend.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
+
+using namespace tessaro;
 
 namespace tgatest {
 

@@ -1,5 +1,5 @@
 #include "dialog_fixture.h"
-#include "targa/fileio.h"
+#include "targa/file_dialog_ui.h"
 
 using namespace tessaro;
 using namespace tgatest;

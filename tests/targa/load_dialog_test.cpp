@@ -1,5 +1,5 @@
 #include "dialog_fixture.h"
-#include "targa/depthfile.h"
+#include "targa/depth_dialogs.h"
 #include "targa/depthmap.h"
 #include "tga_bytes.h"
 

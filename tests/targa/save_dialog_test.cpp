@@ -1,7 +1,7 @@
 #include <sys/resource.h>
 
 #include "dialog_fixture.h"
-#include "targa/depthfile.h"
+#include "targa/depth_dialogs.h"
 #include "targa/targa.h"
 
 using namespace tessaro;

@@ -5,6 +5,8 @@
 
 #include "tool_driver.h"
 
+using namespace tessaro;
+
 namespace {
 
 using namespace tooltest;

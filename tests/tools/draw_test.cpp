@@ -8,6 +8,8 @@
 #include "tool_driver.h"
 #include "workspace/layout.h"
 
+using namespace tessaro;
+
 namespace {
 
 using namespace tooltest;

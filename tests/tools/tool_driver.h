@@ -14,18 +14,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "host/mouse_driver.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "support/device.h"
 #include "support/step_backend.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
 #include "workspace/palette.h"
+
+using namespace tessaro;
 
 namespace tooltest {
 

@@ -10,17 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "support/device.h"
 #include "support/step_backend.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
 #include "workspace/window.h"
+
+using namespace tessaro;
 
 namespace tools2 {
 

@@ -1,7 +1,7 @@
 #include "device_fixture.h"
 
+#include "draw/primitives.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "workspace/globals.h"
 #include "workspace/window.h"
 

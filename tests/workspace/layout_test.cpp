@@ -7,10 +7,12 @@
 #include <string>
 
 #include "device_fixture.h"
+#include "draw/primitives.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 #include "workspace/globals.h"
 #include "workspace/palette.h"
+
+using namespace tessaro;
 
 namespace {
 

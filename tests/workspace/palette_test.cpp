@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "device_fixture.h"
-#include "screen/primitives.h"
+#include "draw/primitives.h"
 #include "workspace/layout.h"
+
+using namespace tessaro;
 
 namespace {
 

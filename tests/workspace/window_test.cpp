@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "device_fixture.h"
-#include "screen/primitives.h"
+#include "draw/primitives.h"
 #include "workspace/globals.h"
 
 namespace {

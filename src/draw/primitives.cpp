@@ -1,5 +1,5 @@
 // The program's drawing vocabulary on top of the device.
-#include "screen/primitives.h"
+#include "draw/primitives.h"
 
 #include <array>
 #include <cmath>
@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "screen/graphics.h"
+
+namespace tessaro {
 
 void setupgraph() {
   int driver = VGA, mode = VGAHI;
@@ -194,3 +196,5 @@ int getcharYdist(int font, int size) {
   if (font < 0 || font > 10 || size < 0 || size > 10) return 0;
   return kYDist[static_cast<std::size_t>(font)][static_cast<std::size_t>(size)];
 }
+
+}  // namespace tessaro

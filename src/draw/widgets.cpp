@@ -1,11 +1,13 @@
 // Bevelled buttons: drawing, hit tests, and following a press to its end.
-#include "screen/widgets.h"
+#include "draw/widgets.h"
 
 #include <algorithm>
 
+#include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
+
+namespace tessaro {
 
 namespace {
 
@@ -66,3 +68,5 @@ int CheckIcon(int x1, int y1, int x2, int y2, int width, int light, int dark, in
   }
   return code;
 }
+
+}  // namespace tessaro

@@ -1,12 +1,14 @@
-#include "screen/widgets.h"
+#include "draw/widgets.h"
 
 #include <vector>
 
-#include "device_fixture.h"
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "host/mouse_driver.h"
+#include "screen/device_fixture.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
+
+using namespace tessaro;
 
 namespace {
 

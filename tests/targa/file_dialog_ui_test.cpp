@@ -1,4 +1,4 @@
-#include "targa/fileio.h"
+#include "targa/file_dialog_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,8 @@
 #include "tools2_driver.h"
 #include "workspace/layout.h"
 
+using namespace tessaro;
+
 namespace tools2 {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "workspace/palette.h"
 #include "workspace/swap.h"
 
+using namespace tessaro;
+
 namespace tools2 {
 namespace {
 

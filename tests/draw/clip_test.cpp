@@ -3,9 +3,11 @@
 #include <functional>
 #include <vector>
 
-#include "device_fixture.h"
-#include "screen/primitives.h"
-#include "screen/widgets.h"
+#include "draw/primitives.h"
+#include "draw/widgets.h"
+#include "screen/device_fixture.h"
+
+using namespace tessaro;
 
 using Clipping = DeviceTest;
 

@@ -1,12 +1,12 @@
-#include "targa/fileio.h"
+#include "targa/file_dialog_ui.h"
 
 #include <cctype>
 #include <cstring>
 
+#include "draw/primitives.h"
 #include "host/host.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "screen/primitives.h"
 
 namespace tessaro {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tessaro {
+
 void setupgraph();
 void resetviewport();
 
@@ -24,3 +26,5 @@ void text3d(int x, int y, int face, int light, int dark, const char* text);
 void grprinti(int x, int y, int value);
 
 int getcharYdist(int font, int size);
+
+}  // namespace tessaro

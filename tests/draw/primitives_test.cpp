@@ -1,4 +1,4 @@
-#include "screen/primitives.h"
+#include "draw/primitives.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device_fixture.h"
+#include "screen/device_fixture.h"
+
+using namespace tessaro;
 
 using Primitives = DeviceTest;
 

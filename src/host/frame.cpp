@@ -1,0 +1,28 @@
+#include "host/frame.h"
+
+namespace host {
+
+namespace {
+
+const Frame* g_frame = nullptr;
+
+}  // namespace
+
+void install_frame(const Frame* frame) {
+  g_frame = frame;
+}
+
+const std::uint8_t* frame_pixels() {
+  static const std::array<std::uint8_t, kFrameWidth * kFrameHeight> black{};
+  return g_frame ? g_frame->pixels() : black.data();
+}
+
+std::uint64_t frame_generation() {
+  return g_frame ? g_frame->generation() : 0;
+}
+
+FrameColors frame_colors() {
+  return g_frame ? g_frame->colors() : FrameColors{};
+}
+
+}  // namespace host

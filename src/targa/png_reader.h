@@ -1,0 +1,18 @@
+// PNG depth maps, read the way LOAD IMAGE reads a Targa file without a box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tessaro {
+
+// Grey, grey + alpha, RGB, RGBA and palette PNG files; 16-bit samples count
+// by their high byte, alpha is ignored. Brightness becomes depth as for
+// 24-bit Targa files. The picture's levels are painted from the top-left
+// cell of `levels` (area_width x area_height, row-major); what lies outside
+// is cut off and cells it does not reach keep their value. False with a
+// message in `error` when the file cannot be read.
+bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
+                     std::string& error);
+
+}  // namespace tessaro
