@@ -6,13 +6,14 @@
 #include "draw/primitives.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
+#include "version.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
 
 namespace tessaro {
 
-const char* const ver = "V2.1";
+const char* const ver = "V" TESSARO_VERSION;
 const char* const credit_line = "made by";
 
 // The first seven characters are the program's name; the title is cut to

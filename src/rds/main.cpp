@@ -17,6 +17,7 @@
 #include "stereo/stereogram_file.h"
 #include "targa/depthmap.h"
 #include "targa/safe_write.h"
+#include "version.h"
 #include "workspace/palette.h"
 
 namespace {
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
       std::fputs(rds::kUsage, stdout);
       return 0;
     case rds::Parse::kVersion:
-      std::puts("tessaro-rds 2.1");
+      std::puts("tessaro-rds " TESSARO_VERSION);
       return 0;
     case rds::Parse::kError:
       std::fprintf(stderr, "tessaro-rds: %s\nTry 'tessaro-rds --help'.\n", error.c_str());

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "support/case_name.h"
+#include "version.h"
 #include "workspace/globals.h"
 
 namespace {
@@ -93,8 +94,8 @@ TEST(ExitText, FirstLineNamesProgramVersionAndCredit) {
   ::testing::internal::CaptureStdout();
   tessaro::exittxt();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string first =
-      std::string("Tessaro V2.1 - ") + tessaro::credit_line + " " + "the Tessaro team" + "\n\n";
+  const std::string first = std::string("Tessaro V" TESSARO_VERSION " - ") + tessaro::credit_line + " " +
+                            "the Tessaro team" + "\n\n";
   ASSERT_GE(out.size(), first.size());
   EXPECT_EQ(out.substr(0, first.size()), first);
   EXPECT_GT(out.size(), first.size()) << "a closing message follows";

@@ -7,6 +7,7 @@
 
 #include "support/png.h"
 #include "support/run.h"
+#include "version.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(AppExit, NormalQuitRemovesSwapFileAndPrintsExitText) {
   auto r = run_script(dir, std::string("key RETURN\n") + kQuit);
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_FALSE(dir.exists("RDS_SWAP.DAT"));
-  EXPECT_EQ(r.out.rfind("Tessaro V2.1 - made by the Tessaro team\n\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Tessaro V" TESSARO_VERSION " - made by the Tessaro team\n\n", 0), 0u) << r.out;
 }
 
 TEST(AppExit, ScriptUsedUpEndsWithStatus3AndNoSwapFile) {

@@ -7,6 +7,7 @@
 #include "rds/options.h"
 #include "rds_fixtures.h"
 #include "support/run.h"
+#include "version.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(RdsCli, HelpVersionAndUsageErrors) {
   EXPECT_NE(help.out.find("Usage: tessaro-rds"), std::string::npos);
   auto version = rds(dir, {"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_NE(version.out.find("tessaro-rds 2.1"), std::string::npos);
+  EXPECT_NE(version.out.find("tessaro-rds " TESSARO_VERSION), std::string::npos);
   auto bad = rds(dir, {"--kind=7", "a.tga", "b.tga"});
   EXPECT_EQ(bad.exit_status, 1);
   EXPECT_NE(bad.err.find("--kind"), std::string::npos);
