@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tools2_driver.h"
+#include "modal_tool_driver.h"
 #include "workspace/globals.h"
 #include "workspace/palette.h"
 #include "workspace/swap.h"
 
 using namespace tessaro;
 
-namespace tools2 {
+namespace modal_tools {
 namespace {
 
 using tessaro::grabimage;
@@ -45,10 +45,10 @@ std::string region_bytes(const Screen& s, int x0, int y0, int x1, int y1) {
   return out;
 }
 
-class GrabTool : public ToolTest {
+class GrabTool : public ModalToolTest {
  protected:
   void SetUp() override {
-    ToolTest::SetUp();
+    ModalToolTest::SetUp();
     swpfle = std::tmpfile();
     ASSERT_NE(swpfle, nullptr);
     grabimage = 1;
@@ -58,7 +58,7 @@ class GrabTool : public ToolTest {
     if (swpfle != nullptr) std::fclose(swpfle);
     swpfle = nullptr;
     grabimage = 1;
-    ToolTest::TearDown();
+    ModalToolTest::TearDown();
   }
 
   // A drag from A to E (drawing-area coordinates) with the given button.
@@ -308,4 +308,4 @@ TEST_F(GrabTool, AfterTheScreenIsRestoredTheNextUseSelects) {
 }
 
 }  // namespace
-}  // namespace tools2
+}  // namespace modal_tools

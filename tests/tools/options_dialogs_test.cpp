@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "tools2_driver.h"
+#include "modal_tool_driver.h"
 #include "workspace/layout.h"
 
 using namespace tessaro;
 
-namespace tools2 {
+namespace modal_tools {
 namespace {
 
 using tessaro::toolsettings;
@@ -17,10 +17,10 @@ constexpr int kReturn = 13, kBackspace = 8;
 constexpr int kExt = 0x100;  // 0x100 + scan code: an extended key
 constexpr int kLeft = kExt + 75, kRight = kExt + 77, kUp = kExt + 72, kDown = kExt + 80;
 
-class OptionDialog : public ToolTest {
+class OptionDialog : public ModalToolTest {
  protected:
   void SetUp() override {
-    ToolTest::SetUp();
+    ModalToolTest::SetUp();
     resetviewport();
     paint_pattern();
     resetviewport();
@@ -244,4 +244,4 @@ TEST_F(OptionDialog, TextsFitTheWindow) {
 }
 
 }  // namespace
-}  // namespace tools2
+}  // namespace modal_tools

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tools2_driver.h"
+#include "modal_tool_driver.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
 
-namespace tools2 {
+namespace modal_tools {
 namespace {
 
 using tessaro::Textdraw;
@@ -75,7 +75,7 @@ int outside_differences(const Screen& a, const Screen& b) {
   return n;
 }
 
-class TextTool : public ToolTest {
+class TextTool : public ModalToolTest {
  protected:
   void run_text(int buttons_at_press, int px, int py) {
     start_at(px, py, buttons_at_press);
@@ -217,4 +217,4 @@ TEST_F(TextTool, TextRunningPastTheAreaIsClipped) {
 }
 
 }  // namespace
-}  // namespace tools2
+}  // namespace modal_tools

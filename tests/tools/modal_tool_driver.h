@@ -24,7 +24,7 @@
 
 using namespace tessaro;
 
-namespace tools2 {
+namespace modal_tools {
 
 using Screen = support::Pixels;
 
@@ -58,7 +58,7 @@ inline constexpr int kSettle = 12;
 
 // The fixture: device open, drawing-area viewport, start options, the
 // pointer on a given screen point with given buttons.
-class ToolTest : public ::testing::Test {
+class ModalToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(support::open_device());
@@ -129,4 +129,4 @@ inline void paint_pattern() {
   tessaro::setdrawingviewport();
 }
 
-}  // namespace tools2
+}  // namespace modal_tools
