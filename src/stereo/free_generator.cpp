@@ -1,0 +1,208 @@
+// The free generator's rows: depth to separations, pattern, linking,
+// colours resolved along the links, oversampled samples filtered down.
+#include "stereo/free_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "stereo/free_linking.h"
+#include "stereo/free_pattern.h"
+#include "stereo/free_random.h"
+#include "stereo/free_resample.h"
+
+namespace stereo {
+
+using namespace detail;
+
+struct FreeGenerator::Impl {
+  Impl(const FreeParams& p, DepthMap16 map)
+      : params(p),
+        n(p.width * p.oversample),
+        depth(p, std::move(map)),
+        pattern(p),
+        strip(std::clamp(static_cast<int>(std::lround(p.far_separation * p.oversample)), 1, n)),
+        band(guide_band_height(p)) {
+    if (p.texture) texture.emplace(p, *p.texture);
+    // The images were used up above; the kept parameters point nowhere.
+    params.pattern_image = nullptr;
+    params.texture = nullptr;
+  }
+  FreeParams params;
+  int n;  // samples per row
+  DepthSampler depth;
+  PatternSource pattern;
+  std::optional<TextureSource> texture;
+  int strip;  // far separation in samples: the left linking's fresh strip
+  int band;   // guide band height
+};
+
+namespace {
+
+// Per-thread buffers for one row, grown once to the largest row seen.
+struct RowScratch {
+  std::vector<float> sep, depth_row;
+  std::vector<int> link, anchor, root;
+  std::vector<std::uint8_t> visible;
+  std::vector<std::uint32_t> pix, dots, tex, weight;
+  std::vector<std::uint32_t> sum_r, sum_g, sum_b, sum_w;
+};
+
+template <typename T>
+T* sized(std::vector<T>& v, int n) {
+  if (v.size() < static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
+  return v.data();
+}
+
+RowScratch& row_scratch() {
+  thread_local RowScratch scratch;
+  return scratch;
+}
+
+DepthMap16 to_codes(const FreeParams& p, const DepthField& d) {
+  if (std::string e = check_params(p, d); !e.empty()) throw std::invalid_argument(e);
+  DepthMap16 m{d.width, d.height, std::vector<std::uint16_t>(d.depth.size())};
+  for (std::size_t i = 0; i < d.depth.size(); ++i) m.depth[i] = depth_code(d.depth[i]);
+  return m;
+}
+
+const FreeParams& checked(const FreeParams& p, const DepthMap16& d) {
+  std::string e = check_params(p);
+  if (e.empty() && (d.width <= 0 || d.height <= 0 || d.width > kMaxFreeSide || d.height > kMaxFreeSide))
+    e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
+  if (e.empty() && d.depth.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
+    e = "the depth map has the wrong number of values for its size";
+  if (!e.empty()) throw std::invalid_argument(e);
+  return p;
+}
+
+void put_rgb(std::uint32_t c, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(c >> 16);
+  out[1] = static_cast<std::uint8_t>(c >> 8);
+  out[2] = static_cast<std::uint8_t>(c);
+}
+
+// Black discs one far separation apart on white, centred on the picture.
+void guide_row(const FreeParams& p, int band, int y, std::uint8_t* rgb) {
+  std::fill(rgb, rgb + 3 * p.width, std::uint8_t{255});
+  const int top = p.guides == Guides::kTop ? 0 : p.height - band;
+  const double cy = top + band / 2.0, r = guide_diameter(p) / 2.0;
+  const double dy = y + 0.5 - cy;
+  if (dy * dy > r * r) return;
+  const double half = std::sqrt(r * r - dy * dy);
+  for (double cx : {p.width / 2.0 - p.far_separation / 2, p.width / 2.0 + p.far_separation / 2}) {
+    const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half - 0.5)));
+    const int x1 = std::min(p.width - 1, static_cast<int>(std::floor(cx + half - 0.5)));
+    for (int x = x0; x <= x1; ++x) rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = 0;
+  }
+}
+
+// Linked samples of one class take the weighted mean of the texture at the
+// scene points that linked them; classes no point decides keep the pattern.
+void blend_texture(const TextureSource& texture, int y, int n, const int* anchor, const int* root,
+                   std::uint32_t* pix, RowScratch& s) {
+  std::uint32_t* tex = sized(s.tex, n);
+  std::uint32_t* weight = sized(s.weight, n);
+  std::uint32_t* sr = sized(s.sum_r, n);
+  std::uint32_t* sg = sized(s.sum_g, n);
+  std::uint32_t* sb = sized(s.sum_b, n);
+  std::uint32_t* sw = sized(s.sum_w, n);
+  texture.fill_row(y, tex, weight);
+  std::fill(sr, sr + n, 0u);
+  std::fill(sg, sg + n, 0u);
+  std::fill(sb, sb + n, 0u);
+  std::fill(sw, sw + n, 0u);
+  for (int i = 0; i < n; ++i) {
+    if (anchor[i] < 0) continue;
+    const int c = root[anchor[i]];
+    const std::uint32_t w = weight[i], t = tex[i];
+    sr[c] += w * (t >> 16);
+    sg[c] += w * ((t >> 8) & 255);
+    sb[c] += w * (t & 255);
+    sw[c] += w;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int c = root[i];
+    const std::uint32_t w = sw[c];
+    if (w == 0) {
+      pix[i] = pix[c];
+    } else {
+      pix[i] = pack(static_cast<int>((sr[c] + w / 2) / w), static_cast<int>((sg[c] + w / 2) / w),
+                    static_cast<int>((sb[c] + w / 2) / w));
+    }
+  }
+}
+
+}  // namespace
+
+FreeGenerator::FreeGenerator(const FreeParams& params, const DepthField& depth)
+    : impl_(std::make_shared<const Impl>(params, to_codes(params, depth))) {}
+
+FreeGenerator::FreeGenerator(const FreeParams& params, DepthMap16 depth)
+    : impl_(std::make_shared<const Impl>(checked(params, depth), std::move(depth))) {}
+
+const FreeParams& FreeGenerator::params() const {
+  return impl_->params;
+}
+
+void FreeGenerator::render_row(int y, std::uint8_t* rgb) const {
+  const Impl& m = *impl_;
+  const FreeParams& p = m.params;
+  if (y < 0 || y >= p.height) return;
+  if (m.band > 0 && (p.guides == Guides::kTop ? y < m.band : y >= p.height - m.band)) {
+    guide_row(p, m.band, y, rgb);
+    return;
+  }
+  const int n = m.n;
+  RowScratch& s = row_scratch();
+  float* sep = sized(s.sep, n);
+  std::uint32_t* pix = sized(s.pix, n);
+  int* link = sized(s.link, n);
+  int* anchor = m.texture ? sized(s.anchor, n) : nullptr;
+  m.depth.separations(y, sep, sized(s.depth_row, m.depth.scratch_size()));
+  m.pattern.fill_row(y, pix, sized(s.dots, p.width));
+
+  if (p.linking == Linking::kSymmetric) {
+    link_symmetric(sep, n, p.cross_eyed, true, link, sized(s.visible, n), anchor);
+    if (m.texture) {
+      int* root = sized(s.root, n);
+      for (int i = n - 1; i >= 0; --i) root[i] = link[i] == i ? i : root[link[i]];
+      blend_texture(*m.texture, y, n, anchor, root, pix, s);
+    } else {
+      for (int i = n - 1; i >= 0; --i) pix[i] = pix[link[i]];
+    }
+  } else {
+    RowRandom random(p.seed, y, kLeftLinks);
+    link_left(sep, n, m.strip, random, link, anchor);
+    if (m.texture) {
+      int* root = sized(s.root, n);
+      for (int i = 0; i < n; ++i) root[i] = link[i] < 0 ? i : root[link[i]];
+      blend_texture(*m.texture, y, n, anchor, root, pix, s);
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (link[i] >= 0) pix[i] = pix[link[i]];
+    }
+  }
+
+  const int k = p.oversample;
+  if (k == 1) {
+    for (int x = 0; x < p.width; ++x) put_rgb(pix[x], rgb + 3 * x);
+    return;
+  }
+  for (int x = 0; x < p.width; ++x) {
+    std::uint32_t r = 0, g = 0, b = 0;
+    const std::uint32_t* q = pix + x * k;
+    for (int j = 0; j < k; ++j) {
+      r += q[j] >> 16;
+      g += (q[j] >> 8) & 255;
+      b += q[j] & 255;
+    }
+    const std::uint32_t h = static_cast<std::uint32_t>(k) / 2;
+    rgb[3 * x] = static_cast<std::uint8_t>((r + h) / k);
+    rgb[3 * x + 1] = static_cast<std::uint8_t>((g + h) / k);
+    rgb[3 * x + 2] = static_cast<std::uint8_t>((b + h) / k);
+  }
+}
+
+}  // namespace stereo

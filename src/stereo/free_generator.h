@@ -1,0 +1,130 @@
+// The free-size stereogram engine: any output size, smooth depth, the
+// viewing geometry of a screen or paper, symmetric linking with hidden-surface
+// removal or Tessaro's left-to-right copying, random dots or a tiled picture,
+// oversampling; and the reverse direction, a decoder that finds the depth
+// of any stereogram again. No screen, no program state: every row is a pure
+// function of the parameters, the depth field and the row number, so rows
+// may be rendered in any order on any number of threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stereo {
+
+// Depth in 0..1, 0 = far plane, 1 = nearest; row-major, any size.
+struct DepthField {
+  int width = 0, height = 0;
+  std::vector<float> depth;
+};
+
+// The same at 16 bits (0 far .. 65535 nearest), which is how the engine
+// keeps depth anyway: half the memory of a DepthField, and a 16-bit depth
+// map loses nothing.
+struct DepthMap16 {
+  int width = 0, height = 0;
+  std::vector<std::uint16_t> depth;
+};
+
+// An RGB picture (pattern or texture), row-major, 3 bytes per pixel.
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+enum class Linking { kSymmetric, kLeft };
+// Random-dot kinds: Tessaro's four plus grey and full-colour noise; or a picture.
+enum class PatternKind { kBlackWhite, k4Color, k16Color, kSuperColor, kGrey, kColour, kPicture };
+enum class Guides { kNone, kTop, kBottom };
+
+// Bounds checked by check_params.
+inline constexpr int kMaxFreeSide = 32768;  // output width or height in pixels
+inline constexpr int kMaxOversample = 8;
+inline constexpr int kMaxLevels = 65536;
+
+struct FreeParams {
+  int width = 0, height = 0;   // output size in pixels
+  double far_separation = 0;   // pixels between linked points on the far plane
+  double near_separation = 0;  // ... on the nearest plane (smaller than far)
+  Linking linking = Linking::kSymmetric;
+  int oversample = 1;  // 1..8
+  int levels = 0;      // 0: smooth depth; N: quantised to N planes
+  bool cross_eyed = false;
+  bool invert = false;  // classic "invert": depth reversed
+  Guides guides = Guides::kNone;
+  int guide_size = 0;  // 0: a size derived from the picture
+  PatternKind pattern = PatternKind::kBlackWhite;
+  int black_percent = 50;  // for kBlackWhite, as /rdsperc
+  std::uint32_t seed = 1;
+  const RgbImage* pattern_image = nullptr;  // kPicture: tiled
+  double pattern_scale = 0;                 // 0: scale the picture to the far separation
+  const RgbImage* texture = nullptr;        // mapped onto the surface (pamstereogram -texfile)
+};
+
+// Separations from the viewing geometry (Thimbleby, Inglis and Witten 1994):
+// eye separation in inches times dpi is E; `depth_fraction` (mu) is how far the
+// nearest plane comes out as a fraction of the distance to the far plane.
+// s(z) = (1 - mu z) E / (2 - mu z). Returns {far, near}.
+struct Separations {
+  double far_px, near_px;
+};
+Separations separations_from_geometry(double dpi, double eye_sep_inches, double depth_fraction);
+
+// The separation in pixels of depth z (0 far .. 1 near) between the given
+// far and near separations, on the same physical model: the eye separation
+// is 2 * far and mu follows from near.
+double separation_at(double far_px, double near_px, double z);
+// Its inverse: the depth of separation s, clamped to 0..1.
+double depth_at(double far_px, double near_px, double s);
+
+// Validates params (sizes, separations that fit the width, oversample
+// range, pattern picture...). Empty string when fine, else a one-line
+// message. The second form also checks the depth field.
+std::string check_params(const FreeParams& p);
+std::string check_params(const FreeParams& p, const DepthField& depth);
+
+// Height of the guide band (0 without guides) and the guide diameter used.
+int guide_band_height(const FreeParams& p);
+int guide_diameter(const FreeParams& p);
+
+class FreeGenerator {
+ public:
+  // The depth is resampled to the output size. The pattern picture and the
+  // texture are copied: the caller's images need not outlive the
+  // constructor. Throws std::invalid_argument with check_params' message
+  // when the parameters do not hold.
+  FreeGenerator(const FreeParams& params, const DepthField& depth);
+  FreeGenerator(const FreeParams& params, DepthMap16 depth);
+  // Renders output row y (0..height-1) as width*3 RGB bytes. Const and thread-safe:
+  // the row depends only on params, depth and y (per-row seeding), never on the
+  // order or the thread rows are rendered in.
+  void render_row(int y, std::uint8_t* rgb) const;
+  const FreeParams& params() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<const Impl> impl_;
+};
+
+// Reveal: decodes a stereogram (any program's) back into a depth field (0 far..1 near)
+// by finding, per pixel, the separation between matching pixels within [min_sep, max_sep].
+struct RevealParams {
+  double min_separation = 0, max_separation = 0;  // 0,0: guess from the picture
+  bool cross_eyed = false;
+  int threads = 1;  // 0: all cores; the result never depends on it
+};
+// The separation range reveal searches: the given one, or the one guessed
+// from the picture's repeats. {0, 0} when nothing repeats.
+Separations reveal_range(const RgbImage& stereogram, const RevealParams& p);
+// Per-pixel separation found (0 where undecidable), same size as the picture.
+// The separation at pixel x is that of the pixel pair x - s/2 and x - s/2 + s
+// (s/2 rounded down), the convention the generator links by.
+std::vector<float> reveal_separations(const RgbImage& stereogram, const RevealParams& p);
+// Undecidable pixels take the depth of the nearest decided pixel on their row.
+DepthField reveal_depth(const RgbImage& stereogram, const RevealParams& p);
+// Red/cyan anaglyph of the revealed scene.
+RgbImage reveal_anaglyph(const RgbImage& stereogram, const RevealParams& p);
+
+}  // namespace stereo

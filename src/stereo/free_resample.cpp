@@ -1,0 +1,78 @@
+#include "stereo/free_resample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stereo::detail {
+
+std::uint16_t depth_code(float z) {
+  if (!(z > 0)) return 0;
+  if (z >= 1) return 65535;
+  return static_cast<std::uint16_t>(z * 65535.0f + 0.5f);
+}
+
+namespace {
+
+// Source coordinate of destination sample i when n samples cover m source
+// pixels, pixel centres aligned.
+double source_pos(int i, int n, int m) {
+  return (i + 0.5) * m / n - 0.5;
+}
+
+}  // namespace
+
+DepthSampler::DepthSampler(const FreeParams& p, DepthMap16 map)
+    : w_(map.width),
+      h_(map.height),
+      n_(p.width * p.oversample),
+      height_(p.height),
+      depth_(std::move(map.depth)),
+      lut_(65536),
+      x0_(static_cast<std::size_t>(n_)),
+      wx_(static_cast<std::size_t>(n_)),
+      same_grid_(w_ == n_) {
+  const int k = p.oversample;
+  for (int c = 0; c < 65536; ++c) {
+    double z = c / 65535.0;
+    if (p.invert) z = 1 - z;
+    if (p.levels >= 2) z = std::round(z * (p.levels - 1)) / (p.levels - 1);
+    if (p.cross_eyed) z = 1 - z;
+    lut_[static_cast<std::size_t>(c)] =
+        static_cast<float>(separation_at(p.far_separation, p.near_separation, z) * k);
+  }
+  for (int i = 0; i < n_; ++i) {
+    double s = std::clamp(source_pos(i, n_, w_), 0.0, static_cast<double>(w_ - 1));
+    int x0 = std::min(static_cast<int>(s), std::max(0, w_ - 2));
+    x0_[static_cast<std::size_t>(i)] = x0;
+    wx_[static_cast<std::size_t>(i)] = w_ > 1 ? static_cast<float>(s - x0) : 0.0f;
+  }
+}
+
+void DepthSampler::separations(int y, float* sep, float* scratch) const {
+  double sy = std::clamp(source_pos(y, height_, h_), 0.0, static_cast<double>(h_ - 1));
+  int y0 = std::min(static_cast<int>(sy), std::max(0, h_ - 2));
+  float wy = h_ > 1 ? static_cast<float>(sy - y0) : 0.0f;
+  const std::uint16_t* r0 = depth_.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(w_);
+  const float* lut = lut_.data();
+  if (wy == 0.0f && same_grid_) {
+    for (int i = 0; i < n_; ++i) sep[i] = lut[r0[i]];
+    return;
+  }
+  // Blend the two source rows, then interpolate along the row.
+  const std::uint16_t* r1 = h_ > 1 ? r0 + w_ : r0;
+  for (int x = 0; x < w_; ++x) scratch[x] = r0[x] + wy * (static_cast<float>(r1[x]) - r0[x]);
+  scratch[w_] = scratch[w_ - 1];
+  if (same_grid_) {
+    for (int i = 0; i < n_; ++i) sep[i] = lut[static_cast<int>(scratch[i] + 0.5f)];
+    return;
+  }
+  const int* x0 = x0_.data();
+  const float* wx = wx_.data();
+  for (int i = 0; i < n_; ++i) {
+    const float a = scratch[x0[i]];
+    const float v = a + wx[i] * (scratch[x0[i] + 1] - a);
+    sep[i] = lut[static_cast<int>(v + 0.5f)];
+  }
+}
+
+}  // namespace stereo::detail

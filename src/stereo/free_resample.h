@@ -1,0 +1,38 @@
+// Depth for the free generator: kept at 16 bits at its own size, resampled
+// row by row to the output's sample grid (width times oversample), and
+// turned into separations through one table that holds the viewing
+// geometry, inversion, levels and cross-eyed viewing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stereo/free_generator.h"
+
+namespace stereo::detail {
+
+// Depth in 0..1 to 16 bits; NaN counts as the far plane.
+std::uint16_t depth_code(float z);
+
+class DepthSampler {
+ public:
+  DepthSampler(const FreeParams& p, DepthMap16 map);
+  int samples() const { return n_; }
+  // Separation in samples for each of the n samples of output row y.
+  // `scratch` holds at least scratch_size() floats.
+  void separations(int y, float* sep, float* scratch) const;
+  int scratch_size() const { return w_ + 1; }
+  // The separation of a depth code, in samples.
+  float separation_of(std::uint16_t code) const { return lut_[code]; }
+
+ private:
+  int w_, h_, n_, height_;
+  std::vector<std::uint16_t> depth_;
+  std::vector<float> lut_;  // depth code -> separation in samples
+  // Per sample: left source column and the weight of the one after it.
+  std::vector<int> x0_;
+  std::vector<float> wx_;
+  bool same_grid_;  // one depth column per sample
+};
+
+}  // namespace stereo::detail

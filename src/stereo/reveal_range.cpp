@@ -1,0 +1,66 @@
+// The separation range of a stereogram nobody described: the distances at
+// which runs of pixels repeat along the rows.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "stereo/free_generator.h"
+
+namespace stereo {
+
+namespace {
+
+// Whether pixels a and b look alike (a little filtering allowed).
+inline bool alike(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 12;
+}
+
+}  // namespace
+
+Separations reveal_range(const RgbImage& img, const RevealParams& p) {
+  if (p.max_separation > 0)
+    return {p.max_separation, p.min_separation > 0 ? p.min_separation : p.max_separation / 2};
+  const int w = img.width, h = img.height;
+  if (w < 8 || h < 1 || img.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3)
+    return {0, 0};
+  // Share of places, on up to 64 rows, where 4 pixels in a row repeat at s.
+  const int top = w / 2;
+  const int run = 4;
+  std::vector<double> share(static_cast<std::size_t>(top) + 1, 0.0);
+  const int rows = std::min(h, 64);
+  for (int k = 0; k < rows; ++k) {
+    const int y = static_cast<int>((k + 0.5) * h / rows);
+    const std::uint8_t* row = img.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+    for (int s = 2; s <= top; ++s) {
+      int hits = 0, length = 0;
+      for (int x = 0; x + s < w; ++x) {
+        length = alike(row + 3 * x, row + 3 * (x + s)) ? length + 1 : 0;
+        if (length >= run) ++hits;
+      }
+      share[static_cast<std::size_t>(s)] += static_cast<double>(hits) / (w - s);
+    }
+  }
+  // The strongest repeat, taking the shortest of near-equal ones (a repeat
+  // at s also repeats at 2s).
+  double best = 0;
+  for (int s = 4; s <= top; ++s) best = std::max(best, share[static_cast<std::size_t>(s)]);
+  if (best <= 0) return {0, 0};
+  int peak = 4;
+  while (share[static_cast<std::size_t>(peak)] < 0.9 * best) ++peak;
+  std::vector<double> around;
+  const int lo = std::max(2, peak / 2 + 1), hi = std::min(top, peak * 3 / 2);
+  for (int s = lo; s <= hi; ++s) around.push_back(share[static_cast<std::size_t>(s)]);
+  std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+  const double base = around[around.size() / 2];
+  const double threshold = base + 0.1 * (best - base);
+  int near = peak, far = peak;
+  for (int s = lo; s <= hi; ++s) {
+    if (share[static_cast<std::size_t>(s)] < threshold) continue;
+    near = std::min(near, s);
+    far = std::max(far, s);
+  }
+  if (near == far) near = std::max(1, far - 1);
+  return {static_cast<double>(far), static_cast<double>(near)};
+}
+
+}  // namespace stereo

@@ -1,0 +1,333 @@
+// The free-size generator: parameter checks, the colours it may use, the
+// repeat of a tiled picture, guides, levels, and rows that do not depend
+// on the order or the thread they are rendered in.
+#include "stereo/free_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "free_fixture.h"
+#include "stereo/free_resample.h"
+#include "support/case_name.h"
+
+namespace {
+
+using namespace stereo;
+using freetest::params;
+using freetest::render;
+
+std::uint32_t colour_at(const RgbImage& img, int x, int y) {
+  const std::uint8_t* p = img.rgb.data() + (static_cast<std::size_t>(y) * img.width + x) * 3;
+  return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+}
+
+std::set<std::uint32_t> colours_of(const RgbImage& img) {
+  std::set<std::uint32_t> c;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) c.insert(colour_at(img, x, y));
+  return c;
+}
+
+TEST(FreeGeometry, SeparationsFollowThePhysicalModel) {
+  // pamstereogram's defaults: 100 dpi, 2.5 inches, a third: 125 and 100 pixels.
+  const Separations s = separations_from_geometry(100, 2.5, 1.0 / 3);
+  EXPECT_DOUBLE_EQ(s.far_px, 125);
+  EXPECT_NEAR(s.near_px, 100, 1e-9);
+  EXPECT_NEAR(separation_at(125, 100, 0), 125, 1e-9);
+  EXPECT_NEAR(separation_at(125, 100, 1), 100, 1e-9);
+  for (double z : {0.0, 0.25, 0.5, 0.9, 1.0})
+    EXPECT_NEAR(depth_at(125, 100, separation_at(125, 100, z)), z, 1e-9);
+}
+
+struct BadCase {
+  const char* name;
+  void (*change)(FreeParams&);
+};
+
+RgbImage g_picture = freetest::test_picture(8, 8);
+RgbImage g_short_picture{8, 8, std::vector<std::uint8_t>(10)};
+
+const BadCase kBadCases[] = {
+    {"zero width", [](FreeParams& p) { p.width = 0; }},
+    {"zero height", [](FreeParams& p) { p.height = 0; }},
+    {"huge width", [](FreeParams& p) { p.width = kMaxFreeSide + 1; }},
+    {"oversample 0", [](FreeParams& p) { p.oversample = 0; }},
+    {"oversample 9", [](FreeParams& p) { p.oversample = 9; }},
+    {"near equal far", [](FreeParams& p) { p.near_separation = p.far_separation; }},
+    {"near beyond far", [](FreeParams& p) { p.near_separation = p.far_separation + 5; }},
+    {"near zero", [](FreeParams& p) { p.near_separation = 0; }},
+    {"near not a number", [](FreeParams& p) { p.near_separation = std::nan(""); }},
+    {"far infinite", [](FreeParams& p) { p.far_separation = INFINITY; }},
+    {"far wider than the picture", [](FreeParams& p) { p.far_separation = 200; }},
+    {"far as wide as the picture", [](FreeParams& p) { p.far_separation = 120; }},
+    {"levels 1", [](FreeParams& p) { p.levels = 1; }},
+    {"levels negative", [](FreeParams& p) { p.levels = -3; }},
+    {"black share 101", [](FreeParams& p) { p.black_percent = 101; }},
+    {"guides wider than the separation",
+     [](FreeParams& p) {
+       p.guides = Guides::kTop;
+       p.guide_size = 40;
+     }},
+    {"guides taller than the picture",
+     [](FreeParams& p) {
+       p.guides = Guides::kBottom;
+       p.height = 10;
+       p.guide_size = 20;
+     }},
+    {"picture pattern without a picture", [](FreeParams& p) { p.pattern = PatternKind::kPicture; }},
+    {"picture with too few bytes",
+     [](FreeParams& p) {
+       p.pattern = PatternKind::kPicture;
+       p.pattern_image = &g_short_picture;
+     }},
+    {"negative pattern scale",
+     [](FreeParams& p) {
+       p.pattern = PatternKind::kPicture;
+       p.pattern_image = &g_picture;
+       p.pattern_scale = -1;
+     }},
+    {"texture with too few bytes", [](FreeParams& p) { p.texture = &g_short_picture; }},
+};
+
+class FreeCheck : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(FreeCheck, RejectsWithAMessageAndTheGeneratorRefuses) {
+  FreeParams p = params(120, 50, 30, 22);
+  ASSERT_EQ(check_params(p), "");
+  GetParam().change(p);
+  const std::string message = check_params(p);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(message.find('\n'), std::string::npos);
+  EXPECT_THROW(FreeGenerator(p, freetest::flat(120, 50)), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Absurd, FreeCheck, ::testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return support::case_name(info.index, info.param.name); });
+
+TEST(FreeCheckDepth, RejectsAnEmptyOrInconsistentDepthField) {
+  const FreeParams p = params(120, 50, 30, 22);
+  EXPECT_NE(check_params(p, DepthField{}), "");
+  EXPECT_NE(check_params(p, DepthField{10, 10, std::vector<float>(99)}), "");
+  EXPECT_EQ(check_params(p, freetest::flat(7, 3)), "");
+  EXPECT_THROW(FreeGenerator(p, DepthMap16{4, 4, std::vector<std::uint16_t>(3)}), std::invalid_argument);
+}
+
+// Every linking and oversampling: a picture pattern at oversample 1 puts
+// nothing but its own pixels in the output.
+class FreePictureColours : public ::testing::TestWithParam<Linking> {};
+
+TEST_P(FreePictureColours, OnlyThePicturesPixels) {
+  const RgbImage pic = freetest::test_picture(23, 31);
+  FreeParams p = params(300, 120, 52, 38);
+  p.linking = GetParam();
+  p.pattern = PatternKind::kPicture;
+  p.pattern_image = &pic;
+  const std::set<std::uint32_t> allowed = colours_of(pic);
+  const std::set<std::uint32_t> used = colours_of(render(FreeGenerator(p, freetest::scene(300, 120))));
+  for (std::uint32_t c : used) EXPECT_TRUE(allowed.count(c)) << std::hex << c;
+  EXPECT_GT(used.size(), allowed.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linkings, FreePictureColours, ::testing::Values(Linking::kSymmetric, Linking::kLeft),
+                         [](const auto& info) {
+                           return info.param == Linking::kSymmetric ? "Symmetric" : "Left";
+                         });
+
+// Over a flat far plane the output is the picture itself, scaled to one
+// tile per far separation (or by the given scale), repeating at exactly
+// the far separation.
+TEST(FreePictureTiling, RepeatsAtExactlyTheFarSeparation) {
+  const RgbImage pic = freetest::test_picture(17, 13);
+  for (Linking linking : {Linking::kSymmetric, Linking::kLeft}) {
+    for (double scale : {0.0, 2.0}) {
+      FreeParams p = params(333, 90, 41, 30);
+      p.linking = linking;
+      p.pattern = PatternKind::kPicture;
+      p.pattern_image = &pic;
+      p.pattern_scale = scale;
+      const RgbImage out = render(FreeGenerator(p, freetest::flat(333, 90)));
+      const double s = scale > 0 ? scale : 41.0 / 17;
+      int wrong = 0;
+      for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x + 41 < out.width; ++x) wrong += colour_at(out, x, y) != colour_at(out, x + 41, y);
+        if (scale > 0) continue;  // a scale of its own repeats the links, not the tiles
+        const int py = static_cast<int>(std::floor((y + 0.5) / s)) % pic.height;
+        for (int x = 0; x < out.width; ++x) {
+          const int px = static_cast<int>(std::floor((x + 0.5) / s)) % pic.width;
+          wrong += colour_at(out, x, y) != colour_at(pic, px, py);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "linking " << static_cast<int>(linking) << " scale " << scale;
+      // And not at a neighbouring distance.
+      for (int d : {36, 46}) {
+        int same = 0;
+        for (int x = 0; x + d < out.width; ++x) same += colour_at(out, x, 45) == colour_at(out, x + d, 45);
+        EXPECT_LT(same, out.width / 2) << d;
+      }
+    }
+  }
+}
+
+// Each kind of random dots uses its own colours only.
+TEST(FreeDots, KindsKeepToTheirColours) {
+  const struct {
+    PatternKind kind;
+    std::size_t most;
+  } kinds[] = {{PatternKind::kBlackWhite, 2}, {PatternKind::k4Color, 4}, {PatternKind::k16Color, 16}};
+  for (const auto& k : kinds) {
+    FreeParams p = params(200, 60, 40, 30);
+    p.pattern = k.kind;
+    const std::set<std::uint32_t> used = colours_of(render(FreeGenerator(p, freetest::scene(200, 60))));
+    EXPECT_EQ(used.size(), k.most) << static_cast<int>(k.kind);
+  }
+  FreeParams p = params(200, 60, 40, 30);
+  p.pattern = PatternKind::k4Color;
+  const std::set<std::uint32_t> four = colours_of(render(FreeGenerator(p, freetest::scene(200, 60))));
+  EXPECT_EQ(four, (std::set<std::uint32_t>{0x000000, 0xffffff, 0x0000ff, 0xff0000}));
+  // Super Color: per row black, white and three shades of the row's ground.
+  p.pattern = PatternKind::kSuperColor;
+  const RgbImage super = render(FreeGenerator(p, freetest::scene(200, 60)));
+  for (int y : {0, 30, 59}) {
+    std::set<std::uint32_t> row;
+    for (int x = 0; x < super.width; ++x) row.insert(colour_at(super, x, y));
+    EXPECT_EQ(row.size(), 5u) << y;
+    EXPECT_TRUE(row.count(0x000000) && row.count(0xffffff)) << y;
+  }
+  EXPECT_TRUE(colours_of(super).count(0x5a3cff));  // the first row's ground
+}
+
+TEST(FreeDots, BlackShareFollowsThePercentage) {
+  for (int percent : {0, 30, 100}) {
+    FreeParams p = params(400, 100, 60, 45);
+    p.black_percent = percent;
+    const RgbImage out = render(FreeGenerator(p, freetest::flat(400, 100)));
+    long black = 0;
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) black += colour_at(out, x, y) == 0;
+    EXPECT_NEAR(100.0 * black / (400 * 100), percent, 2.0) << percent;
+  }
+}
+
+// Rows are pure functions of the row number: any order, any thread, the
+// same bytes; another seed, other dots.
+class FreeRows : public ::testing::TestWithParam<std::tuple<PatternKind, Linking, int>> {};
+
+TEST_P(FreeRows, SameBytesInAnyOrderOnAnyThread) {
+  const auto [kind, linking, oversample] = GetParam();
+  const RgbImage pic = freetest::test_picture(19, 11);
+  const RgbImage tex = freetest::test_picture(250, 80, 3);
+  FreeParams p = params(250, 80, 48, 36);
+  p.pattern = kind;
+  p.linking = linking;
+  p.oversample = oversample;
+  p.guides = Guides::kBottom;
+  if (kind == PatternKind::kPicture) p.pattern_image = &pic;
+  if (kind == PatternKind::kColour) p.texture = &tex;
+  const FreeGenerator g(p, freetest::scene(97, 61));  // resampled
+  const RgbImage forward = render(g);
+  RgbImage backward = forward, threaded = forward;
+  std::fill(backward.rgb.begin(), backward.rgb.end(), 0);
+  std::fill(threaded.rgb.begin(), threaded.rgb.end(), 0);
+  const std::size_t stride = 250 * 3;
+  for (int y = p.height - 1; y >= 0; --y) g.render_row(y, backward.rgb.data() + y * stride);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) {
+    pool.emplace_back([&, t] {
+      for (int y = t; y < p.height; y += 4) g.render_row(y, threaded.rgb.data() + y * stride);
+    });
+  }
+  for (auto& t : pool) t.join();
+  EXPECT_EQ(forward.rgb, backward.rgb);
+  EXPECT_EQ(forward.rgb, threaded.rgb);
+  if (kind != PatternKind::kPicture) {
+    FreeParams q = p;
+    q.seed = 2;
+    EXPECT_NE(render(FreeGenerator(q, freetest::scene(97, 61))).rgb, forward.rgb);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FreeRows,
+                         ::testing::Combine(::testing::Values(PatternKind::kBlackWhite, PatternKind::k4Color,
+                                                              PatternKind::k16Color, PatternKind::kSuperColor,
+                                                              PatternKind::kGrey, PatternKind::kColour,
+                                                              PatternKind::kPicture),
+                                            ::testing::Values(Linking::kSymmetric, Linking::kLeft),
+                                            ::testing::Values(1, 3)));
+
+TEST(FreeGuides, TwoDiscsOneFarSeparationApartAboutTheCentre) {
+  for (Guides where : {Guides::kTop, Guides::kBottom}) {
+    FreeParams p = params(301, 80, 60, 45);
+    p.guides = where;
+    p.guide_size = 12;
+    const RgbImage out = render(FreeGenerator(p, freetest::flat(301, 80)));
+    const int band = guide_band_height(p);
+    ASSERT_GT(band, 12);
+    // Centres from the black pixels of each half of the band.
+    const int top = where == Guides::kTop ? 0 : 80 - band;
+    double sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int y = top; y < top + band; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        if (colour_at(out, x, y) != 0) continue;
+        sum[x > 150] += x + 0.5;
+        ++count[x > 150];
+      }
+    }
+    EXPECT_EQ(count[0], count[1]);
+    EXPECT_NEAR(count[0], 3.14159 * 36, 12);
+    const double left = sum[0] / count[0], right = sum[1] / count[1];
+    EXPECT_NEAR(right - left, 60, 0.5);
+    EXPECT_NEAR((left + right) / 2, 301 / 2.0, 0.5);
+    // The rest of the band is white, the row beyond it is the stereogram.
+    const int edge = where == Guides::kTop ? 0 : 79;
+    for (int x = 0; x < out.width; ++x) EXPECT_EQ(colour_at(out, x, edge), 0xffffffu);
+    const int beyond = where == Guides::kTop ? band : 79 - band;
+    std::set<std::uint32_t> row;
+    for (int x = 0; x < out.width; ++x) row.insert(colour_at(out, x, beyond));
+    EXPECT_EQ(row.size(), 2u);
+  }
+}
+
+// Levels quantise the depth to that many separations; invert and cross-eyed
+// each reverse it.
+TEST(FreeDepth, LevelsInvertAndCrossEyed) {
+  FreeParams p = params(100, 1, 40, 30);
+  stereo::DepthMap16 ramp{100, 1, {}};
+  for (int x = 0; x < 100; ++x) ramp.depth.push_back(static_cast<std::uint16_t>(x * 65535 / 99));
+  const auto seps = [&](const FreeParams& q) {
+    detail::DepthSampler d(q, ramp);
+    std::vector<float> s(100), scratch(static_cast<std::size_t>(d.scratch_size()));
+    d.separations(0, s.data(), scratch.data());
+    return s;
+  };
+  const std::vector<float> smooth = seps(p);
+  EXPECT_FLOAT_EQ(smooth[0], 40);
+  EXPECT_FLOAT_EQ(smooth[99], 30);
+  EXPECT_GT(std::set<float>(smooth.begin(), smooth.end()).size(), 90u);
+  p.levels = 4;
+  const std::vector<float> terraced = seps(p);
+  EXPECT_EQ(std::set<float>(terraced.begin(), terraced.end()).size(), 4u);
+  p.levels = 0;
+  p.invert = true;
+  const std::vector<float> inverted = seps(p);
+  p.invert = false;
+  p.cross_eyed = true;
+  const std::vector<float> crossed = seps(p);
+  for (int x = 0; x < 100; ++x) {
+    EXPECT_NEAR(inverted[x], smooth[99 - x], 0.01);
+    EXPECT_NEAR(crossed[x], smooth[99 - x], 0.01);
+  }
+  p.oversample = 4;
+  p.cross_eyed = false;
+  detail::DepthSampler over(p, ramp);
+  EXPECT_EQ(over.samples(), 400);
+  EXPECT_FLOAT_EQ(over.separation_of(0), 160);
+}
+
+}  // namespace
