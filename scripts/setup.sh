@@ -1,33 +1,83 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tessaro needs (only those missing), then
 # configures and builds into the given build directory.
-#   scripts/setup.sh BUILD_DIR [extra cmake arguments...]
+#   scripts/setup.sh --run BUILD_DIR [cmake arguments...]
+#       what building and running the programs needs; builds tessaro and
+#       tessaro-rds
+#   scripts/setup.sh BUILD_DIR [cmake arguments...]
+#       that and everything the tests, benchmarks and fuzzing need; builds
+#       everything
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev hershey-fonts-data
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3-pil clang netpbm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-install() {
-  echo "Installing: $*"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@"
-}
-((${#missing[@]})) && install "${missing[@]}"
+# Building and running the programs.
+run_packages=(
+  build-essential
+  cmake
+  pkg-config
+  libsdl2-dev
+  libpng-dev
+  hershey-fonts-data
+)
 
-# libFuzzer and the sanitizer runtimes of the installed clang.
-clang_major=$(clang -dumpversion | cut -d. -f1)
-rt="libclang-rt-${clang_major}-dev"
-if ! dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q "install ok installed"; then
-  install "$rt"
+# The test command on top of that: append what your tests need here.
+test_packages=(
+  clang           # libFuzzer and the sanitizer builds
+  libgtest-dev
+  libbenchmark-dev
+  xvfb            # the real window under an X server of its own
+  xauth
+  xdotool
+  imagemagick     # pictures from other programs
+  python3-pil
+  netpbm
+)
+
+# npm packages the tests need, installed into build-npm/ (tests find them
+# with NODE_PATH=build-npm/node_modules): append here.
+test_npm_packages=(
+)
+
+mode=test
+if [ "${1:-}" = "--run" ]; then
+  mode=run
+  shift
 fi
-
 build_dir=${1:-build}
 shift || true
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+updated=""
+install_missing() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  ((${#missing[@]})) || return 0
+  echo "Installing: ${missing[*]}"
+  if [ -z "$updated" ]; then
+    $sudo apt-get update -qq
+    updated=yes
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+install_missing "${run_packages[@]}"
+if [ "$mode" = run ]; then
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target tessaro tessaro-rds
+  exit 0
+fi
+
+install_missing "${test_packages[@]}"
+# libFuzzer and the sanitizer runtimes of the installed clang.
+install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+if ((${#test_npm_packages[@]})); then
+  install_missing npm
+  npm install --no-save --no-audit --no-fund --prefix build-npm "${test_npm_packages[@]}" >/dev/null
+fi
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_TESTS=ON -DTESSARO_BENCH=ON "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
