@@ -1,0 +1,62 @@
+// libFuzzer target: any byte string as a Targa file of any layout,
+// through the batch command's reader. Each row must come once, inside the
+// picture, with samples in range; a refused picture must say why.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "targa/rle_reader.h"
+
+// Compiled in, as in the other Targa target, so that coverage sees it.
+#include "../src/targa/rle_reader.cpp"
+#include "../src/targa/targa.cpp"
+
+namespace {
+
+class CheckingSink : public targa::PictureSink {
+ public:
+  bool begin(const targa::PictureShape& s, std::string& error) override {
+    if (began_ || s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
+    began_ = true;
+    shape_ = s;
+    // What a receiver would allocate; refuse what the fuzzer's memory limit would not hold.
+    if (static_cast<long long>(s.width) * s.height > (1LL << 24)) {
+      error = "too large";
+      return false;
+    }
+    seen_.assign(static_cast<std::size_t>(s.height), false);
+    return true;
+  }
+  void row(int y, const std::uint16_t* v) override {
+    if (!began_ || y < 0 || y >= shape_.height || seen_[static_cast<std::size_t>(y)]) std::abort();
+    seen_[static_cast<std::size_t>(y)] = true;
+    for (long i = 0; i < static_cast<long>(shape_.width) * shape_.channels; ++i)
+      if (v[i] > shape_.max_value) std::abort();
+  }
+  bool complete() const {
+    for (bool s : seen_)
+      if (!s) return false;
+    return began_;
+  }
+
+ private:
+  bool began_ = false;
+  targa::PictureShape shape_;
+  std::vector<bool> seen_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t empty = 0;
+  std::FILE* in = fmemopen(const_cast<std::uint8_t*>(size ? data : &empty), size ? size : 1, "rb");
+  if (in == nullptr) return 0;
+  CheckingSink sink;
+  std::string error;
+  const bool ok = targa::read_targa_picture(in, static_cast<long long>(size), sink, error);
+  // Success means every row arrived; failure always has a reason.
+  if (ok ? !sink.complete() : error.empty()) std::abort();
+  std::fclose(in);
+  return 0;
+}
