@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "geometry/geometry.h"
 #include "rds/depth_input.h"
+#include "rds/free_run.h"
 #include "rds/options.h"
 #include "rds/png_io.h"
 #include "stereo/generator.h"
@@ -22,9 +24,9 @@
 
 namespace {
 
-constexpr int kStatusUsage = 1;
-constexpr int kStatusInput = 2;
-constexpr int kStatusOutput = 3;
+using rds::kStatusInput;
+using rds::kStatusOutput;
+using rds::kStatusUsage;
 
 int fail(int status, const std::string& message) {
   std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
@@ -63,27 +65,11 @@ bool write_output(const std::string& name, const std::vector<std::uint8_t>& byte
 rds::AreaLevels levels;
 tessaro::RdsPicture picture;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  rds::Options opt;
+// The classic stereogram of one depth map, made as OKAY makes it.
+int make_classic(const rds::Options& opt, const std::string& input, const std::string& output, bool png) {
   std::string error;
-  switch (rds::parse_options(argc, argv, opt, error)) {
-    case rds::Parse::kHelp:
-      std::fputs(rds::kUsage, stdout);
-      return 0;
-    case rds::Parse::kVersion:
-      std::puts("tessaro-rds " TESSARO_VERSION);
-      return 0;
-    case rds::Parse::kError:
-      std::fprintf(stderr, "tessaro-rds: %s\nTry 'tessaro-rds --help'.\n", error.c_str());
-      return kStatusUsage;
-    case rds::Parse::kRun:
-      break;
-  }
-
-  if (!rds::read_depth_map(opt.input, opt.background, levels, error))
-    return fail(kStatusInput, opt.input + ": " + error);
+  if (!rds::read_depth_map(input, opt.background, levels, error))
+    return fail(kStatusInput, input + ": " + error);
 
   // The depth map as it stands in the drawing area of the screen.
   std::memset(picture, 0, sizeof picture);
@@ -108,13 +94,78 @@ int main(int argc, char** argv) {
     if (!write_output(opt.depth_map, depth, error)) return fail(kStatusOutput, error);
   }
 
-  if (ends_with_png(opt.output)) {
-    std::vector<std::uint8_t> png;
-    if (!rds::targa_to_png(targa, opt.kindoffset == 0, png))
+  if (png) {
+    std::vector<std::uint8_t> bytes;
+    if (!rds::targa_to_png(targa, opt.kindoffset == 0, bytes))
       return fail(kStatusOutput, "PNG encoding failed");
-    if (!write_output(opt.output, png, error)) return fail(kStatusOutput, error);
-  } else if (!write_output(opt.output, targa, error)) {
+    if (!write_output(output, bytes, error)) return fail(kStatusOutput, error);
+  } else if (!write_output(output, targa, error)) {
     return fail(kStatusOutput, error);
   }
   return 0;
+}
+
+std::string base_name(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// The stereograms to make: one, or one per input in the output directory.
+bool plan_jobs(const rds::Options& opt, std::vector<rds::Job>& jobs, std::string& error) {
+  using Kind = rds::ImageWriter::Kind;
+  const auto kind_for = [&](const std::string& name) {
+    if (opt.format != rds::Format::kAuto) return opt.format == rds::Format::kPng ? Kind::kPng : Kind::kTarga;
+    return ends_with_png(name) ? Kind::kPng : Kind::kTarga;
+  };
+  if (opt.out_dir.empty()) {
+    jobs.push_back({opt.input, opt.output, kind_for(opt.output)});
+    return true;
+  }
+  std::set<std::string> seen;
+  for (const std::string& in : opt.inputs) {
+    const Kind kind = kind_for(in);
+    std::string out = opt.out_dir;
+    if (out.back() != '/') out += '/';
+    out += base_name(in) + (kind == Kind::kPng ? ".png" : ".tga");
+    if (!seen.insert(out).second) {
+      error = "two inputs would both be written to " + out;
+      return false;
+    }
+    jobs.push_back({in, out, kind});
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rds::Options opt;
+  std::string error;
+  switch (rds::parse_options(argc, argv, opt, error)) {
+    case rds::Parse::kHelp:
+      std::fputs(rds::kUsage, stdout);
+      return 0;
+    case rds::Parse::kVersion:
+      std::puts("tessaro-rds " TESSARO_VERSION);
+      return 0;
+    case rds::Parse::kError:
+      std::fprintf(stderr, "tessaro-rds: %s\nTry 'tessaro-rds --help'.\n", error.c_str());
+      return kStatusUsage;
+    case rds::Parse::kRun:
+      break;
+  }
+  if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
+
+  std::vector<rds::Job> jobs;
+  if (!plan_jobs(opt, jobs, error)) return fail(kStatusUsage, error);
+  if (opt.free) return rds::run_free(opt, jobs);
+  int status = 0;
+  for (const rds::Job& job : jobs) {
+    const int s = make_classic(opt, job.input, job.output, job.kind == rds::ImageWriter::Kind::kPng);
+    if (s != 0 && status == 0) status = s;
+  }
+  return status;
 }

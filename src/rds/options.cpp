@@ -1,6 +1,7 @@
 #include "rds/options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,23 +9,63 @@ namespace rds {
 
 const char* const kUsage =
     "Usage: tessaro-rds [OPTIONS] INPUT OUTPUT\n"
+    "       tessaro-rds [OPTIONS] INPUT... -o DIR\n"
+    "       tessaro-rds --reveal[=anaglyph] [HINTS] STEREOGRAM OUTPUT\n"
     "Makes a random-dot stereogram from a depth map, as Tessaro's OKAY does.\n"
     "\n"
-    "INPUT is a Targa file (8-bit grey or 24-bit colour, uncompressed) or a PNG\n"
-    "file; brighter is nearer. OUTPUT is a Targa file, or a PNG file when it\n"
-    "ends in .png; - writes the Targa file to standard output.\n"
+    "INPUT is a Targa file (grey, colour or colour-mapped, plain or run-length\n"
+    "encoded) or a PNG file; brighter is nearer. OUTPUT is a Targa file, or a\n"
+    "PNG file when it ends in .png; - writes the Targa file to standard output.\n"
     "\n"
+    "The classic stereogram (640x480, 16 depth levels, as the program makes it):\n"
     "  --kind=bw|4|16|super   kind of stereogram (default bw)\n"
     "  --invert               swap near and far\n"
     "  --black-percent=N      threshold of black dots in bw, -32768..32767 (default 50)\n"
     "  --background=L         level 0..15 of the area the picture does not cover (default 7)\n"
     "  --seed=N               start state of the random dots, 0..4294967295 (default 1)\n"
     "  --depth-map=FILE       also write the depth map as a 572x465 grey Targa file\n"
+    "\n"
+    "Any of these makes a stereogram of any size with smooth depth instead:\n"
+    "  --size=WxH             output size (default the depth map's own size)\n"
+    "  --dpi=N                pixels per inch of the screen or paper (default 96)\n"
+    "  --eye-sep=INCHES       distance between the eyes (default 2.5, 6.35 cm)\n"
+    "  --depth=FRACTION       how far the nearest plane comes out, as a fraction of\n"
+    "                         the distance to the far plane, 0..1 (default 0.333)\n"
+    "  --separation=FAR,NEAR  the far and near separations in pixels instead\n"
+    "  --levels=N             quantise depth to N planes, 2..4096 (16: the classic look)\n"
+    "  --linking=symmetric|left  symmetric with hidden-surface removal (default),\n"
+    "                         or the classic left-to-right copying\n"
+    "  --pattern=KIND|FILE    random dots bw, 4, 16, super, grey or colour (default:\n"
+    "                         --kind), or a PNG or Targa picture tiled as the pattern\n"
+    "  --pattern-scale=X      scale of the pattern picture (default: fitted to the far\n"
+    "                         separation)\n"
+    "  --texture=FILE         a picture mapped onto the surface\n"
+    "  --oversample=K         link at K times the width, 1..8 (default 1)\n"
+    "  --cross-eyed           for cross-eyed viewing instead of wall-eyed\n"
+    "  --guides=top|bottom|none  two dots to converge on (default none)\n"
+    "  --guide-size=PX        diameter of the guide dots (default from the picture)\n"
+    "\n"
+    "Files and threads (for either kind of stereogram):\n"
+    "  -o DIR                 one output per INPUT in DIR, same base name\n"
+    "  --format=tga|png       format of the outputs (default: the input's)\n"
+    "  --jobs=N               threads, 1..1024 (default: all cores); the output\n"
+    "                         never depends on it\n"
+    "\n"
+    "Decoding:\n"
+    "  --reveal               decode STEREOGRAM (any program's) back into its depth\n"
+    "                         map, written as a grey PNG; --separation or --dpi and\n"
+    "                         --eye-sep are hints, --cross-eyed too\n"
+    "  --reveal=anaglyph      write a red/cyan picture of it instead\n"
+    "\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 bad command line, 2 unreadable or unsupported input,\n"
-    "3 the output could not be written.\n";
+    "Sizes: outputs up to 32768 pixels a side (rows are streamed); depth maps and\n"
+    "pictures up to 67,108,864 pixels (e.g. 8192x8192), held as 4 bytes a pixel.\n"
+    "\n"
+    "Exit status: 0 done, 1 bad command line (also a pattern or texture file that\n"
+    "cannot be read), 2 unreadable or unsupported input, 3 an output could not be\n"
+    "written.\n";
 
 namespace {
 
@@ -34,6 +75,18 @@ bool parse_long(const std::string& text, long long lo, long long hi, long long& 
   char* end = nullptr;
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// A finite number in [lo, hi] (open at lo when `open_lo`).
+bool parse_real(const std::string& text, double lo, double hi, bool open_lo, double& out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < lo || v > hi || (open_lo && v == lo))
+    return false;
   out = v;
   return true;
 }
@@ -51,20 +104,149 @@ bool parse_kind(const std::string& text, int& kindoffset) {
   return false;
 }
 
+// "WxH" with both sides in 1..kMaxOutputSide.
+bool parse_size(const std::string& text, int& w, int& h) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  long long a = 0, b = 0;
+  if (!parse_long(text.substr(0, x), 1, kMaxOutputSide, a) ||
+      !parse_long(text.substr(x + 1), 1, kMaxOutputSide, b))
+    return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+bool parse_separations(const std::string& text, double& far, double& near) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  return parse_real(text.substr(0, comma), 0, kMaxOutputSide, true, far) &&
+         parse_real(text.substr(comma + 1), 0, kMaxOutputSide, true, near);
+}
+
+bool is_flag(const std::string& name) {
+  return name == "help" || name == "version" || name == "invert" || name == "cross-eyed";
+}
+
+bool takes_value(const std::string& name) {
+  static const char* const names[] = {
+      "kind",    "black-percent", "background", "seed",       "depth-map", "size",    "dpi",
+      "eye-sep", "depth",         "separation", "levels",     "linking",   "pattern", "pattern-scale",
+      "texture", "oversample",    "guides",     "guide-size", "format",    "jobs"};
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// Reads the value of one option into `opt`; false with `error` set.
+bool apply(const std::string& name, const std::string& value, Options& opt, std::string& error) {
+  FreeOptions& p = opt.picture;
+  long long v = 0;
+  const auto bad = [&](const std::string& what) {
+    error = "--" + name + " must be " + what + ", not '" + value + "'";
+    return false;
+  };
+  if (name == "kind") {
+    if (!parse_kind(value, opt.kindoffset)) return bad("bw, 4, 16 or super");
+  } else if (name == "black-percent") {
+    if (!parse_long(value, -32768, 32767, v)) return bad("a whole number from -32768 to 32767");
+    opt.black_percent = static_cast<int>(v);
+  } else if (name == "background") {
+    if (!parse_long(value, 0, 15, v)) return bad("a level from 0 to 15");
+    opt.background = static_cast<int>(v);
+  } else if (name == "seed") {
+    if (!parse_long(value, 0, 4294967295LL, v)) return bad("a whole number from 0 to 4294967295");
+    opt.seed = static_cast<std::uint32_t>(v);
+  } else if (name == "depth-map") {
+    if (value.empty()) {
+      error = "--depth-map needs a file name";
+      return false;
+    }
+    opt.depth_map = value;
+  } else if (name == "format") {
+    if (value == "tga") {
+      opt.format = Format::kTarga;
+    } else if (value == "png") {
+      opt.format = Format::kPng;
+    } else {
+      return bad("tga or png");
+    }
+  } else if (name == "jobs") {
+    if (!parse_long(value, 1, 1024, v)) return bad("a number of threads from 1 to 1024");
+    opt.jobs = static_cast<int>(v);
+  } else {
+    // Everything below selects the free generator.
+    opt.free = true;
+    if (name == "size") {
+      if (!parse_size(value, p.width, p.height))
+        return bad("WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxOutputSide));
+    } else if (name == "dpi") {
+      if (!parse_real(value, 0, 100000, true, p.dpi)) return bad("a resolution above 0 and up to 100000");
+      p.geometry_given = true;
+    } else if (name == "eye-sep") {
+      if (!parse_real(value, 0, 100, true, p.eye_sep))
+        return bad("a distance in inches above 0 and up to 100");
+      p.geometry_given = true;
+    } else if (name == "depth") {
+      if (!parse_real(value, 0, 1, true, p.depth) || p.depth >= 1) return bad("a fraction between 0 and 1");
+      p.geometry_given = true;
+    } else if (name == "separation") {
+      if (!parse_separations(value, p.far_sep, p.near_sep) || p.near_sep >= p.far_sep)
+        return bad("FAR,NEAR in pixels with FAR larger than NEAR, both above 0");
+    } else if (name == "levels") {
+      if (!parse_long(value, 2, 4096, v)) return bad("a number of planes from 2 to 4096");
+      p.levels = static_cast<int>(v);
+    } else if (name == "linking") {
+      if (value != "symmetric" && value != "left") return bad("symmetric or left");
+      p.linking_left = value == "left";
+    } else if (name == "pattern") {
+      if (value.empty()) return bad("a kind of dots or a picture file");
+      p.pattern = value;
+    } else if (name == "pattern-scale") {
+      if (!parse_real(value, 0, 1000, true, p.pattern_scale)) return bad("a scale above 0 and up to 1000");
+    } else if (name == "texture") {
+      if (value.empty()) return bad("a picture file");
+      p.texture = value;
+    } else if (name == "oversample") {
+      if (!parse_long(value, 1, 8, v)) return bad("a factor from 1 to 8");
+      p.oversample = static_cast<int>(v);
+    } else if (name == "guides") {
+      if (value == "top") {
+        p.guides = FreeOptions::Guides::kTop;
+      } else if (value == "bottom") {
+        p.guides = FreeOptions::Guides::kBottom;
+      } else if (value == "none") {
+        p.guides = FreeOptions::Guides::kNone;
+      } else {
+        return bad("top, bottom or none");
+      }
+    } else if (name == "guide-size") {
+      if (!parse_long(value, 1, kMaxOutputSide, v)) return bad("a size in pixels from 1 to 32768");
+      p.guide_size = static_cast<int>(v);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Parse parse_options(int argc, char** argv, Options& opt, std::string& error) {
-  std::string positional[2];
-  int npositional = 0;
+  std::vector<std::string> positional;
   bool only_positional = false;
+  bool out_dir_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (only_positional || arg == "-" || arg.rfind("--", 0) != 0) {
-      if (npositional == 2) {
-        error = "too many arguments: '" + arg + "'";
+    if (!only_positional && arg == "-o") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = "option -o needs a directory";
         return Parse::kError;
       }
-      positional[npositional++] = arg;
+      opt.out_dir = argv[++i];
+      out_dir_given = true;
+      continue;
+    }
+    if (only_positional || arg == "-" || arg.rfind("--", 0) != 0) {
+      positional.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -78,18 +260,33 @@ Parse parse_options(int argc, char** argv, Options& opt, std::string& error) {
       name = name.substr(0, eq);
       has_value = true;
     }
-    if (name == "help" || name == "version" || name == "invert") {
+    if (name == "reveal") {
+      // Its value only ever comes with '=', so a file name after it stays a file.
+      if (!has_value || value == "depth") {
+        opt.reveal = Reveal::kDepth;
+      } else if (value == "anaglyph") {
+        opt.reveal = Reveal::kAnaglyph;
+      } else {
+        error = "--reveal takes no value or =anaglyph, not '" + value + "'";
+        return Parse::kError;
+      }
+      continue;
+    }
+    if (is_flag(name)) {
       if (has_value) {
         error = "option --" + name + " takes no value";
         return Parse::kError;
       }
       if (name == "help") return Parse::kHelp;
       if (name == "version") return Parse::kVersion;
-      opt.invert = true;
+      if (name == "invert") opt.invert = true;
+      if (name == "cross-eyed") {
+        opt.picture.cross_eyed = true;
+        opt.free = true;
+      }
       continue;
     }
-    if (name != "kind" && name != "black-percent" && name != "background" && name != "seed" &&
-        name != "depth-map") {
+    if (!takes_value(name)) {
       error = "unknown option '" + arg + "'";
       return Parse::kError;
     }
@@ -100,46 +297,46 @@ Parse parse_options(int argc, char** argv, Options& opt, std::string& error) {
       }
       value = argv[++i];
     }
-    long long v = 0;
-    if (name == "kind") {
-      if (!parse_kind(value, opt.kindoffset)) {
-        error = "--kind must be bw, 4, 16 or super, not '" + value + "'";
-        return Parse::kError;
-      }
-    } else if (name == "black-percent") {
-      if (!parse_long(value, -32768, 32767, v)) {
-        error = "--black-percent must be a whole number from -32768 to 32767, not '" + value + "'";
-        return Parse::kError;
-      }
-      opt.black_percent = static_cast<int>(v);
-    } else if (name == "background") {
-      if (!parse_long(value, 0, 15, v)) {
-        error = "--background must be a level from 0 to 15, not '" + value + "'";
-        return Parse::kError;
-      }
-      opt.background = static_cast<int>(v);
-    } else if (name == "seed") {
-      if (!parse_long(value, 0, 4294967295LL, v)) {
-        error = "--seed must be a whole number from 0 to 4294967295, not '" + value + "'";
-        return Parse::kError;
-      }
-      opt.seed = static_cast<std::uint32_t>(v);
-    } else {
-      if (value.empty()) {
-        error = "--depth-map needs a file name";
-        return Parse::kError;
-      }
-      opt.depth_map = value;
-    }
+    if (!apply(name, value, opt, error)) return Parse::kError;
   }
-  if (npositional < 2) {
-    error = npositional == 0 ? "missing INPUT and OUTPUT" : "missing OUTPUT";
+
+  if (opt.reveal != Reveal::kNone) {
+    if (out_dir_given || positional.size() != 2) {
+      error = "--reveal takes one STEREOGRAM and one OUTPUT";
+      return Parse::kError;
+    }
+    opt.free = false;
+  } else if (out_dir_given) {
+    if (positional.empty()) {
+      error = "missing INPUT";
+      return Parse::kError;
+    }
+  } else if (positional.size() != 2) {
+    if (positional.size() > 2) {
+      error = "too many arguments: '" + positional[2] + "' (use -o DIR for many inputs)";
+    } else {
+      error = positional.empty() ? "missing INPUT and OUTPUT" : "missing OUTPUT";
+    }
     return Parse::kError;
   }
-  opt.input = positional[0];
-  opt.output = positional[1];
-  if (opt.input == "-") {
-    error = "INPUT must be a file (standard input is not read)";
+  if (out_dir_given) {
+    opt.inputs = positional;
+  } else {
+    opt.inputs = {positional[0]};
+    opt.output = positional[1];
+  }
+  opt.input = opt.inputs[0];
+  for (const auto& in : opt.inputs)
+    if (in == "-") {
+      error = "INPUT must be a file (standard input is not read)";
+      return Parse::kError;
+    }
+  if (opt.free && !opt.depth_map.empty()) {
+    error = "--depth-map writes the classic 572x465 depth map; it does not go with the free-size options";
+    return Parse::kError;
+  }
+  if (!opt.depth_map.empty() && out_dir_given) {
+    error = "--depth-map names one file; it does not go with -o";
     return Parse::kError;
   }
   return Parse::kRun;

@@ -3,8 +3,37 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rds {
+
+// The largest pictures taken. Output rows are streamed, so only a row's
+// width costs memory there; a depth map or pattern picture is held whole
+// (four bytes a pixel for depth), so its pixel count is bounded.
+inline constexpr int kMaxOutputSide = 32768;
+inline constexpr long long kMaxInputPixels = 64LL << 20;  // 67,108,864: 256 MB of depth
+
+enum class Format { kAuto, kTarga, kPng };
+enum class Reveal { kNone, kDepth, kAnaglyph };
+
+// The options of the free-size generator; giving any of them selects it.
+struct FreeOptions {
+  int width = 0, height = 0;  // 0: the depth map's size
+  double dpi = 96;            // a common desktop screen
+  double eye_sep = 2.5;       // inches (6.35 cm), an adult's eyes
+  double depth = 1.0 / 3;     // the nearest plane a third of the way out
+  bool geometry_given = false;
+  double far_sep = 0, near_sep = 0;  // both 0: from the geometry
+  int levels = 0;                    // 0: smooth depth
+  bool linking_left = false;
+  std::string pattern;  // bw, 4, 16, super, grey, colour, or a file; empty: --kind
+  double pattern_scale = 0;
+  std::string texture;
+  int oversample = 1;
+  bool cross_eyed = false;
+  enum class Guides { kNone, kTop, kBottom } guides = Guides::kNone;
+  int guide_size = 0;
+};
 
 struct Options {
   int kindoffset = 0;  // 0 Black/White, 16 4 Color, 32 16 Color, 48 Super Color
@@ -13,8 +42,15 @@ struct Options {
   int background = 7;
   std::uint32_t seed = 1;
   std::string depth_map;  // also write the depth map here when not empty
-  std::string input;
-  std::string output;  // "-" is standard output
+  std::string input;      // the first input
+  std::string output;     // "-" is standard output; empty with an output directory
+  std::vector<std::string> inputs;
+  std::string out_dir;  // -o DIR: one output per input in DIR
+  Format format = Format::kAuto;
+  int jobs = 0;  // 0: one per core
+  Reveal reveal = Reveal::kNone;
+  bool free = false;  // a free-generator option was given
+  FreeOptions picture;
 };
 
 enum class Parse { kRun, kHelp, kVersion, kError };

@@ -1,0 +1,35 @@
+// The free-size stereogram and the decoder as tessaro-rds runs them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rds/image_writer.h"
+#include "rds/options.h"
+
+namespace rds {
+
+inline constexpr int kStatusUsage = 1;
+inline constexpr int kStatusInput = 2;
+inline constexpr int kStatusOutput = 3;
+
+// One stereogram to make: from `input` into `output` ("-" standard output).
+struct Job {
+  std::string input;
+  std::string output;
+  ImageWriter::Kind kind = ImageWriter::Kind::kTarga;
+};
+
+// Makes every job's stereogram with the free generator, rows spread over
+// opt.jobs threads. Reports failures on standard error and returns the
+// exit status: 0, or that of the first failure (the other jobs still run,
+// except after a bad command line).
+int run_free(const Options& opt, const std::vector<Job>& jobs);
+
+// --reveal: decodes opt.input into opt.output.
+int run_reveal(const Options& opt);
+
+// The thread count: opt.jobs, or one per core.
+int thread_count(const Options& opt);
+
+}  // namespace rds

@@ -1,0 +1,30 @@
+// Stereograms of any size written row by row, as uncompressed Targa or as
+// PNG, to a file (through a temporary that replaces the target only when
+// complete) or to standard output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rds {
+
+class ImageWriter {
+ public:
+  enum class Kind { kTarga, kPng };
+  // `channels` is 1 (grey) or 3 (RGB). Null with a message in `error`
+  // when the output cannot be created.
+  static std::unique_ptr<ImageWriter> open(const std::string& path, Kind kind, int width, int height,
+                                           int channels, std::string& error);
+  virtual ~ImageWriter() = default;
+  // The bytes rows must have: grey bytes, or blue, green, red for Targa
+  // and red, green, blue for PNG, so the renderer can fill them directly.
+  virtual bool bgr() const = 0;
+  // Appends `count` rows, `stride` bytes apart. False once a write failed.
+  virtual bool write_rows(const std::uint8_t* rows, int count, long stride) = 0;
+  // Completes the file; false (nothing replaced) with a message otherwise.
+  // Without it, the destructor throws the temporary file away.
+  virtual bool finish(std::string& error) = 0;
+};
+
+}  // namespace rds

@@ -1,0 +1,94 @@
+#include "rds/picture_input.h"
+
+#include <algorithm>
+
+#include "rds/options.h"
+#include "targa/picture_reader.h"
+
+namespace rds {
+
+namespace {
+
+bool size_allowed(const targa::PictureShape& s, std::string& error) {
+  const long long pixels = static_cast<long long>(s.width) * s.height;
+  if (pixels > kMaxInputPixels) {
+    error = "the picture is too large (" + std::to_string(s.width) + " x " + std::to_string(s.height) +
+            "): at most " + std::to_string(kMaxInputPixels) + " pixels are read";
+    return false;
+  }
+  return true;
+}
+
+class DepthSink : public targa::PictureSink {
+ public:
+  explicit DepthSink(stereo::DepthMap16& d) : d_(d) {}
+  bool begin(const targa::PictureShape& s, std::string& error) override {
+    if (!size_allowed(s, error)) return false;
+    shape_ = s;
+    d_.width = s.width;
+    d_.height = s.height;
+    d_.depth.assign(static_cast<std::size_t>(s.width) * s.height, 0);
+    return true;
+  }
+  void row(int y, const std::uint16_t* v) override {
+    std::uint16_t* out = d_.depth.data() + static_cast<std::size_t>(y) * shape_.width;
+    const unsigned unit = shape_.max_value == 255 ? 257 : 1;  // 255 becomes 65535
+    if (shape_.channels == 1) {
+      for (int x = 0; x < shape_.width; ++x) out[x] = static_cast<std::uint16_t>(v[x] * unit);
+      return;
+    }
+    // The weights sum to 3, so the mean of white is white.
+    for (int x = 0; x < shape_.width; ++x, v += 3) {
+      const double mean = (0.7 * v[0] + 1.2 * v[1] + 1.1 * v[2]) * unit / 3.0;
+      out[x] = static_cast<std::uint16_t>(std::min(mean + 0.5, 65535.0));
+    }
+  }
+
+ private:
+  stereo::DepthMap16& d_;
+  targa::PictureShape shape_;
+};
+
+class RgbSink : public targa::PictureSink {
+ public:
+  explicit RgbSink(stereo::RgbImage& i) : i_(i) {}
+  bool begin(const targa::PictureShape& s, std::string& error) override {
+    if (!size_allowed(s, error)) return false;
+    shape_ = s;
+    i_.width = s.width;
+    i_.height = s.height;
+    i_.rgb.assign(static_cast<std::size_t>(s.width) * s.height * 3, 0);
+    return true;
+  }
+  void row(int y, const std::uint16_t* v) override {
+    std::uint8_t* out = i_.rgb.data() + static_cast<std::size_t>(y) * shape_.width * 3;
+    const auto to8 = [&](std::uint16_t s) {
+      return static_cast<std::uint8_t>(shape_.max_value == 255 ? s : (s * 255u + 32767u) / 65535u);
+    };
+    for (int x = 0; x < shape_.width; ++x) {
+      if (shape_.channels == 1) {
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = to8(v[x]);
+      } else {
+        for (int c = 0; c < 3; ++c) out[3 * x + c] = to8(v[3 * x + c]);
+      }
+    }
+  }
+
+ private:
+  stereo::RgbImage& i_;
+  targa::PictureShape shape_;
+};
+
+}  // namespace
+
+bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error) {
+  DepthSink sink(depth);
+  return targa::read_picture(path, sink, error);
+}
+
+bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error) {
+  RgbSink sink(image);
+  return targa::read_picture(path, sink, error);
+}
+
+}  // namespace rds

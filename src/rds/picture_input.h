@@ -1,0 +1,21 @@
+// Depth maps and pattern pictures of any size for the free-size generator
+// and the decoder, from any PNG or Targa file the picture reader takes.
+#pragma once
+
+#include <string>
+
+#include "stereo/free_generator.h"
+
+namespace rds {
+
+// Depth 0 far .. 65535 near from grey samples with all their precision
+// (8-bit ones times 257), or from colour by the brightness rule of
+// Tessaro's Targa reader (blue 1.1, green 1.2, red 0.7, averaged).
+// Pictures over kMaxInputPixels are refused before anything is allocated.
+bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error);
+
+// An RGB picture, 8 bits a sample (16-bit samples rounded), grey spread
+// to the three channels.
+bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error);
+
+}  // namespace rds

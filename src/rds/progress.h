@@ -1,0 +1,23 @@
+// A progress line on standard error, only when it is a terminal and only
+// once the work has taken more than a second.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace rds {
+
+class Progress {
+ public:
+  explicit Progress(std::string label);
+  ~Progress();  // clears the line if one was shown
+  void update(long long done, long long total);
+
+ private:
+  std::string label_;
+  bool tty_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_, last_;
+};
+
+}  // namespace rds
