@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "rds/targa_levels.h"
 #include "targa/png_reader.h"
 #include "targa/reader.h"
 
@@ -35,15 +36,9 @@ bool read_targa_levels(std::FILE* f, long long file_size, AreaLevels levels, std
     return false;
   }
   if (!tga_pair_supported(h)) {
-    const bool targa_like = h.image_type <= 3 || (h.image_type >= 9 && h.image_type <= 11);
-    if (!targa_like) {
-      error = "not a Targa or PNG image";
-    } else {
-      error = "unsupported Targa file (image type " + std::to_string(h.image_type) + ", " +
-              std::to_string(h.pixel_depth) +
-              " bits per pixel): only uncompressed 8-bit grey and 24-bit colour are read";
-    }
-    return false;
+    // The layouts LOAD IMAGE does not take: run-length encoded, colour-mapped, 16- and 32-bit.
+    std::rewind(f);
+    return read_any_targa_levels(f, file_size, levels, kAreaWidth, kAreaHeight, error);
   }
   if (h.width == 0 || h.height == 0) {
     error = "the image has no pixels (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "targa/png_reader.h"
 #include "targa/rle_reader.h"
 
 namespace targa {

@@ -13,9 +13,4 @@ namespace targa {
 // in `error` when the file cannot be opened or read.
 bool read_picture(const std::string& path, PictureSink& sink, std::string& error);
 
-// The PNG part: the stream is at the file's first byte. Grey, grey and
-// alpha, RGB, RGBA and palette files at any bit depth; alpha is ignored,
-// samples stay 16-bit when the file has them. Interlaced files are refused.
-bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error);
-
 }  // namespace targa

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+
+#include "targa/picture_sink.h"
 
 namespace tessaro {
 
@@ -16,3 +19,13 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
                      std::string& error);
 
 }  // namespace tessaro
+
+namespace targa {
+
+// The batch command's PNG reading, the stream at the file's first byte:
+// grey, grey and alpha, RGB, RGBA and palette files at any bit depth, into
+// `sink` row by row; alpha is ignored, 16-bit samples keep all 16 bits.
+// Interlaced files are refused.
+bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error);
+
+}  // namespace targa

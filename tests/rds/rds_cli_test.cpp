@@ -163,7 +163,8 @@ TEST(RdsCli, BadInputsGiveAMessageAndStatus2) {
   support::TempDir dir;
   const std::string good = grey_tga();
   dir.write("truncated.tga", good.substr(0, good.size() / 2));
-  dir.write("rle.tga", rdstest::tga_header(10, 24, 4, 4, true) + std::string(64, '\0'));
+  // Run-length encoded, but the packets stop short of the 16 pixels.
+  dir.write("rle.tga", rdstest::tga_header(10, 24, 4, 4, true) + std::string(40, '\0'));
   dir.write("type2depth8.tga", rdstest::tga_header(2, 8, 4, 4, true) + std::string(16, '\0'));
   dir.write("empty.tga", rdstest::tga_header(3, 8, 0, 465, true));
   dir.write("text.tga", "This is not a picture at all, just some words.\n");

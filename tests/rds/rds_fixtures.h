@@ -59,4 +59,42 @@ inline std::string grey_pgm(int mask = 0xFF) {
   return f;
 }
 
+// The test picture's pixels, row after row from the top, each pixel as
+// `pixel(grey)` gives its stored bytes.
+template <typename Pixel>
+std::string pixels_of(Pixel pixel, bool top_down = true, bool right_first = false) {
+  std::string f;
+  for (int r = 0; r < kHeight; ++r) {
+    const int y = top_down ? r : kHeight - 1 - r;
+    for (int c = 0; c < kWidth; ++c) f += pixel(grey_at(right_first ? kWidth - 1 - c : c, y));
+  }
+  return f;
+}
+
+// Run-length encodes pixels of `bpp` bytes the way Targa writers do:
+// runs of up to 128 equal pixels and raw packets of up to 128 others,
+// packets running on from one row into the next.
+inline std::string targa_rle(const std::string& pixels, int bpp) {
+  std::string out;
+  const std::size_t n = pixels.size() / bpp;
+  const auto px = [&](std::size_t i) { return pixels.substr(i * bpp, bpp); };
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t run = 1;
+    while (i + run < n && run < 128 && px(i + run) == px(i)) ++run;
+    if (run > 1) {
+      out += static_cast<char>(0x80 | (run - 1));
+      out += px(i);
+      i += run;
+      continue;
+    }
+    std::size_t raw = 1;
+    while (i + raw < n && raw < 128 && !(i + raw + 1 < n && px(i + raw) == px(i + raw + 1))) ++raw;
+    out += static_cast<char>(raw - 1);
+    out += pixels.substr(i * bpp, raw * bpp);
+    i += raw;
+  }
+  return out;
+}
+
 }  // namespace rdstest
