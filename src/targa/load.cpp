@@ -1,5 +1,6 @@
 // LOAD IMAGE: the dialog, the header checks and painting the levels.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "screen/mouse.h"
 #include "targa/depth_dialogs.h"
 #include "targa/file_dialog_ui.h"
+#include "targa/png_fallback.h"
 #include "targa/reader.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
@@ -131,6 +133,7 @@ void loadimage() {
 
   const std::string path = tgahostpath();
   std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr && errno == ENOENT) in = open_png_as_targa(pnghostpath());  // NAME.PNG then
   progresspanel(285, "Loading...", 281);
   showstatus("One moment, please...");
   if (in == nullptr) {

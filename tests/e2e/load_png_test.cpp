@@ -1,0 +1,135 @@
+// LOAD IMAGE takes NAME.PNG when there is no NAME.TGA: the screen is the
+// one the same picture as a grey Targa file gives, loaded 1:1 or in a box.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "support/png.h"
+#include "support/run.h"
+
+namespace {
+
+constexpr int kW = 300, kH = 200;
+
+// Level of the test picture at (x, y): bands in both directions.
+int level_at(int x, int y) {
+  return (x / 23 + 3 * (y / 17)) % 16;
+}
+
+// The picture as a palette PNG whose entry L is the grey 16 L + 8 (inside
+// level L however the colour is weighed).
+void write_png(const support::TempDir& dir, const std::string& name) {
+  std::vector<std::uint8_t> idx(kW * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) idx[y * kW + x] = static_cast<std::uint8_t>(level_at(x, y));
+  host::FrameColors pal{};
+  for (int l = 0; l < 16; ++l) {
+    auto g = static_cast<std::uint8_t>(16 * l + 8);
+    pal[l] = {g, g, g};
+  }
+  std::string error;
+  ASSERT_TRUE(host::write_palette_png((dir / name).string(), idx.data(), kW, kH, pal, error)) << error;
+}
+
+// The same picture as an 8-bit grey Targa file, rows top to bottom.
+void write_tga(const support::TempDir& dir, const std::string& name) {
+  std::string f(18, '\0');
+  f[2] = 3;
+  f[12] = static_cast<char>(kW & 0xFF);
+  f[13] = static_cast<char>(kW >> 8);
+  f[14] = static_cast<char>(kH & 0xFF);
+  f[15] = static_cast<char>(kH >> 8);
+  f[16] = 8;
+  f[17] = 0x20;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) f.push_back(static_cast<char>(16 * level_at(x, y) + 8));
+  dir.write(name, f);
+}
+
+// LOAD IMAGE clicked and the start-up name (the directory and NONAME)
+// replaced by `name`.
+std::string open_load(const std::string& name) {
+  std::string s = "move 15 207\npress left\nwait 200\nrelease left\n";
+  for (int i = 0; i < 80; ++i) s += "key BACKSPACE\n";
+  return s + "type " + name + "\nkey RETURN\n";
+}
+
+// Past the title, LOAD IMAGE, the name, the LOAD IN BOX answer; in a box
+// the box is dragged from (100, 100) to (400, 350).
+std::string load_script(const std::string& name, bool in_box) {
+  std::string s = "key ESC\n" + open_load(name);
+  s += in_box ? "key Y\nkey RETURN\nmove 100 100\npress left\nmove 250 200\nmove 400 350\nrelease left\n"
+              : "key N\nkey RETURN\n";
+  s += "move 620 400\nshot load.png\nkey ESC\nkey Y\n";
+  return s;
+}
+
+support::PngImage run(const support::TempDir& dir, const std::string& script) {
+  support::RunResult r = support::run_script(dir, script);
+  EXPECT_EQ(r.exit_status, 0) << support::describe(r);
+  return support::read_png(dir / "load.png");
+}
+
+class PngFallback : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PngFallback, GivesTheScreenOfTheSameTargaPicture) {
+  const bool in_box = GetParam();
+  support::TempDir tga_dir, png_dir;
+  write_tga(tga_dir, "DEPTH.TGA");
+  write_png(png_dir, "depth.png");  // the name is matched without regard to case
+  support::PngImage want = run(tga_dir, load_script("DEPTH", in_box));
+  support::PngImage got = run(png_dir, load_script("DEPTH", in_box));
+  ASSERT_TRUE(want.ok() && got.ok()) << want.error << got.error;
+  EXPECT_EQ(got.index, want.index);
+  // And the picture did arrive: all 16 levels where it lies.
+  std::set<int> seen;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 250; ++x) seen.insert(got.at((in_box ? 100 : 66) + x, (in_box ? 100 : 2) + y));
+  EXPECT_EQ(seen.size(), 16u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PngFallback, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "InABox" : "OneToOne");
+                         });
+
+TEST(PngFallback, ATargaFileOfTheNameComesFirst) {
+  support::TempDir both, tga_only;
+  write_tga(both, "DEPTH.TGA");
+  write_tga(tga_only, "DEPTH.TGA");
+  // A PNG of other levels beside it is not read.
+  std::vector<std::uint8_t> idx(20 * 20, 3);
+  host::FrameColors pal{};
+  pal[3] = {255, 255, 255};
+  std::string error;
+  ASSERT_TRUE(host::write_palette_png((both / "DEPTH.PNG").string(), idx.data(), 20, 20, pal, error));
+  EXPECT_EQ(run(both, load_script("DEPTH", false)).index, run(tga_only, load_script("DEPTH", false)).index);
+}
+
+// A file named .PNG that is no PNG, or is cut short, is refused before
+// anything is painted, with the message of a file that cannot be read.
+TEST(PngFallback, AnUnreadablePngChangesNothing) {
+  support::TempDir dir;
+  const std::string before = "key ESC\nmove 620 400\nshot before.png\n";
+  write_png(dir, "GOOD.PNG");
+  std::string good = dir.read("GOOD.PNG");
+  for (const std::string& bytes :
+       {std::string("not a png at all, just text"), good.substr(0, good.size() / 2)}) {
+    dir.write("BAD.PNG", bytes);
+    std::string script = before + open_load("BAD") +
+                         "key N\nkey RETURN\nshot message.png\nkey x\nmove 620 400\nshot load.png\n"
+                         "key ESC\nkey Y\n";
+    support::PngImage after = run(dir, script);
+    support::PngImage was = support::read_png(dir / "before.png");
+    ASSERT_TRUE(after.ok() && was.ok());
+    EXPECT_EQ(after.index, was.index);
+    // The message panel is up before the key: "CAN'T OPEN FILE" drawn in colour 10.
+    support::PngImage msg = support::read_png(dir / "message.png");
+    EXPECT_GT(msg.count(182, 250, 456, 275, 10), 20);
+  }
+}
+
+}  // namespace
