@@ -77,3 +77,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
+
+# ---------------------------------------------------------------- check
+if(TESSARO_TESTS)
+  add_test(NAME Install.FilesAndVersion
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/test-tmp/install
+                   -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+endif()
