@@ -52,7 +52,8 @@ HostKey host_key(SDL_Scancode sc, SDL_Keycode sym) {
 
 bool key_from_sdl(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, KeyCode& out) {
   HostKey k = host_key(scancode, sym);
-  char letter = k == HostKey::Letter ? static_cast<char>('a' + (sym - SDLK_a)) : 0;
+  // The letters' key codes are their lower-case characters.
+  const char letter = k == HostKey::Letter ? static_cast<char>(sym) : '\0';
   return key_from_press(k, letter, (mod & KMOD_CTRL) != 0, out);
 }
 

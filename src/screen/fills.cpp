@@ -271,9 +271,10 @@ void floodfill(int x, int y, int border) {
   // to fill; only the clip rectangle's part is used.
   static std::vector<std::uint8_t> blocked;
   blocked.resize(W * screen::kHeight);
+  const int clip_width = clip.right - clip.left + 1;
   for (int ry = clip.top; ry <= clip.bottom; ++ry)
     screen::mark_equal(s.fb.data() + ry * W + clip.left, blocked.data() + ry * W + clip.left,
-                       static_cast<std::size_t>(clip.right - clip.left + 1), b);
+                       static_cast<std::size_t>(clip_width), b);
   struct Seed {
     int x, y;
   };
@@ -287,7 +288,8 @@ void floodfill(int x, int y, int border) {
     if (row[p.x]) continue;
     int l = p.x;
     while (l > clip.left && !row[l - 1]) --l;
-    const void* stop = std::memchr(row + p.x, 1, static_cast<std::size_t>(clip.right - p.x + 1));
+    const int rest = clip.right - p.x + 1;
+    const void* stop = std::memchr(row + p.x, 1, static_cast<std::size_t>(rest));
     const int r = stop ? static_cast<int>(static_cast<const std::uint8_t*>(stop) - row) - 1 : clip.right;
     std::fill(row + l, row + r + 1, 1);
     screen::fill_span(clip, p.y, l, r);

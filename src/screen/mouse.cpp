@@ -112,8 +112,9 @@ void resetmouselimit() {
 void graphicMouseCursor(signed char hotx, signed char hoty, const std::uint16_t* shape) {
   host::MouseRegs r;
   r.ax = 9;
-  r.bx = static_cast<std::uint16_t>(hotx);
-  r.cx = static_cast<std::uint16_t>(hoty);
+  // A hot spot left of or above the shape goes in as two's complement.
+  r.bx = static_cast<std::uint16_t>(hotx);  // NOLINT(bugprone-signed-char-misuse)
+  r.cx = static_cast<std::uint16_t>(hoty);  // NOLINT(bugprone-signed-char-misuse)
   r.es_dx = shape;
   host::int33(r);
 }

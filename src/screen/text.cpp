@@ -155,8 +155,9 @@ std::unique_ptr<RenderedFace> render_stroked(int font, int size) {
     bool pen_down = false;
     int lx = 0, ly = 0;
     for (int i = 0; i < src.count; ++i) {
-      const int fx = stroked_fonts::kPoints[src.first + 2 * i];
-      const int fy = stroked_fonts::kPoints[src.first + 2 * i + 1];
+      // The points are signed offsets from the character's origin.
+      const int fx = stroked_fonts::kPoints[src.first + 2 * i];      // NOLINT(bugprone-signed-char-misuse)
+      const int fy = stroked_fonts::kPoints[src.first + 2 * i + 1];  // NOLINT(bugprone-signed-char-misuse)
       if (fx == stroked_fonts::kPenUp) {
         pen_down = false;
         continue;

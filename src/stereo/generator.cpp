@@ -16,7 +16,8 @@ const std::uint8_t dotcolor[48] = {
 namespace {
 
 void fill(RdsPicture pic, int x1, int y1, int x2, int y2, std::uint8_t index) {
-  for (int y = y1; y <= y2; ++y) std::memset(&pic[y][x1], index, static_cast<std::size_t>(x2 - x1 + 1));
+  const int width = x2 - x1 + 1;
+  for (int y = y1; y <= y2; ++y) std::memset(&pic[y][x1], index, static_cast<std::size_t>(width));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void paintlevels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, i
   tga_read_levels(in, h, place, loadlevels, width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const int level = loadlevels[y * width + x];
+      const int level = loadlevels[y * width + x];  // NOLINT(bugprone-signed-char-misuse): -1 is no pixel
       if (level >= 0) putpixel(x, y, color[level]);
     }
 }
