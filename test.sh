@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tessaro and runs the whole test suite:
+# Installs what is missing, builds Tessaro, checks the format and runs
+# clang-tidy over src/, then runs the whole test suite:
 # once in the normal build and once with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with a short fuzzing run of the Targa reader
 # in between.
@@ -8,6 +9,8 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 
 scripts/setup.sh build
+scripts/check_format.sh
+scripts/tidy.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
 
 scripts/fuzz.sh 30

@@ -31,6 +31,8 @@ test_packages=(
   imagemagick     # pictures from other programs
   python3-pil
   netpbm
+  clang-format    # scripts/check_format.sh
+  clang-tidy      # scripts/tidy.sh
 )
 
 # npm packages the tests need, installed into build-npm/ (tests find them

@@ -60,7 +60,10 @@ void DepthSampler::separations(int y, float* sep, float* scratch) const {
   }
   // Blend the two source rows, then interpolate along the row.
   const std::uint16_t* r1 = h_ > 1 ? r0 + w_ : r0;
-  for (int x = 0; x < w_; ++x) scratch[x] = r0[x] + wy * (static_cast<float>(r1[x]) - r0[x]);
+  for (int x = 0; x < w_; ++x) {
+    const float a = r0[x], b = r1[x];  // 16-bit levels: exact in a float
+    scratch[x] = a + wy * (b - a);
+  }
   scratch[w_] = scratch[w_ - 1];
   if (same_grid_) {
     for (int i = 0; i < n_; ++i) sep[i] = lut[static_cast<int>(scratch[i] + 0.5f)];

@@ -21,7 +21,7 @@ inline stereo::DepthField scene(int w, int h) {
       double z = 0.15 * u;  // the ramp
       const double dx = u - 0.35, dy = v - 0.5;
       const double r2 = (dx * dx + dy * dy) / (0.22 * 0.22);
-      if (r2 < 1) z = std::max(z, 0.9 * std::sqrt(1 - r2));  // the dome
+      if (r2 < 1) z = std::max(z, 0.9 * std::sqrt(1 - r2));     // the dome
       if (u > 0.65 && u < 0.85 && v > 0.2 && v < 0.8) z = 0.6;  // the plateau
       d.depth[static_cast<std::size_t>(y) * w + x] = static_cast<float>(z);
     }
@@ -44,8 +44,10 @@ inline stereo::FreeParams params(int w, int h, double far, double near) {
 
 inline stereo::RgbImage render(const stereo::FreeGenerator& g) {
   const auto& p = g.params();
-  stereo::RgbImage img{p.width, p.height, std::vector<std::uint8_t>(static_cast<std::size_t>(p.width) * p.height * 3)};
-  for (int y = 0; y < p.height; ++y) g.render_row(y, img.rgb.data() + static_cast<std::size_t>(y) * p.width * 3);
+  stereo::RgbImage img{p.width, p.height,
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(p.width) * p.height * 3)};
+  for (int y = 0; y < p.height; ++y)
+    g.render_row(y, img.rgb.data() + static_cast<std::size_t>(y) * p.width * 3);
   return img;
 }
 
