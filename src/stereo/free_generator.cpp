@@ -16,8 +16,11 @@ namespace stereo {
 
 using namespace detail;
 
-struct FreeGenerator::Impl {
-  Impl(const FreeParams& p, DepthMap16 map)
+namespace detail {
+
+// Everything a row is rendered from.
+struct FreeState {
+  FreeState(const FreeParams& p, DepthMap16 map)
       : params(p),
         n(p.width * p.oversample),
         depth(p, std::move(map)),
@@ -38,11 +41,18 @@ struct FreeGenerator::Impl {
   int band;   // guide band height
 };
 
+}  // namespace detail
+
+struct FreeGenerator::Impl : detail::FreeState {
+  using FreeState::FreeState;
+};
+
 namespace {
 
 // Per-thread buffers for one row, grown once to the largest row seen.
 struct RowScratch {
-  std::vector<float> sep, depth_row;
+  std::vector<std::int32_t> sep;
+  std::vector<float> depth_row;
   std::vector<int> link, anchor, root;
   std::vector<std::uint8_t> visible;
   std::vector<std::uint32_t> pix, dots, tex, weight;
@@ -134,6 +144,67 @@ void blend_texture(const TextureSource& texture, int y, int n, const int* anchor
   }
 }
 
+void filter_down(const std::uint32_t* pix, int width, int k, std::uint8_t* rgb) {
+  if (k == 1) {
+    for (int x = 0; x < width; ++x) put_rgb(pix[x], rgb + 3 * x);
+    return;
+  }
+  const std::uint32_t h = static_cast<std::uint32_t>(k) / 2;
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t r = 0, g = 0, b = 0;
+    const std::uint32_t* q = pix + x * k;
+    for (int j = 0; j < k; ++j) {
+      r += q[j] >> 16;
+      g += (q[j] >> 8) & 255;
+      b += q[j] & 255;
+    }
+    rgb[3 * x] = static_cast<std::uint8_t>((r + h) / k);
+    rgb[3 * x + 1] = static_cast<std::uint8_t>((g + h) / k);
+    rgb[3 * x + 2] = static_cast<std::uint8_t>((b + h) / k);
+  }
+}
+
+// The colours of one linked row: fresh samples from the pattern, the rest
+// copied along the links (or blended from the texture), filtered down.
+template <class Colour>
+void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, std::uint8_t* rgb) {
+  const FreeParams& p = m.params;
+  const int n = m.n;
+  const int* link = s.link.data();
+  std::uint32_t* pix = s.pix.data();
+  if (p.linking == Linking::kSymmetric) {
+    if (m.texture) {
+      int* root = sized(s.root, n);
+      for (int i = n - 1; i >= 0; --i) {
+        root[i] = link[i] == i ? i : root[link[i]];
+        if (link[i] == i) pix[i] = colour(i);
+      }
+      blend_texture(*m.texture, y, n, s.anchor.data(), root, pix, s);
+    } else if (p.oversample == 1) {
+      // Resolved right to left, each sample written out once it is final.
+      for (int i = n - 1; i >= 0; --i) {
+        const std::uint32_t c = link[i] == i ? colour(i) : pix[link[i]];
+        pix[i] = c;
+        put_rgb(c, rgb + 3 * i);
+      }
+      return;
+    } else {
+      for (int i = n - 1; i >= 0; --i) pix[i] = link[i] == i ? colour(i) : pix[link[i]];
+    }
+  } else {
+    const int strip = std::min(m.strip, n);
+    for (int i = 0; i < strip; ++i) pix[i] = colour(i);
+    if (m.texture) {
+      int* root = sized(s.root, n);
+      for (int i = 0; i < n; ++i) root[i] = link[i] < 0 ? i : root[link[i]];
+      blend_texture(*m.texture, y, n, s.anchor.data(), root, pix, s);
+    } else {
+      for (int i = strip; i < n; ++i) pix[i] = pix[link[i]];
+    }
+  }
+  filter_down(pix, p.width, p.oversample, rgb);
+}
+
 }  // namespace
 
 FreeGenerator::FreeGenerator(const FreeParams& params, const DepthField& depth)
@@ -156,53 +227,19 @@ void FreeGenerator::render_row(int y, std::uint8_t* rgb) const {
   }
   const int n = m.n;
   RowScratch& s = row_scratch();
-  float* sep = sized(s.sep, n);
-  std::uint32_t* pix = sized(s.pix, n);
+  std::int32_t* sep = sized(s.sep, n);
+  sized(s.pix, n);
   int* link = sized(s.link, n);
   int* anchor = m.texture ? sized(s.anchor, n) : nullptr;
   m.depth.separations(y, sep, sized(s.depth_row, m.depth.scratch_size()));
-  m.pattern.fill_row(y, pix, sized(s.dots, p.width));
-
   if (p.linking == Linking::kSymmetric) {
     link_symmetric(sep, n, p.cross_eyed, true, link, sized(s.visible, n), anchor);
-    if (m.texture) {
-      int* root = sized(s.root, n);
-      for (int i = n - 1; i >= 0; --i) root[i] = link[i] == i ? i : root[link[i]];
-      blend_texture(*m.texture, y, n, anchor, root, pix, s);
-    } else {
-      for (int i = n - 1; i >= 0; --i) pix[i] = pix[link[i]];
-    }
   } else {
     RowRandom random(p.seed, y, kLeftLinks);
     link_left(sep, n, m.strip, random, link, anchor);
-    if (m.texture) {
-      int* root = sized(s.root, n);
-      for (int i = 0; i < n; ++i) root[i] = link[i] < 0 ? i : root[link[i]];
-      blend_texture(*m.texture, y, n, anchor, root, pix, s);
-    } else {
-      for (int i = 0; i < n; ++i)
-        if (link[i] >= 0) pix[i] = pix[link[i]];
-    }
   }
-
-  const int k = p.oversample;
-  if (k == 1) {
-    for (int x = 0; x < p.width; ++x) put_rgb(pix[x], rgb + 3 * x);
-    return;
-  }
-  for (int x = 0; x < p.width; ++x) {
-    std::uint32_t r = 0, g = 0, b = 0;
-    const std::uint32_t* q = pix + x * k;
-    for (int j = 0; j < k; ++j) {
-      r += q[j] >> 16;
-      g += (q[j] >> 8) & 255;
-      b += q[j] & 255;
-    }
-    const std::uint32_t h = static_cast<std::uint32_t>(k) / 2;
-    rgb[3 * x] = static_cast<std::uint8_t>((r + h) / k);
-    rgb[3 * x + 1] = static_cast<std::uint8_t>((g + h) / k);
-    rgb[3 * x + 2] = static_cast<std::uint8_t>((b + h) / k);
-  }
+  m.pattern.with_row(y, sized(s.dots, p.width),
+                     [&](const auto& colour) { colour_row(m, y, colour, s, rgb); });
 }
 
 }  // namespace stereo

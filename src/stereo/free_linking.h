@@ -7,6 +7,8 @@
 
 namespace stereo::detail {
 
+// Separations are in 1/256 samples and even (free_resample.h).
+//
 // Symmetric linking (Thimbleby, Inglis and Witten 1994): the scene point at
 // sample i, with separation sep[i], asks samples l = i - s/2 and l + s
 // (s = sep[i] rounded, s/2 rounded down) to have one colour. On return
@@ -19,7 +21,7 @@ namespace stereo::detail {
 // eyes' projections swap. When anchor is given, anchor[i] is the sample
 // whose colour point i's link decides (l), or -1 for no link. Returns the
 // number of links made. `visible` is scratch of n bytes.
-int link_symmetric(const float* sep, int n, bool cross_eyed, bool remove_hidden, int* same,
+int link_symmetric(const std::int32_t* sep, int n, bool cross_eyed, bool remove_hidden, int* same,
                    std::uint8_t* visible, int* anchor = nullptr);
 
 // Tessaro's left-to-right copying: samples 0..strip-1 are fresh, each later
@@ -28,6 +30,7 @@ int link_symmetric(const float* sep, int n, bool cross_eyed, bool remove_hidden,
 // copies a random sample of the strip instead. source[i] is -1 for a fresh
 // sample. When anchor is given, anchor[i] is i for a copy that shows the
 // depth at i, else -1.
-void link_left(const float* sep, int n, int strip, RowRandom& random, int* source, int* anchor = nullptr);
+void link_left(const std::int32_t* sep, int n, int strip, RowRandom& random, int* source,
+               int* anchor = nullptr);
 
 }  // namespace stereo::detail

@@ -53,9 +53,9 @@ PatternSource::PatternSource(const FreeParams& p)
       width_(p.width),
       height_(p.height),
       k_(p.oversample),
-      n_(p.width * p.oversample),
-      black_percent_(p.black_percent),
+      black_limit_(static_cast<std::uint32_t>(p.black_percent * 65536 / 100)),
       seed_(p.seed) {
+  const int n = p.width * p.oversample;
   switch (kind_) {
     case PatternKind::k4Color:
       for (int i = 0; i < 4; ++i)
@@ -67,14 +67,14 @@ PatternSource::PatternSource(const FreeParams& p)
       break;
     case PatternKind::kSuperColor: {
       const int slots = thread_slots(width_);
-      life_.resize(static_cast<std::size_t>(slots));
-      phase_.resize(static_cast<std::size_t>(slots));
       for (int e = 0; e < slots; ++e) {
         const std::uint64_t h = hash3(seed_, kThreadSlots, static_cast<std::uint64_t>(e));
-        const int life = 2 + static_cast<int>(h % 19);  // the classic's threads live up to 20 rows
-        life_[static_cast<std::size_t>(e)] = static_cast<std::uint16_t>(life);
-        phase_[static_cast<std::size_t>(e)] =
-            static_cast<std::uint16_t>((h >> 32) % static_cast<unsigned>(life));
+        // Lives of 2, 4, 8 or 16 rows (the classic's last up to 20), powers
+        // of two so that a row finds each thread's life without dividing.
+        const int shift = 1 + static_cast<int>(h & 3);
+        slot_key_.push_back(mix64(h));
+        slot_shift_.push_back(static_cast<std::uint8_t>(shift));
+        slot_phase_.push_back(static_cast<std::uint16_t>((h >> 32) & ((1u << shift) - 1)));
       }
       break;
     }
@@ -88,8 +88,8 @@ PatternSource::PatternSource(const FreeParams& p)
       // Output pixels per picture pixel: by default one picture width per
       // far separation, so the tiles meet where the links repeat.
       scale_ = p.pattern_scale > 0 ? p.pattern_scale : p.far_separation / pw_;
-      column_.resize(static_cast<std::size_t>(n_));
-      for (int i = 0; i < n_; ++i) {
+      column_.resize(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
         const long c = static_cast<long>(std::floor((i + 0.5) / k_ / scale_));
         column_[static_cast<std::size_t>(i)] = static_cast<int>(c % pw_);
       }
@@ -100,60 +100,9 @@ PatternSource::PatternSource(const FreeParams& p)
   }
 }
 
-void PatternSource::random_dots(int y, std::uint32_t* dots) const {
-  RowRandom random(seed_, y, kDots);
-  switch (kind_) {
-    case PatternKind::kBlackWhite: {
-      // Four dots from each 64 bits: black below the share in 1/65536ths.
-      const std::uint32_t black = index_colour(0), white = index_colour(15);
-      const std::uint32_t limit = static_cast<std::uint32_t>(black_percent_ * 65536 / 100);
-      int x = 0;
-      while (x < width_) {
-        std::uint64_t r = random.next();
-        for (int j = 0; j < 4 && x < width_; ++j, ++x, r >>= 16)
-          dots[x] = static_cast<std::uint32_t>(r & 0xffff) < limit ? black : white;
-      }
-      break;
-    }
-    case PatternKind::k4Color: {
-      int x = 0;
-      while (x < width_) {
-        std::uint64_t r = random.next();
-        for (int j = 0; j < 32 && x < width_; ++j, ++x, r >>= 2) dots[x] = palette_[r & 3];
-      }
-      break;
-    }
-    case PatternKind::k16Color: {
-      int x = 0;
-      while (x < width_) {
-        std::uint64_t r = random.next();
-        for (int j = 0; j < 16 && x < width_; ++j, ++x, r >>= 4) dots[x] = palette_[r & 15];
-      }
-      break;
-    }
-    case PatternKind::kGrey: {
-      int x = 0;
-      while (x < width_) {
-        std::uint64_t r = random.next();
-        for (int j = 0; j < 8 && x < width_; ++j, ++x, r >>= 8) {
-          const int g = static_cast<int>(r & 255);
-          dots[x] = pack(g, g, g);
-        }
-      }
-      break;
-    }
-    case PatternKind::kColour: {
-      int x = 0;
-      while (x < width_) {
-        std::uint64_t r = random.next();
-        for (int j = 0; j < 2 && x < width_; ++j, ++x, r >>= 32)
-          dots[x] = static_cast<std::uint32_t>(r & 0xffffff);
-      }
-      break;
-    }
-    default:
-      break;
-  }
+const std::uint32_t* PatternSource::picture_row(int y) const {
+  const long r = static_cast<long>(std::floor((y + 0.5) / scale_)) % ph_;
+  return picture_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(pw_);
 }
 
 void PatternSource::super_dots(int y, std::uint32_t* dots) const {
@@ -163,39 +112,17 @@ void PatternSource::super_dots(int y, std::uint32_t* dots) const {
   std::uint32_t colours[5];
   super_colours(y, height_, colours);
   std::fill(dots, dots + width_, colours[4]);
-  const int slots = static_cast<int>(life_.size());
-  for (int e = 0; e < slots; ++e) {
-    const int life = life_[static_cast<std::size_t>(e)];
-    const int t = y + phase_[static_cast<std::size_t>(e)];
-    const int age = t % life;
-    const std::uint64_t h =
-        hash3(seed_, (static_cast<std::uint64_t>(kThreads) << 32) + static_cast<std::uint64_t>(e),
-              static_cast<std::uint64_t>(t / life));
-    const int v = static_cast<int>((h >> 8) % 7);
+  const std::size_t slots = slot_key_.size();
+  for (std::size_t e = 0; e < slots; ++e) {
+    const unsigned shift = slot_shift_[e];
+    const unsigned t = static_cast<unsigned>(y) + slot_phase_[e];
+    const int age = static_cast<int>(t & ((1u << shift) - 1));
+    const std::uint64_t h = mix64(slot_key_[e] + (t >> shift) * 0x9E3779B97F4A7C15ull);
+    const int v = static_cast<int>(((h & 0xffff) * 7) >> 16);
     const int code = v <= 4 ? v : v - 5;  // black and white twice as often, as the classic's
-    const int step = static_cast<int>((h >> 16) % 3) - 1;
+    const int step = static_cast<int>((((h >> 16) & 0xffff) * 3) >> 16) - 1;
     const int column = static_cast<int>(((h >> 32) * static_cast<std::uint64_t>(width_)) >> 32) + step * age;
     if (column >= 0 && column < width_) dots[column] = colours[code];
-  }
-}
-
-void PatternSource::fill_row(int y, std::uint32_t* pat, std::uint32_t* dots) const {
-  if (kind_ == PatternKind::kPicture) {
-    const long r = static_cast<long>(std::floor((y + 0.5) / scale_)) % ph_;
-    const std::uint32_t* row = picture_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(pw_);
-    const int* col = column_.data();
-    for (int i = 0; i < n_; ++i) pat[i] = row[col[i]];
-    return;
-  }
-  std::uint32_t* target = k_ == 1 ? pat : dots;
-  if (kind_ == PatternKind::kSuperColor)
-    super_dots(y, target);
-  else
-    random_dots(y, target);
-  if (k_ > 1) {
-    // Dots stay one output pixel wide.
-    for (int x = 0; x < width_; ++x)
-      for (int j = 0; j < k_; ++j) pat[x * k_ + j] = dots[x];
   }
 }
 

@@ -37,8 +37,8 @@ DepthSampler::DepthSampler(const FreeParams& p, DepthMap16 map)
     if (p.invert) z = 1 - z;
     if (p.levels >= 2) z = std::round(z * (p.levels - 1)) / (p.levels - 1);
     if (p.cross_eyed) z = 1 - z;
-    lut_[static_cast<std::size_t>(c)] =
-        static_cast<float>(separation_at(p.far_separation, p.near_separation, z) * k);
+    const double sep = separation_at(p.far_separation, p.near_separation, z) * k;
+    lut_[static_cast<std::size_t>(c)] = 2 * static_cast<std::int32_t>(std::lround(sep * kSepOne / 2));
   }
   for (int i = 0; i < n_; ++i) {
     double s = std::clamp(source_pos(i, n_, w_), 0.0, static_cast<double>(w_ - 1));
@@ -48,12 +48,12 @@ DepthSampler::DepthSampler(const FreeParams& p, DepthMap16 map)
   }
 }
 
-void DepthSampler::separations(int y, float* sep, float* scratch) const {
+void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
   double sy = std::clamp(source_pos(y, height_, h_), 0.0, static_cast<double>(h_ - 1));
   int y0 = std::min(static_cast<int>(sy), std::max(0, h_ - 2));
   float wy = h_ > 1 ? static_cast<float>(sy - y0) : 0.0f;
   const std::uint16_t* r0 = depth_.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(w_);
-  const float* lut = lut_.data();
+  const std::int32_t* lut = lut_.data();
   if (wy == 0.0f && same_grid_) {
     for (int i = 0; i < n_; ++i) sep[i] = lut[r0[i]];
     return;

@@ -10,6 +10,10 @@
 #include "stereo/free_generator.h"
 
 namespace stereo::detail {
+inline constexpr int kSepOne = 256;  // fixed-point separations: 1/256 sample
+}
+
+namespace stereo::detail {
 
 // Depth in 0..1 to 16 bits; NaN counts as the far plane.
 std::uint16_t depth_code(float z);
@@ -18,17 +22,18 @@ class DepthSampler {
  public:
   DepthSampler(const FreeParams& p, DepthMap16 map);
   int samples() const { return n_; }
-  // Separation in samples for each of the n samples of output row y.
-  // `scratch` holds at least scratch_size() floats.
-  void separations(int y, float* sep, float* scratch) const;
+  // Separation in 1/256 samples (always even, so half of it is exact) for
+  // each of the n samples of output row y. `scratch` holds at least
+  // scratch_size() floats.
+  void separations(int y, std::int32_t* sep, float* scratch) const;
   int scratch_size() const { return w_ + 1; }
   // The separation of a depth code, in samples.
-  float separation_of(std::uint16_t code) const { return lut_[code]; }
+  float separation_of(std::uint16_t code) const { return static_cast<float>(lut_[code]) / 256; }
 
  private:
   int w_, h_, n_, height_;
   std::vector<std::uint16_t> depth_;
-  std::vector<float> lut_;  // depth code -> separation in samples
+  std::vector<std::int32_t> lut_;  // depth code -> separation in 1/256 samples
   // Per sample: left source column and the weight of the one after it.
   std::vector<int> x0_;
   std::vector<float> wx_;

@@ -302,13 +302,14 @@ TEST(FreeDepth, LevelsInvertAndCrossEyed) {
   for (int x = 0; x < 100; ++x) ramp.depth.push_back(static_cast<std::uint16_t>(x * 65535 / 99));
   const auto seps = [&](const FreeParams& q) {
     detail::DepthSampler d(q, ramp);
-    std::vector<float> s(100), scratch(static_cast<std::size_t>(d.scratch_size()));
+    std::vector<std::int32_t> s(100);
+    std::vector<float> scratch(static_cast<std::size_t>(d.scratch_size()));
     d.separations(0, s.data(), scratch.data());
-    return s;
+    return std::vector<float>(s.begin(), s.end());
   };
   const std::vector<float> smooth = seps(p);
-  EXPECT_FLOAT_EQ(smooth[0], 40);
-  EXPECT_FLOAT_EQ(smooth[99], 30);
+  EXPECT_FLOAT_EQ(smooth[0], 40 * 256);
+  EXPECT_FLOAT_EQ(smooth[99], 30 * 256);
   EXPECT_GT(std::set<float>(smooth.begin(), smooth.end()).size(), 90u);
   p.levels = 4;
   const std::vector<float> terraced = seps(p);
@@ -320,8 +321,8 @@ TEST(FreeDepth, LevelsInvertAndCrossEyed) {
   p.cross_eyed = true;
   const std::vector<float> crossed = seps(p);
   for (int x = 0; x < 100; ++x) {
-    EXPECT_NEAR(inverted[x], smooth[99 - x], 0.01);
-    EXPECT_NEAR(crossed[x], smooth[99 - x], 0.01);
+    EXPECT_NEAR(inverted[x], smooth[99 - x], 2);
+    EXPECT_NEAR(crossed[x], smooth[99 - x], 2);
   }
   p.oversample = 4;
   p.cross_eyed = false;
