@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "targa/png_fast.h"
 #include "targa/png_reader.h"
 #include "targa/rle_reader.h"
 
@@ -46,7 +47,12 @@ bool read_picture(const std::string& path, PictureSink& sink, std::string& error
   unsigned char head[8];
   const bool png = std::fread(head, 1, 8, f.get()) == 8 && std::memcmp(head, kPng, 8) == 0;
   std::rewind(f.get());
-  if (png) return read_png_picture(f.get(), sink, error);
+  if (png) {
+    const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error);
+    if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;
+    std::rewind(f.get());
+    return read_png_picture(f.get(), sink, error);
+  }
   return read_targa_picture(f.get(), st.st_size, sink, error);
 }
 

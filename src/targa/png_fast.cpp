@@ -1,0 +1,224 @@
+#include "targa/png_fast.h"
+
+#ifdef TESSARO_HAVE_LIBDEFLATE
+
+#include <libdeflate.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace targa {
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The most deflate can expand: 258 bytes from a 2-bit code, with slack.
+constexpr long long kMaxInflateRatio = 1100;
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The Paeth predictor in the form compilers turn into selects: p - a is
+// b - c, p - b is a - c, p - c is a + b - 2c.
+inline int paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int ab = pa <= pb ? a : b;
+  const int m = pa <= pb ? pa : pb;
+  return m <= pc ? ab : c;
+}
+
+// Paeth rows for a fixed pixel size, so that the bpp interleaved chains
+// of dependent bytes are unrolled.
+template <std::size_t kBpp>
+void unpaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t n) {
+  for (std::size_t i = 0; i < kBpp && i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+  for (std::size_t i = kBpp; i + kBpp <= n; i += kBpp)
+    for (std::size_t k = 0; k < kBpp; ++k)
+      row[i + k] =
+          static_cast<std::uint8_t>(row[i + k] + paeth(row[i + k - kBpp], prior[i + k], prior[i + k - kBpp]));
+}
+
+// Undoes one row's filter in place; `prior` is the unfiltered row above
+// (zeros for the first). False for an unknown filter type.
+bool unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::size_t bpp) {
+  switch (type) {
+    case 0:
+      return true;
+    case 1:
+      for (std::size_t i = bpp; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+      return true;
+    case 2:
+      for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+      return true;
+    case 3:
+      for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i] / 2);
+      for (std::size_t i = bpp; i < n; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + (row[i - bpp] + prior[i]) / 2);
+      return true;
+    case 4:
+      // Rows are whole pixels, so n is a multiple of bpp.
+      switch (bpp) {
+        case 1:
+          unpaeth<1>(row, prior, n);
+          break;
+        case 2:
+          unpaeth<2>(row, prior, n);
+          break;
+        case 3:
+          unpaeth<3>(row, prior, n);
+          break;
+        case 4:
+          unpaeth<4>(row, prior, n);
+          break;
+        case 6:
+          unpaeth<6>(row, prior, n);
+          break;
+        default:
+          unpaeth<8>(row, prior, n);
+          break;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool png_fast_available() {
+  return true;
+}
+
+FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error) {
+  std::uint8_t head[8 + 8 + 13 + 4];  // signature, IHDR length and type, its data, CRC
+  if (std::fread(head, 1, sizeof head, in) != sizeof head || be32(head + 8) != 13 ||
+      be32(head + 12) != 0x49484452 /* IHDR */)
+    return FastPng::kNotHandled;
+  const std::uint8_t* ihdr = head + 16;
+  const std::uint32_t width = be32(ihdr), height = be32(ihdr + 4);
+  const int depth = ihdr[8], colour = ihdr[9];
+  const bool interlaced = ihdr[12] != 0;
+  if (libdeflate_crc32(0, head + 12, 17) != be32(head + 29) || width == 0 || height == 0 ||
+      width > 0x7FFFFFFF || height > 0x7FFFFFFF || ihdr[10] != 0 || ihdr[11] != 0 || interlaced ||
+      (depth != 8 && depth != 16) || !(colour == 0 || colour == 2 || colour == 4 || colour == 6))
+    return FastPng::kNotHandled;  // libpng says what is wrong, or reads what this does not
+
+  const int file_channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : 4;
+  const int channels = colour == 0 || colour == 4 ? 1 : 3;  // alpha is dropped
+  const std::size_t sample_bytes = depth / 8;
+  const std::size_t bpp = file_channels * sample_bytes;
+  const std::size_t row_bytes = width * bpp;
+  const long long raw_size = static_cast<long long>(height) * static_cast<long long>(row_bytes + 1);
+  // Compressed data cannot expand beyond deflate's limit: a small file
+  // that claims a huge picture is refused before anything is allocated.
+  if (raw_size / kMaxInflateRatio > file_size) {
+    error = "damaged or truncated PNG file: " + std::to_string(file_size) + " bytes cannot hold a " +
+            std::to_string(width) + " x " + std::to_string(height) + " picture";
+    return FastPng::kFailed;
+  }
+  PictureShape shape{static_cast<int>(width), static_cast<int>(height), channels, depth == 16 ? 65535 : 255};
+  if (!sink.begin(shape, error)) return FastPng::kFailed;
+
+  // The image data of all IDAT chunks, up to IEND.
+  const auto truncated = [&] {
+    error = "damaged or truncated PNG file: it ends before its image data does";
+    return FastPng::kFailed;
+  };
+  std::vector<std::uint8_t> data;
+  for (;;) {
+    std::uint8_t chunk[8];
+    if (std::fread(chunk, 1, 8, in) != 8) return truncated();
+    const std::uint32_t length = be32(chunk), type = be32(chunk + 4);
+    if (length > 0x7FFFFFFF || static_cast<long long>(data.size()) + length > file_size) return truncated();
+    if (type == 0x49454E44 /* IEND */) {
+      std::uint8_t crc[4];
+      if (length != 0 || std::fread(crc, 1, 4, in) != 4) return truncated();
+      break;
+    }
+    const bool idat = type == 0x49444154;
+    const std::size_t at = data.size();
+    data.resize(at + length);
+    if (std::fread(data.data() + at, 1, length, in) != length) return truncated();
+    std::uint8_t crc[4];
+    if (std::fread(crc, 1, 4, in) != 4) return truncated();
+    if (idat) {
+      std::uint32_t sum = libdeflate_crc32(0, chunk + 4, 4);
+      sum = libdeflate_crc32(sum, data.data() + at, length);
+      if (sum != be32(crc)) {
+        error = "damaged PNG file: a checksum of its image data does not match";
+        return FastPng::kFailed;
+      }
+    } else {
+      // Critical chunks other than the palette are unknown to PNG readers.
+      if (!(chunk[4] & 0x20) && type != 0x504C5445 /* PLTE */) {
+        error = "damaged PNG file: an unknown critical chunk";
+        return FastPng::kFailed;
+      }
+      data.resize(at);  // ancillary chunks are not used
+    }
+  }
+
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(raw_size));
+  if (!d) {
+    error = "out of memory";
+    return FastPng::kFailed;
+  }
+  std::size_t got = 0;
+  const libdeflate_result r =
+      libdeflate_zlib_decompress(d.get(), data.data(), data.size(), raw.data(), raw.size(), &got);
+  if (r != LIBDEFLATE_SUCCESS || got != raw.size()) {
+    error = r == LIBDEFLATE_SHORT_OUTPUT ? "damaged or truncated PNG file: its image data stops short"
+                                         : "damaged PNG file: its image data cannot be decompressed";
+    return FastPng::kFailed;
+  }
+  data = {};
+
+  const std::vector<std::uint8_t> zeros(row_bytes, 0);
+  std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * channels);
+  const std::uint8_t* prior = zeros.data();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* line = raw.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
+    if (!unfilter(line[0], line + 1, prior, row_bytes, bpp)) {
+      error = "damaged PNG file: unknown filter type " + std::to_string(line[0]);
+      return FastPng::kFailed;
+    }
+    const std::uint8_t* p = line + 1;
+    std::uint16_t* out = samples.data();
+    if (depth == 16 && file_channels == 1) {  // the usual depth map: a tight loop
+      for (std::uint32_t x = 0; x < width; ++x)
+        out[x] = static_cast<std::uint16_t>((p[2 * x] << 8) | p[2 * x + 1]);
+    } else {
+      for (std::uint32_t x = 0; x < width; ++x, p += bpp)
+        for (int c = 0; c < channels; ++c)
+          *out++ = depth == 16 ? static_cast<std::uint16_t>((p[2 * c] << 8) | p[2 * c + 1]) : p[c];
+    }
+    sink.row(static_cast<int>(y), samples.data());
+    prior = line + 1;
+  }
+  return FastPng::kDone;
+}
+
+}  // namespace targa
+
+#else
+
+namespace targa {
+
+bool png_fast_available() {
+  return false;
+}
+
+FastPng read_png_fast(std::FILE*, long long, PictureSink&, std::string&) {
+  return FastPng::kNotHandled;
+}
+
+}  // namespace targa
+
+#endif

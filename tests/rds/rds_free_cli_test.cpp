@@ -1,0 +1,249 @@
+// tessaro-rds with the free-size options, as a user runs it: the result
+// never depends on --jobs, bad command lines and bad files get their exit
+// status, many inputs go to a directory, --reveal gives the depth back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rds_fixtures.h"
+#include "support/run.h"
+
+namespace {
+
+using rdstest::grey_tga;
+
+support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
+  support::RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = std::move(args);
+  o.cwd = dir.path();
+  return support::run_program(o);
+}
+
+bool have_pillow() {
+  return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
+}
+
+// Runs a Python snippet with Pillow in `dir`.
+void python(const support::TempDir& dir, const std::string& code) {
+  dir.write("make.py", "from PIL import Image\n" + code);
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0) << code;
+}
+
+struct Targa {
+  int width = 0, height = 0, bpp = 0;
+  std::string pixels;
+};
+Targa parse_targa(const std::string& f) {
+  Targa t;
+  if (f.size() < 18) return t;
+  const auto u = [&](int i) { return static_cast<unsigned char>(f[i]); };
+  t.width = u(12) | (u(13) << 8);
+  t.height = u(14) | (u(15) << 8);
+  t.bpp = u(16) / 8;
+  t.pixels = f.substr(18);
+  return t;
+}
+
+// Every combination that takes another path through the generator.
+const std::vector<std::vector<std::string>> kPictureCases = {
+    {"--linking=symmetric"},
+    {"--linking=left", "--pattern=super"},
+    {"--pattern=colour", "--oversample=4"},
+    {"--pattern=16", "--guides=top", "--cross-eyed"},
+    {"--pattern=pattern.tga", "--oversample=3", "--guides=bottom"},
+    {"--pattern=grey", "--texture=pattern.tga", "--levels=16"},
+};
+
+TEST(RdsFree, TheBytesNeverDependOnTheThreads) {
+  support::TempDir dir;
+  dir.write("d.tga", grey_tga());
+  dir.write("pattern.tga", rdstest::color_tga());
+  for (const auto& c : kPictureCases) {
+    std::string ref;
+    for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=16"}) {
+      std::vector<std::string> args = c;
+      args.insert(args.end(), {jobs, "--size=700x520", "--seed=7", "d.tga", "-"});
+      const auto r = rds(dir, args);
+      ASSERT_EQ(r.exit_status, 0) << c[0] << " " << jobs << "\n" << support::describe(r);
+      ASSERT_EQ(r.out.size(), 18u + 700u * 520u * parse_targa(r.out).bpp);
+      if (ref.empty()) {
+        ref = r.out;
+      } else {
+        EXPECT_TRUE(r.out == ref) << c[0] << " " << jobs;
+      }
+    }
+  }
+}
+
+TEST(RdsFree, ClassicOutputWithoutNewOptionsAndFreeOutputWithThem) {
+  support::TempDir dir;
+  dir.write("d.tga", grey_tga());
+  ASSERT_EQ(rds(dir, {"d.tga", "classic.tga"}).exit_status, 0);
+  // File options alone do not change the picture.
+  ASSERT_EQ(rds(dir, {"--jobs=4", "--format=tga", "d.tga", "jobs.tga"}).exit_status, 0);
+  EXPECT_TRUE(dir.read("classic.tga") == dir.read("jobs.tga"));
+  // Any picture option does: the depth map's own size, 400 x 300.
+  ASSERT_EQ(rds(dir, {"--linking=left", "d.tga", "free.tga"}).exit_status, 0);
+  const Targa free = parse_targa(dir.read("free.tga"));
+  EXPECT_EQ(free.width, rdstest::kWidth);
+  EXPECT_EQ(free.height, rdstest::kHeight);
+}
+
+TEST(RdsFree, BadCommandLinesAndFilesGetTheirStatus) {
+  support::TempDir dir;
+  dir.write("d.tga", grey_tga());
+  dir.write("garbage.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not really");
+  dir.write("notadir", "x");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"--size=0x300", "d.tga", "o.tga"}, 1},
+      {{"--size=40000x300", "d.tga", "o.tga"}, 1},
+      {{"--size=640", "d.tga", "o.tga"}, 1},
+      {{"--oversample=0", "d.tga", "o.tga"}, 1},
+      {{"--oversample=9", "d.tga", "o.tga"}, 1},
+      {{"--separation=40,80", "d.tga", "o.tga"}, 1},    // near beyond far
+      {{"--separation=500,100", "d.tga", "o.tga"}, 1},  // far wider than the picture
+      {{"--dpi=0", "d.tga", "o.tga"}, 1},
+      {{"--depth=1", "d.tga", "o.tga"}, 1},
+      {{"--levels=1", "d.tga", "o.tga"}, 1},
+      {{"--linking=right", "d.tga", "o.tga"}, 1},
+      {{"--guides=left", "d.tga", "o.tga"}, 1},
+      {{"--jobs=0", "d.tga", "o.tga"}, 1},
+      {{"--format=gif", "d.tga", "o.tga"}, 1},
+      {{"--pattern=missing.png", "d.tga", "o.tga"}, 1},
+      {{"--pattern=garbage.png", "d.tga", "o.tga"}, 1},
+      {{"--texture=missing.tga", "d.tga", "o.tga"}, 1},
+      {{"--reveal=sideways", "d.tga", "o.png"}, 1},
+      {{"--reveal", "d.tga"}, 1},
+      {{"--depth-map=m.tga", "--size=640x480", "d.tga", "o.tga"}, 1},
+      {{"--linking=left", "missing.tga", "o.tga"}, 2},
+      {{"--linking=left", "garbage.png", "o.tga"}, 2},
+      {{"--reveal", "missing.tga", "o.png"}, 2},
+      {{"--linking=left", "d.tga", "notadir/o.tga"}, 3},
+      {{"--reveal", "d.tga", "notadir/o.png"}, 3},
+  };
+  for (const auto& c : cases) {
+    const auto r = rds(dir, c.args);
+    EXPECT_EQ(r.exit_status, c.status) << c.args[0] << "\n" << support::describe(r);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(dir.exists("o.tga") || dir.exists("o.png") || dir.exists("m.tga")) << c.args[0];
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+}
+
+TEST(RdsFree, ManyInputsIntoADirectory) {
+  support::TempDir dir;
+  dir.write("a.tga", grey_tga());
+  dir.write("b.tga", grey_tga(false));
+  dir.write("broken.tga", grey_tga().substr(0, 5000));
+  std::filesystem::create_directory(dir / "out");
+  // A bad input among good ones: the others are still made, the status says so.
+  auto r = rds(dir, {"--linking=left", "a.tga", "broken.tga", "b.tga", "-o", "out"});
+  EXPECT_EQ(r.exit_status, 2) << support::describe(r);
+  EXPECT_NE(r.err.find("broken.tga"), std::string::npos);
+  EXPECT_TRUE(dir.exists("out/a.tga"));
+  EXPECT_TRUE(dir.exists("out/b.tga"));
+  EXPECT_FALSE(dir.exists("out/broken.tga"));
+  // The same picture upside down in the file gives the same stereogram.
+  EXPECT_TRUE(dir.read("out/a.tga") == dir.read("out/b.tga"));
+  // --format, and the classic stereogram without picture options.
+  r = rds(dir, {"--format=png", "a.tga", "b.tga", "-o", "out"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_EQ(dir.read("out/a.png").substr(1, 3), "PNG");
+  EXPECT_EQ(parse_targa(dir.read("out/a.tga")).width, rdstest::kWidth);
+  // Two inputs of the same base name would overwrite each other.
+  std::filesystem::create_directory(dir / "sub");
+  dir.write("sub/a.tga", grey_tga());
+  r = rds(dir, {"a.tga", "sub/a.tga", "-o", "out"});
+  EXPECT_EQ(r.exit_status, 1) << support::describe(r);
+}
+
+// The PNG output holds the Targa output's pixels, read back by Pillow.
+TEST(RdsFree, PngOutputHasTheSamePixels) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  dir.write("d.tga", grey_tga());
+  for (const char* pattern : {"--pattern=bw", "--pattern=colour"}) {
+    ASSERT_EQ(rds(dir, {pattern, "--size=900x700", "d.tga", "s.tga"}).exit_status, 0);
+    ASSERT_EQ(rds(dir, {pattern, "--size=900x700", "d.tga", "s.png"}).exit_status, 0);
+    python(dir,
+           "a = Image.open('s.tga'); b = Image.open('s.png')\n"
+           "assert a.size == b.size == (900, 700), (a.size, b.size)\n"
+           "assert a.convert('RGB').tobytes() == b.convert('RGB').tobytes()\n");
+  }
+}
+
+// 16-bit depth keeps its low byte in the free generator; the classic
+// stereogram counts the high byte only, as before.
+TEST(RdsFree, SixteenBitDepthKeepsItsPrecision) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  python(dir,
+         "w, h = 800, 200\n"
+         "fine = [int(40000 * x / (w - 1)) for x in range(w)] * h\n"
+         "for name, px in (('fine.png', fine), ('coarse.png', [v & 0xFF00 for v in fine])):\n"
+         "    im = Image.new('I;16', (w, h)); im.putdata(px); im.save(name)\n");
+  for (const char* opt : {"--linking=symmetric", "--linking=left"}) {
+    ASSERT_EQ(rds(dir, {opt, "--separation=100,60", "fine.png", "f.tga"}).exit_status, 0);
+    ASSERT_EQ(rds(dir, {opt, "--separation=100,60", "coarse.png", "c.tga"}).exit_status, 0);
+    EXPECT_FALSE(dir.read("f.tga") == dir.read("c.tga")) << opt;
+  }
+  ASSERT_EQ(rds(dir, {"fine.png", "f.tga"}).exit_status, 0);
+  ASSERT_EQ(rds(dir, {"coarse.png", "c.tga"}).exit_status, 0);
+  EXPECT_TRUE(dir.read("f.tga") == dir.read("c.tga"));
+}
+
+// The depth as decoded: a raised box on a far plane comes back raised,
+// for either linking; a cross-eyed stereogram decodes reversed unless
+// the decoder is told.
+TEST(RdsFree, RevealGivesTheDepthBack) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  python(dir,
+         "im = Image.new('L', (640, 400), 0)\n"
+         "im.paste(255, (200, 120, 440, 280))\n"
+         "im.save('box.png')\n");
+  struct Case {
+    std::vector<std::string> make, reveal;
+    bool raised;
+  };
+  const std::vector<Case> cases = {
+      {{"--linking=symmetric"}, {}, true}, {{"--linking=left", "--pattern=colour"}, {}, true},
+      {{"--oversample=4"}, {}, true},      {{"--cross-eyed"}, {"--cross-eyed"}, true},
+      {{"--cross-eyed"}, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> make = c.make, reveal = {"--reveal", "--separation=90,60"};
+    make.insert(make.end(), {"--separation=90,60", "box.png", "s.png"});
+    reveal.insert(reveal.end(), c.reveal.begin(), c.reveal.end());
+    reveal.insert(reveal.end(), {"s.png", "r.png"});
+    ASSERT_EQ(rds(dir, make).exit_status, 0) << make[0];
+    const auto r = rds(dir, reveal);
+    ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+    // Mean decoded brightness inside the box against a band of far plane
+    // beside it (away from the left edge, where nothing is linked yet).
+    python(dir,
+           "im = Image.open('r.png').convert('L')\n"
+           "assert im.size == (640, 400), im.size\n"
+           "mean = lambda box: sum(im.crop(box).getdata()) / ((box[2]-box[0]) * (box[3]-box[1]))\n"
+           "inside, outside = mean((240, 150, 400, 250)), mean((480, 150, 600, 250))\n"
+           "open('verdict', 'w').write('raised' if inside > outside + 60 else\n"
+           "                           'sunk' if outside > inside + 60 else 'flat %f %f' % (inside, "
+           "outside))\n");
+    EXPECT_EQ(dir.read("verdict"), c.raised ? "raised" : "sunk") << make[0] << " " << reveal[1];
+  }
+  // The anaglyph: a colour picture of the same size.
+  ASSERT_EQ(rds(dir, {"--reveal=anaglyph", "--separation=90,60", "s.png", "a.png"}).exit_status, 0);
+  python(dir, "a = Image.open('a.png'); assert a.size == (640, 400) and a.mode == 'RGB', (a.size, a.mode)\n");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The fast PNG path (one-shot inflate, own unfiltering) reads every file
+// exactly as libpng does, and refuses damaged ones without a crash and
+// without allocating for sizes the file cannot hold.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+#include "targa/png_fast.h"
+#include "targa/png_reader.h"
+
+namespace {
+
+class Collect : public targa::PictureSink {
+ public:
+  bool begin(const targa::PictureShape& s, std::string&) override {
+    shape = s;
+    began = true;
+    rows.assign(static_cast<std::size_t>(s.height), {});
+    return true;
+  }
+  void row(int y, const std::uint16_t* v) override {
+    rows[static_cast<std::size_t>(y)].assign(v, v + static_cast<std::size_t>(shape.width) * shape.channels);
+  }
+  targa::PictureShape shape;
+  bool began = false;
+  std::vector<std::vector<std::uint16_t>> rows;
+};
+
+std::FILE* open_bytes(const std::string& bytes) {
+  return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+}
+
+bool libpng_read(const std::string& bytes, Collect& c, std::string& error) {
+  std::FILE* f = open_bytes(bytes);
+  const bool ok = targa::read_png_picture(f, c, error);
+  std::fclose(f);
+  return ok;
+}
+
+targa::FastPng fast_read(const std::string& bytes, Collect& c, std::string& error) {
+  std::FILE* f = open_bytes(bytes);
+  const targa::FastPng r = targa::read_png_fast(f, static_cast<long long>(bytes.size()), c, error);
+  std::fclose(f);
+  return r;
+}
+
+TEST(PngReading, FastPathReadsWhatLibpngReads) {
+  if (!targa::png_fast_available()) GTEST_SKIP() << "built without libdeflate";
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
+  support::TempDir dir;
+  // A picture with edges, ramps and noise, so that every filter type is
+  // chosen somewhere, in each layout; ImageMagick for fixed filters.
+  dir.write("make.py",
+            "from PIL import Image\nimport random\nrandom.seed(5)\n"
+            "w, h = 301, 97\n"
+            "px = [((x * 977) ^ (y * 131)) % 65536 if x > 150 else (x * 400 + y * 7) % 65536 "
+            "for y in range(h) for x in range(w)]\n"
+            "g16 = Image.new('I;16', (w, h)); g16.putdata(px); g16.save('g16.png')\n"
+            "g8 = Image.new('L', (w, h)); g8.putdata([v >> 8 for v in px]); g8.save('g8.png')\n"
+            "rgb = Image.merge('RGB', (g8, g8.rotate(180), g8.transpose(Image.FLIP_LEFT_RIGHT)))\n"
+            "rgb.save('rgb8.png')\n"
+            "rgba = rgb.copy(); rgba.putalpha(g8); rgba.save('rgba8.png')\n"
+            "la = Image.merge('LA', (g8, g8.rotate(180))); la.save('la8.png')\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
+  std::vector<std::string> names = {"g16.png", "g8.png", "rgb8.png", "rgba8.png", "la8.png"};
+  if (std::system("command -v convert >/dev/null 2>&1") == 0) {
+    for (int filter = 0; filter <= 5; ++filter) {
+      const std::string name = "rgb16_f" + std::to_string(filter) + ".png";
+      const std::string cmd =
+          "cd '" + dir.path().string() +
+          "' && convert rgb8.png -depth 16 -define png:compression-filter=" + std::to_string(filter) +
+          " PNG48:" + name;
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+      names.push_back(name);
+    }
+    ASSERT_EQ(
+        std::system(("cd '" + dir.path().string() + "' && convert g16.png -alpha on PNG64:ga16.png").c_str()),
+        0);
+    names.push_back("ga16.png");
+  }
+  for (const auto& name : names) {
+    const std::string bytes = dir.read(name);
+    Collect slow, fast;
+    std::string e1, e2;
+    ASSERT_TRUE(libpng_read(bytes, slow, e1)) << name << ": " << e1;
+    ASSERT_EQ(fast_read(bytes, fast, e2), targa::FastPng::kDone) << name << ": " << e2;
+    EXPECT_EQ(fast.shape.channels, slow.shape.channels) << name;
+    EXPECT_EQ(fast.shape.max_value, slow.shape.max_value) << name;
+    EXPECT_TRUE(fast.rows == slow.rows) << name;
+  }
+}
+
+TEST(PngReading, DamagedFilesAreRefused) {
+  if (!targa::png_fast_available()) GTEST_SKIP() << "built without libdeflate";
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
+  support::TempDir dir;
+  dir.write("make.py",
+            "from PIL import Image\n"
+            "im = Image.new('I;16', (64, 40)); im.putdata([(x * y * 97) % 65536 for y in range(40) for x in "
+            "range(64)])\n"
+            "im.save('small.png')\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
+  const std::string good = dir.read("small.png");
+  ASSERT_GT(good.size(), 100u);
+  // Cut at every length: never a success, never a crash, always a reason.
+  for (std::size_t n = 0; n + 1 < good.size(); ++n) {
+    Collect c;
+    std::string error;
+    const targa::FastPng r = fast_read(good.substr(0, n), c, error);
+    EXPECT_NE(r, targa::FastPng::kDone) << n;
+    if (r == targa::FastPng::kFailed) {
+      EXPECT_FALSE(error.empty()) << n;
+    }
+  }
+  // One flipped byte in the image data: its checksum no longer matches.
+  std::string flipped = good;
+  flipped[good.size() - 20] = static_cast<char>(flipped[good.size() - 20] ^ 0x40);
+  Collect c1;
+  std::string e1;
+  EXPECT_EQ(fast_read(flipped, c1, e1), targa::FastPng::kFailed);
+  // A header claiming 100000 x 100000 pixels in a file of a few hundred
+  // bytes: refused before the receiver is asked to take the picture.
+  std::string huge = good;
+  const std::string side = std::string("\x00\x01\x86\xA0", 4);  // 100000
+  huge.replace(16, 4, side);
+  huge.replace(20, 4, side);
+  // Mend the header's checksum so only the size is wrong.
+  dir.write("huge.png", huge);
+  ASSERT_EQ(
+      std::system(("cd '" + dir.path().string() +
+                   "' && /usr/bin/python3 -c \"import zlib,struct;d=bytearray(open('huge.png','rb').read());"
+                   "d[29:33]=struct.pack('>I',zlib.crc32(bytes(d[12:29])));open('huge.png','wb').write(d)\"")
+                      .c_str()),
+      0);
+  Collect c2;
+  std::string e2;
+  EXPECT_EQ(fast_read(dir.read("huge.png"), c2, e2), targa::FastPng::kFailed);
+  EXPECT_FALSE(c2.began);
+  EXPECT_NE(e2.find("100000"), std::string::npos) << e2;
+}
+
+}  // namespace
