@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "app/undo_commands.h"
 #include "draw/primitives.h"
+#include "host/keys.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "stereo/stereo.h"
@@ -59,6 +61,7 @@ void mainloop() {
   std::int16_t zone = 0;
 
   while (quit == 0) {
+    undo_track();
     if (kbhit()) {
       const int key = readupper();
       if (key == kEsc) {
@@ -66,6 +69,8 @@ void mainloop() {
         // Confirmed: nothing more of this pass may run (a button held while
         // answering would otherwise start a tool after the user quit).
         if (quit) break;
+      } else if (key == kKeyUndo || key == kKeyRedo) {
+        undo_step(key == kKeyRedo || host::last_key_shifted());
       } else if (key == 0) {
         switch (getch()) {
           case 72:  // Up

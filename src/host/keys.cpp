@@ -58,7 +58,8 @@ std::string upper(std::string_view s) {
 struct Buffer {
   std::array<KeyCode, kKeyBufferKeys> keys{};
   std::size_t head = 0, count = 0;
-  bool half_read = false;  // the 0 of the front extended key was read
+  bool half_read = false;   // the 0 of the front extended key was read
+  bool last_shift = false;  // of the key read last
 };
 
 Buffer& buffer() {
@@ -117,6 +118,10 @@ bool key_by_name(std::string_view name, KeyCode& out) {
   }
   if (u.size() == 6 && u.compare(0, 5, "CTRL+") == 0 && u[5] >= 'A' && u[5] <= 'Z') {
     out = {u[5] - 'A' + 1, false};
+    return true;
+  }
+  if (u.size() == 12 && u.compare(0, 11, "CTRL+SHIFT+") == 0 && u[11] >= 'A' && u[11] <= 'Z') {
+    out = {u[11] - 'A' + 1, false, true};
     return true;
   }
   return false;
@@ -213,9 +218,14 @@ int pop_key() {
     return 0;
   }
   b.half_read = false;
+  b.last_shift = k.shift;
   b.head = (b.head + 1) % kKeyBufferKeys;
   --b.count;
   return k.code;
+}
+
+bool last_key_shifted() {
+  return buffer().last_shift;
 }
 
 void clear_keys() {

@@ -10,6 +10,7 @@ namespace host {
 struct KeyCode {
   int code = 0;
   bool extended = false;  // delivered as 0, then code
+  bool shift = false;     // Shift was held (the code is the same either way)
 };
 
 // Scan codes of the extended keys the program and its users meet.
@@ -41,10 +42,15 @@ int ctrl_scan_code(int scan);
 // Script key names: a single character stands for itself; otherwise ESC,
 // RETURN (ENTER), BACKSPACE, TAB, SPACE, UP, DOWN, LEFT, RIGHT, HOME, END,
 // PGUP, PGDN, INSERT, DELETE, F1..F10, CTRL+UP and the other Ctrl
-// navigation keys, CTRL+A..CTRL+Z. Multi-letter names ignore letter case.
+// navigation keys, CTRL+A..CTRL+Z, CTRL+SHIFT+A..CTRL+SHIFT+Z (the same
+// codes with Shift held). Multi-letter names ignore letter case.
 bool key_by_name(std::string_view name, KeyCode& out);
 
 void push_key(KeyCode key);
+
+// Whether Shift was held for the key whose last code was read: the codes
+// of Ctrl+letter are the same with and without it.
+bool last_key_shifted();
 
 // Keys of a host keyboard that do not arrive as text (the window backend
 // maps its key events onto these).

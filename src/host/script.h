@@ -11,7 +11,7 @@ enum class Op {
   Move,     // a = x, b = y
   Press,    // a = button bit (1 left, 2 right)
   Release,  // a = button bit
-  Key,      // a = code, b = 1 for an extended key
+  Key,      // a = code, b = 1 for an extended key, | 2 with Shift held
   Shot,     // text = PNG path
   Busy,     // a = N: the next action is taken at the N-th read from now
   Wait,     // a waiting read that does nothing

@@ -84,10 +84,7 @@ class ScriptBackend : public Backend {
         mouse_set_buttons(buttons_);
         break;
       case script::Op::Key:
-        if (a.b)
-          push_extended_key(a.a);
-        else
-          push_key(a.a);
+        push_key(KeyCode{a.a & 0xFF, (a.b & 1) != 0, (a.b & 2) != 0});
         break;
       case script::Op::Shot: {
         std::string error;

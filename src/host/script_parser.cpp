@@ -104,7 +104,7 @@ class LineParser {
       }
       KeyCode k;
       if (!key_by_name(w[1], k)) return "unknown key name '" + std::string(w[1]) + "'";
-      add(Op::Key, k.code, k.extended ? 1 : 0);
+      add(Op::Key, k.code, (k.extended ? 1 : 0) | (k.shift ? 2 : 0));
     } else if (step == "busy") {
       if (auto e = want(1, "busy N"); !e.empty()) return e;
       if (!integer(w[1], n) || n < 1) return "busy: N must be a whole number of at least 1";

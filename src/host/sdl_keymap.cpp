@@ -54,7 +54,9 @@ bool key_from_sdl(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, KeyCode& o
   HostKey k = host_key(scancode, sym);
   // The letters' key codes are their lower-case characters.
   const char letter = k == HostKey::Letter ? static_cast<char>(sym) : '\0';
-  return key_from_press(k, letter, (mod & KMOD_CTRL) != 0, out);
+  if (!key_from_press(k, letter, (mod & KMOD_CTRL) != 0, out)) return false;
+  out.shift = (mod & KMOD_SHIFT) != 0;
+  return true;
 }
 
 }  // namespace host
