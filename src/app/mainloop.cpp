@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "app/help.h"
 #include "app/undo_commands.h"
 #include "draw/primitives.h"
 #include "host/keys.h"
@@ -96,6 +97,9 @@ void mainloop() {
           case 77:  // Right
             tool = wraptool(tool + 1);
             setpaintingtool(tool);
+            break;
+          case host::kScanF1:
+            showhelp();
             break;
           default:
             break;
