@@ -1,6 +1,5 @@
-// The reveal decoder: for every pixel, the separation at which the pixel
-// pair around it matches best, matched over a small window of rows and
-// columns; and the depth and the red/cyan anaglyph that follow from it.
+// Reveal: the separations of a whole picture, on threads in bands of rows,
+// and the depth and the red/cyan anaglyph that follow from them.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,14 +7,11 @@
 #include <vector>
 
 #include "stereo/free_generator.h"
+#include "stereo/reveal_decode.h"
 
 namespace stereo {
 
 namespace {
-
-constexpr int kHalfWindow = 3;               // 7 columns ...
-constexpr int kRows = 3;                     // ... by 3 rows
-constexpr std::uint32_t kNoPair = 1u << 20;  // a window that leaves the picture
 
 struct Search {
   int lo = 0, hi = -1;  // separations tried
@@ -39,83 +35,6 @@ bool well_formed(const RgbImage& img) {
          img.rgb.size() == static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3;
 }
 
-// Rows y0..y1-1 of the separation picture.
-void decode_rows(const RgbImage& img, const Search& range, int y0, int y1, float* out) {
-  const int w = img.width, h = img.height;
-  const int count = range.hi - range.lo + 1;
-  // Window sums along the row, for the last kRows rows, per separation.
-  std::vector<std::uint32_t> ring(static_cast<std::size_t>(kRows) * count * w);
-  std::vector<std::uint32_t> diff(static_cast<std::size_t>(w));
-  std::vector<std::uint32_t> total(static_cast<std::size_t>(count) * w);
-  const auto row_sums = [&](int y, std::uint32_t* dst) {
-    const std::uint8_t* row = img.rgb.data() + static_cast<std::size_t>(y) * w * 3;
-    for (int k = 0; k < count; ++k) {
-      const int s = range.lo + k;
-      const int half = s >> 1;
-      for (int x = 0; x < w; ++x) {
-        const int l = x - half, r = l + s;
-        if (l < 0 || r >= w) {
-          diff[static_cast<std::size_t>(x)] = kNoPair;
-          continue;
-        }
-        const std::uint8_t* a = row + 3 * l;
-        const std::uint8_t* b = row + 3 * r;
-        diff[static_cast<std::size_t>(x)] =
-            static_cast<std::uint32_t>(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
-      }
-      std::uint32_t* d = dst + static_cast<std::size_t>(k) * w;
-      for (int x = 0; x < w; ++x) {
-        std::uint32_t sum = 0;
-        for (int j = std::max(0, x - kHalfWindow); j <= std::min(w - 1, x + kHalfWindow); ++j)
-          sum += diff[static_cast<std::size_t>(j)];
-        d[x] = sum;
-      }
-    }
-  };
-  const std::size_t plane = static_cast<std::size_t>(count) * w;
-  for (int y = std::max(0, y0 - 1); y < std::min(h, y0 + 1); ++y)
-    row_sums(y, ring.data() + static_cast<std::size_t>(y % kRows) * plane);
-  for (int y = y0; y < y1; ++y) {
-    if (y + 1 < h) row_sums(y + 1, ring.data() + static_cast<std::size_t>((y + 1) % kRows) * plane);
-    std::fill(total.begin(), total.end(), 0u);
-    for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
-      const std::uint32_t* src = ring.data() + static_cast<std::size_t>(yy % kRows) * plane;
-      for (std::size_t i = 0; i < plane; ++i) total[i] += src[i];
-    }
-    float* o = out + static_cast<std::size_t>(y - y0) * w;
-    for (int x = 0; x < w; ++x) {
-      int best = -1;
-      std::uint32_t c1 = kNoPair;
-      for (int k = 0; k < count; ++k) {
-        const std::uint32_t c = total[static_cast<std::size_t>(k) * w + x];
-        if (c < c1) {
-          c1 = c;
-          best = k;
-        }
-      }
-      o[x] = 0;
-      if (best < 0) continue;
-      // The best match must beat every separation not next to it, else the
-      // window is too plain (or too repetitive) to tell.
-      std::uint32_t c2 = kNoPair * kRows * (2 * kHalfWindow + 1);
-      for (int k = 0; k < count; ++k) {
-        if (k >= best - 1 && k <= best + 1) continue;
-        c2 = std::min(c2, total[static_cast<std::size_t>(k) * w + x]);
-      }
-      if (c1 >= c2 || c1 >= kNoPair) continue;
-      double s = range.lo + best;
-      if (best > 0 && best + 1 < count) {
-        const double a = total[static_cast<std::size_t>(best - 1) * w + x];
-        const double b = c1;
-        const double c = total[static_cast<std::size_t>(best + 1) * w + x];
-        const double den = a - 2 * b + c;
-        if (den > 0 && a < kNoPair && c < kNoPair) s += std::clamp(0.5 * (a - c) / den, -0.5, 0.5);
-      }
-      o[x] = static_cast<float>(s);
-    }
-  }
-}
-
 }  // namespace
 
 std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p) {
@@ -127,7 +46,7 @@ std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p
       p.threads > 0 ? p.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   threads = std::clamp(threads, 1, std::max(1, img.height / 16));
   if (threads == 1) {
-    decode_rows(img, range, 0, img.height, out.data());
+    detail::decode_rows(img, range.lo, range.hi, 0, img.height, out.data());
     return out;
   }
   // Bands of rows; each band reads the rows next to it itself, so the
@@ -136,7 +55,7 @@ std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p
   for (int t = 0; t < threads; ++t) {
     const int y0 = static_cast<int>(static_cast<long>(img.height) * t / threads);
     const int y1 = static_cast<int>(static_cast<long>(img.height) * (t + 1) / threads);
-    pool.emplace_back(decode_rows, std::cref(img), range, y0, y1,
+    pool.emplace_back(detail::decode_rows, std::cref(img), range.lo, range.hi, y0, y1,
                       out.data() + static_cast<std::size_t>(y0) * img.width);
   }
   for (auto& t : pool) t.join();

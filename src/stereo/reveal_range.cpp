@@ -1,10 +1,12 @@
 // The separation range of a stereogram nobody described: the distances at
 // which runs of pixels repeat along the rows.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "stereo/free_generator.h"
+#include "stereo/reveal_decode.h"
 
 namespace stereo {
 
@@ -47,18 +49,34 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   if (best <= 0) return {0, 0};
   int peak = 4;
   while (share[static_cast<std::size_t>(peak)] < 0.9 * best) ++peak;
-  std::vector<double> around;
-  const int lo = std::max(2, peak / 2 + 1), hi = std::min(top, peak * 3 / 2);
-  for (int s = lo; s <= hi; ++s) around.push_back(share[static_cast<std::size_t>(s)]);
-  std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
-  const double base = around[around.size() / 2];
-  const double threshold = base + 0.1 * (best - base);
-  int near = peak, far = peak;
+  // Decode a few rows over the plausible range around it and take the
+  // separations found, leaving out the odd stray match.
+  const int lo = std::max(2, peak / 2 + 1), hi = std::min(w - 1, peak * 3 / 2);
+  std::vector<float> found;
+  std::vector<float> row(static_cast<std::size_t>(w));
+  for (int k = 0; k < rows; k += std::max(1, rows / 16)) {
+    const int y = static_cast<int>((k + 0.5) * h / rows);
+    detail::decode_rows(img, lo, hi, y, y + 1, row.data());
+    // Only where every separation tried has both pixels in the picture,
+    // and not at the ends of the range, where strays gather.
+    for (int x = hi / 2 + 1; x < w - hi / 2 - 1; ++x) {
+      const float s = row[static_cast<std::size_t>(x)];
+      if (s > lo + 1 && s < hi - 1) found.push_back(s);
+    }
+  }
+  if (found.size() < 16) return {0, 0};
+  // Stray matches spread thinly over the range; the scene's separations
+  // gather: the ends are the outermost whole separations found often.
+  std::vector<int> count(static_cast<std::size_t>(hi) + 2, 0);
+  for (float s : found) ++count[static_cast<std::size_t>(std::lround(s))];
+  const int enough = std::max<int>(3, static_cast<int>(found.size() / 500));
+  int near = hi, far = lo;
   for (int s = lo; s <= hi; ++s) {
-    if (share[static_cast<std::size_t>(s)] < threshold) continue;
+    if (count[static_cast<std::size_t>(s)] < enough) continue;
     near = std::min(near, s);
     far = std::max(far, s);
   }
+  if (far < near) return {0, 0};
   if (near == far) near = std::max(1, far - 1);
   return {static_cast<double>(far), static_cast<double>(near)};
 }

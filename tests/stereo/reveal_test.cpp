@@ -3,11 +3,14 @@
 // decode back to the separations they were made with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "free_fixture.h"
 #include "stereo/free_generator.h"
@@ -59,18 +62,27 @@ double intended(const DepthField& d, const FreeParams& p, int x, int y) {
   return sep(x + s / 2);
 }
 
+// Thresholds a little under the worst cases measured: 96.5% of all
+// interior pixels (left linking, black and white: its random copies at
+// steps away from the viewer match nothing) and 98.1% clear of the edges
+// (Super Color at oversample 4: runs of one thread colour, blurred, fit
+// several separations; the rest of the misses sit on the dome's steep rim).
+constexpr double kLeast = 0.95, kLeastClear = 0.975;
+
 using Case = std::tuple<Linking, PatternKind, int, int>;  // linking, kind, oversample, size
 
 class RevealAccuracy : public ::testing::TestWithParam<Case> {
  protected:
-  static std::map<std::string, double>& table() {
-    static std::map<std::string, double> t;
+  static std::map<std::string, std::pair<double, double>>& table() {
+    static std::map<std::string, std::pair<double, double>> t;
     return t;
   }
   static void TearDownTestSuite() {
     // The table to quote: share of interior pixels decoded within one pixel.
-    std::printf("\nreveal accuracy (share of interior pixels within 1 px of the intended separation)\n");
-    for (const auto& [name, share] : table()) std::printf("  %-28s %6.2f%%\n", name.c_str(), 100 * share);
+    std::printf("\nreveal: share of interior pixels within 1 px of the intended separation\n");
+    std::printf("  %-30s %8s %14s\n", "case", "all", "clear of edges");
+    for (const auto& [name, share] : table())
+      std::printf("  %-30s %7.2f%% %13.2f%%\n", name.c_str(), 100 * share.first, 100 * share.second);
   }
 };
 
@@ -92,22 +104,41 @@ TEST_P(RevealAccuracy, DecodesTheSeparationsItWasMadeWith) {
   const std::vector<float> found = reveal_separations(img, r);
   ASSERT_EQ(found.size(), img.rgb.size() / 3);
   // Away from the borders: half a far separation at the sides, the
-  // decoder's window at top and bottom.
+  // decoder's window at top and bottom. Apart from that share, the share
+  // of pixels clear of depth edges (no jump of more than a pixel of
+  // separation within half a far separation and a row): where one eye sees
+  // what the other cannot, there is no pair to find.
   const int margin = static_cast<int>(size.far / 2) + 4;
-  long good = 0, all = 0;
-  for (int y = 2; y < size.height - 2; ++y) {
-    for (int x = margin; x < size.width - margin; ++x) {
-      ++all;
-      good += std::abs(found[static_cast<std::size_t>(y) * size.width + x] - intended(depth, p, x, y)) <= 1.0;
+  std::vector<std::uint8_t> near_edge(img.rgb.size() / 3, 0);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 1; x < size.width; ++x) {
+      if (std::abs(intended(depth, p, x, y) - intended(depth, p, x - 1, y)) <= 1.0) continue;
+      for (int yy = std::max(0, y - 1); yy <= std::min(size.height - 1, y + 1); ++yy)
+        for (int xx = std::max(0, x - margin); xx <= std::min(size.width - 1, x + margin); ++xx)
+          near_edge[static_cast<std::size_t>(yy) * size.width + xx] = 1;
     }
   }
-  const double share = static_cast<double>(good) / all;
+  long good = 0, all = 0, clear_good = 0, clear = 0;
+  for (int y = 2; y < size.height - 2; ++y) {
+    for (int x = margin; x < size.width - margin; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * size.width + x;
+      const bool ok = std::abs(found[i] - intended(depth, p, x, y)) <= 1.0;
+      ++all;
+      good += ok;
+      if (near_edge[i]) continue;
+      ++clear;
+      clear_good += ok;
+    }
+  }
+  const double share = static_cast<double>(good) / all, clear_share = static_cast<double>(clear_good) / clear;
   char name[64];
   std::snprintf(name, sizeof name, "%s %s K=%d %dx%d", linking == Linking::kSymmetric ? "symmetric" : "left",
                 kind_name(kind), oversample, size.width, size.height);
-  table()[name] = share;
+  table()[name] = {share, clear_share};
   RecordProperty("share_within_1px", std::to_string(share));
-  EXPECT_GE(share, 0.0) << name;
+  RecordProperty("share_clear_of_edges", std::to_string(clear_share));
+  EXPECT_GE(share, kLeast) << name;
+  EXPECT_GE(clear_share, kLeastClear) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RevealAccuracy,
@@ -117,5 +148,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, RevealAccuracy,
                                                               PatternKind::kGrey, PatternKind::kColour,
                                                               PatternKind::kPicture),
                                             ::testing::Values(1, 4), ::testing::Values(0, 1)));
+
+// The share of interior pixels of `found` within a pixel of the scene's
+// separations (symmetric linking).
+double share_right(const std::vector<float>& found, const DepthField& d, double far, double near) {
+  long good = 0, all = 0;
+  const int margin = static_cast<int>(far / 2) + 4;
+  for (int y = 2; y < d.height - 2; ++y) {
+    for (int x = margin; x < d.width - margin; ++x) {
+      const double s = separation_at(far, near, d.depth[static_cast<std::size_t>(y) * d.width + x]);
+      good += std::abs(found[static_cast<std::size_t>(y) * d.width + x] - s) <= 1.0;
+      ++all;
+    }
+  }
+  return static_cast<double>(good) / all;
+}
+
+RgbImage scene_stereogram(int w, int h, double far, double near, bool cross_eyed = false,
+                          PatternKind kind = PatternKind::k16Color) {
+  FreeParams p = freetest::params(w, h, far, near);
+  p.pattern = kind;
+  p.cross_eyed = cross_eyed;
+  return freetest::render(FreeGenerator(p, freetest::scene(w, h)));
+}
+
+// The oracle tells stereograms apart: another scene's picture does not
+// decode to this scene.
+TEST(Reveal, AnotherScenesStereogramDoesNotMatch) {
+  FreeParams p = freetest::params(401, 241, 60, 45);
+  p.pattern = PatternKind::k16Color;
+  const RgbImage flat = freetest::render(FreeGenerator(p, freetest::flat(401, 241, 0.5f)));
+  const std::vector<float> found = reveal_separations(flat, RevealParams{45, 60});
+  EXPECT_LT(share_right(found, freetest::scene(401, 241), 60, 45), 0.5);
+}
+
+// Cross-eyed stereograms decode to the reversed depth unless the decoder
+// is told, and to the scene when it is.
+TEST(Reveal, CrossEyedReversesTheDecodedDepth) {
+  const DepthField scene = freetest::scene(401, 241);
+  const RgbImage img = scene_stereogram(401, 241, 60, 45, true);
+  RevealParams r{45, 60};
+  const DepthField wall = reveal_depth(img, r);
+  r.cross_eyed = true;
+  const DepthField cross = reveal_depth(img, r);
+  long reversed = 0, right = 0, all = 0;
+  for (int y = 2; y < 239; ++y) {
+    for (int x = 40; x < 361; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * 401 + x;
+      // Within the depth of one pixel of separation.
+      reversed += std::abs(wall.depth[i] - (1 - scene.depth[i])) < 0.07;
+      right += std::abs(cross.depth[i] - scene.depth[i]) < 0.07;
+      ++all;
+    }
+  }
+  EXPECT_GT(static_cast<double>(reversed) / all, 0.95);
+  EXPECT_GT(static_cast<double>(right) / all, 0.95);
+}
+
+// Without hints the range comes from the picture's repeats.
+TEST(Reveal, GuessesTheSeparationRange) {
+  for (const Size& size : kSizes) {
+    for (PatternKind kind : {PatternKind::k16Color, PatternKind::kBlackWhite}) {
+      const RgbImage img = scene_stereogram(size.width, size.height, size.far, size.near, false, kind);
+      const Separations guess = reveal_range(img, RevealParams{});
+      EXPECT_NEAR(guess.far_px, size.far, 2) << size.width << kind_name(kind);
+      EXPECT_NEAR(guess.near_px, size.near, 4) << size.width << kind_name(kind);
+    }
+    const RgbImage img = scene_stereogram(size.width, size.height, size.far, size.near);
+    const std::vector<float> found = reveal_separations(img, RevealParams{});
+    EXPECT_GT(share_right(found, freetest::scene(size.width, size.height), size.far, size.near), kLeast);
+  }
+  // Noise has no repeats to find.
+  const RgbImage noise = freetest::test_picture(300, 100);
+  const Separations none = reveal_range(noise, RevealParams{});
+  EXPECT_TRUE(none.far_px == 0 || none.far_px - none.near_px < 3) << none.far_px << " " << none.near_px;
+}
+
+TEST(Reveal, SameResultOnAnyNumberOfThreads) {
+  const RgbImage img = scene_stereogram(401, 241, 60, 45);
+  RevealParams r{45, 60};
+  const std::vector<float> one = reveal_separations(img, r);
+  for (int threads : {2, 7, 0}) {
+    r.threads = threads;
+    EXPECT_EQ(reveal_separations(img, r), one) << threads;
+  }
+}
+
+// The anaglyph shows the far ground with no disparity and the plateau
+// shifted right in red and left in cyan.
+TEST(Reveal, AnaglyphShiftsNearerPointsApart) {
+  const RgbImage img = scene_stereogram(401, 241, 60, 45);
+  const RgbImage a = reveal_anaglyph(img, RevealParams{45, 60});
+  ASSERT_EQ(a.width, 401);
+  ASSERT_EQ(a.rgb.size(), img.rgb.size());
+  const auto px = [&](int x, int y, int c) { return a.rgb[(static_cast<std::size_t>(y) * 401 + x) * 3 + c]; };
+  // Far ground (left of the dome, top rows): red and cyan agree.
+  EXPECT_EQ(px(40, 10, 0), px(40, 10, 1));
+  EXPECT_EQ(px(40, 10, 1), px(40, 10, 2));
+  // The plateau (0.65..0.85 of the width) is bright; its left edge moves
+  // right in red, left in cyan.
+  const int y = 120;
+  int red_edge = -1, cyan_edge = -1;
+  for (int x = 220; x < 300; ++x) {
+    if (red_edge < 0 && px(x, y, 0) > 150) red_edge = x;
+    if (cyan_edge < 0 && px(x, y, 1) > 150) cyan_edge = x;
+  }
+  ASSERT_GE(red_edge, 0);
+  ASSERT_GE(cyan_edge, 0);
+  EXPECT_GT(red_edge, cyan_edge);
+}
+
+// Pictures with no pixels or inconsistent sizes give empty results.
+TEST(Reveal, MalformedPicturesGiveNothing) {
+  const RgbImage bad{10, 10, std::vector<std::uint8_t>(5)};
+  EXPECT_TRUE(reveal_separations(bad, RevealParams{}).empty());
+  EXPECT_EQ(reveal_depth(bad, RevealParams{}).width, 0);
+  EXPECT_TRUE(reveal_anaglyph(RgbImage{}, RevealParams{}).rgb.empty());
+}
 
 }  // namespace
