@@ -1,0 +1,338 @@
+// Events arrive from the browser only while the program has handed it a
+// turn. A busy program hands one over once a frame (a message to itself,
+// which the browser answers at once); a program that has settled on
+// waiting for input sleeps until an event arrives or a while passes, so an
+// idle tab costs next to nothing.
+#include "web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/mouse_driver.h"
+#include "host/web_keymap.h"
+#include "screen/framebuffer.h"
+
+// ---- the JavaScript side (Asyncify suspends the program in these)
+
+// A turn for the browser that ends as soon as it has handled what is queued.
+EM_JS(void, web_yield, (), {
+  Asyncify.handleSleep(function(wakeUp) {
+    if (!Module.tessaroChannel) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function() {
+        var w = Module.tessaroYieldWake;
+        Module.tessaroYieldWake = null;
+        if (w) w();
+      };
+      Module.tessaroChannel = channel;
+    }
+    Module.tessaroYieldWake = wakeUp;
+    Module.tessaroChannel.port2.postMessage(0);
+  });
+});
+
+// Sleeps `ms` milliseconds; when `wakeable`, an input event ends it early.
+// The wake-up runs once the event handler has returned, never inside it.
+EM_JS(void, web_wait, (int ms, int wakeable), {
+  Asyncify.handleSleep(function(wakeUp) {
+    var done = false;
+    var timer = 0;
+    var finish = function() {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      Module.tessaroWake = null;
+      wakeUp();
+    };
+    timer = setTimeout(finish, ms);
+    if (wakeable) Module.tessaroWake = function() {
+        Promise.resolve().then(finish);
+      };
+  });
+});
+
+EM_JS(void, web_wake, (), {
+  if (Module.tessaroWake) Module.tessaroWake();
+});
+
+EM_JS(void, web_put_frame, (const std::uint8_t* rgba), {
+  var canvas = document.getElementById('screen');
+  if (!canvas) return;
+  if (!Module.tessaroContext) Module.tessaroContext = canvas.getContext('2d', {alpha : false});
+  var data = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4);
+  Module.tessaroContext.putImageData(new ImageData(data, 640, 480), 0, 0);
+  if (Module.onFrame) Module.onFrame();
+});
+
+// The screen pixel under a point of the page, clamped to the screen, as
+// x * 65536 + y; -1 when the point is off the canvas and `clamp` is 0.
+EM_JS(int, web_screen_point, (int client_x, int client_y, int clamp), {
+  var canvas = document.getElementById('screen');
+  if (!canvas) return -1;
+  var r = canvas.getBoundingClientRect();
+  if (r.width <= 0 || r.height <= 0) return -1;
+  var x = Math.floor((client_x - r.left) * 640 / r.width);
+  var y = Math.floor((client_y - r.top) * 480 / r.height);
+  var inside = x >= 0 && x < 640 && y >= 0 && y < 480;
+  if (!inside && !clamp) return -1;
+  x = Math.min(Math.max(x, 0), 639);
+  y = Math.min(Math.max(y, 0), 479);
+  return x * 65536 + y;
+});
+
+EM_JS(void, web_toggle_fullscreen, (), {
+  if (Module.toggleFullscreen) Module.toggleFullscreen();
+});
+
+namespace host {
+
+namespace {
+
+constexpr double kFrameMs = 16;   // a busy program hands over a turn this often
+constexpr int kIdleWaitMs = 100;  // an event ends the wait at once
+// Reads in a row that delivered nothing and drew nothing before the
+// program counts as settled and may sleep: its loop has then seen the
+// last event through, however many times a pass reads the mouse.
+constexpr long kSettleReads = 256;
+// A button change reaches the program only after the previous one has been
+// in force this long and for this many of its reads (as in the window: a
+// quick click must not come and go between two reads of the program).
+constexpr double kMinButtonHoldMs = 30;
+constexpr long kMinButtonReads = 2000;
+
+struct Event {
+  enum Kind { kMove, kButtons, kKey } kind;
+  int x = 0, y = 0, buttons = 0;
+  KeyCode key{};
+};
+
+class WebBackend : public Backend {
+ public:
+  bool display_opened() override {
+    if (!listening_) listen();
+    open_ = true;
+    present();
+    return true;
+  }
+
+  void display_closed() override { open_ = false; }
+
+  void poll(bool waiting) override {
+    ++reads_since_button_;
+    double now = emscripten_get_now();
+    if (!waiting) {
+      quiet_reads_ = 0;
+      if (now - last_turn_ < kFrameMs) return;
+      deliver();
+      present_if_changed();
+      take_turn();
+      return;
+    }
+    if (deliver()) {
+      quiet_reads_ = 0;
+      return;
+    }
+    if (++quiet_reads_ < kSettleReads) return;
+    present_if_changed();
+    if (button_held_back()) {
+      // The program has read the button state often enough; let the rest
+      // of the hold pass in the browser's hands.
+      if (reads_since_button_ < kMinButtonReads) return;
+      double left = last_button_ + kMinButtonHoldMs - emscripten_get_now();
+      wait(static_cast<int>(std::clamp(left, 1.0, kMinButtonHoldMs)), false);
+      return;
+    }
+    settled_ = true;
+    wait(kIdleWaitMs, true);
+    settled_ = false;
+  }
+
+  void sleep_ms(unsigned ms) override {
+    present_if_changed();
+    wait(static_cast<int>(std::min(ms, 60000u)), false);
+  }
+
+  // For the page and its tests: the program waits for input with every
+  // event handed over and the screen shown as it is.
+  bool settled() const { return settled_ && queue_.empty() && !frame_changed(); }
+
+ private:
+  void listen() {
+    listening_ = true;
+    emscripten_set_mousedown_callback("#screen", this, true, &WebBackend::on_mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebBackend::on_mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebBackend::on_mouse);
+    emscripten_set_keydown_callback("#screen", this, true, &WebBackend::on_key);
+    emscripten_set_keyup_callback("#screen", this, true, &WebBackend::on_key);
+    emscripten_set_blur_callback("#screen", this, true, &WebBackend::on_blur);
+  }
+
+  void take_turn() {
+    web_yield();
+    last_turn_ = emscripten_get_now();
+  }
+
+  void wait(int ms, bool wakeable) {
+    web_wait(ms, wakeable ? 1 : 0);
+    last_turn_ = emscripten_get_now();
+  }
+
+  void queue(const Event& e) {
+    queue_.push_back(e);
+    web_wake();
+  }
+
+  static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    return static_cast<WebBackend*>(self)->mouse(type, *e) ? EM_TRUE : EM_FALSE;
+  }
+  static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
+    return static_cast<WebBackend*>(self)->key(type, *e) ? EM_TRUE : EM_FALSE;
+  }
+  static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
+    static_cast<WebBackend*>(self)->left_alt_ = false;
+    return EM_FALSE;
+  }
+
+  // True when the event is the program's (the browser then does nothing
+  // more with it).
+  bool mouse(int type, const EmscriptenMouseEvent& e) {
+    if (!open_) return false;
+    int bit = e.button == 0 ? 1 : e.button == 2 ? 2 : 0;
+    // Outside the canvas only a drag that began on it is followed.
+    bool ours = type == EMSCRIPTEN_EVENT_MOUSEDOWN || queued_buttons_ != 0;
+    int p = web_screen_point(static_cast<int>(e.clientX), static_cast<int>(e.clientY), ours ? 1 : 0);
+    if (p < 0) return false;
+    int x = p >> 16, y = p & 0xFFFF;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+      if (x == last_x_ && y == last_y_) return ours;
+      last_x_ = x;
+      last_y_ = y;
+      queue({Event::kMove, x, y, 0, {}});
+      return ours;
+    }
+    if (!bit) return false;
+    int buttons = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? (queued_buttons_ | bit) : (queued_buttons_ & ~bit);
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP && buttons == queued_buttons_) return false;  // not pressed on us
+    queued_buttons_ = buttons;
+    last_x_ = x;
+    last_y_ = y;
+    queue({Event::kButtons, x, y, buttons, {}});
+    return true;
+  }
+
+  bool key(int type, const EmscriptenKeyboardEvent& e) {
+    std::string_view code = e.code;
+    if (code == "AltLeft") left_alt_ = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (type != EMSCRIPTEN_EVENT_KEYDOWN || !open_) return false;
+    DomKey k{e.key, code, e.ctrlKey != 0, left_alt_, e.metaKey != 0};
+    if (is_fullscreen_key(k, e.altKey != 0)) {
+      if (!e.repeat) web_toggle_fullscreen();
+      return true;
+    }
+    KeyCode c;
+    if (!key_from_dom(k, c)) return false;
+    queue({Event::kKey, 0, 0, 0, c});
+    return true;
+  }
+
+  // Hands queued events to the program, stopping after a button change:
+  // the program must read the new state before the next change.
+  bool deliver() {
+    bool got = false;
+    while (!queue_.empty() && !button_held_back()) {
+      Event e = queue_.front();
+      queue_.pop_front();
+      got = true;
+      switch (e.kind) {
+        case Event::kMove:
+          mouse_move_to(e.x, e.y);
+          break;
+        case Event::kKey:
+          push_key(e.key);
+          break;
+        case Event::kButtons:
+          mouse_move_to(e.x, e.y);
+          mouse_set_buttons(e.buttons);
+          last_button_ = emscripten_get_now();
+          reads_since_button_ = 0;
+          return true;
+      }
+    }
+    return got;
+  }
+
+  bool button_held_back() const {
+    if (queue_.empty() || queue_.front().kind != Event::kButtons) return false;
+    return reads_since_button_ < kMinButtonReads || emscripten_get_now() - last_button_ < kMinButtonHoldMs;
+  }
+
+  bool frame_changed() const {
+    return screen::generation() != shown_generation_ || pointer_generation() != shown_pointer_;
+  }
+
+  void present_if_changed() {
+    if (open_ && frame_changed()) present();
+  }
+
+  void present() {
+    shown_generation_ = screen::generation();
+    shown_pointer_ = pointer_generation();
+    std::copy_n(screen::pixels(), frame_.size(), frame_.begin());
+    composite_pointer(pointer(), frame_.data());
+    std::array<std::uint32_t, 16> rgba{};  // little-endian bytes R, G, B, A
+    std::array<screen::Rgb8, 16> colors = screen::visible_colors();
+    for (int i = 0; i < 16; ++i)
+      rgba[i] =
+          0xFF000000u | (std::uint32_t{colors[i].b} << 16) | (std::uint32_t{colors[i].g} << 8) | colors[i].r;
+    for (std::size_t i = 0; i < frame_.size(); ++i) rgba_[i] = rgba[frame_[i] & 15];
+    web_put_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
+  }
+
+  bool listening_ = false;
+  bool open_ = false;
+  bool settled_ = false;
+  bool left_alt_ = false;
+  std::deque<Event> queue_;
+  int queued_buttons_ = 0;  // the buttons once the queue is through
+  int last_x_ = -1, last_y_ = -1;
+  double last_turn_ = 0, last_button_ = -1e9;
+  long reads_since_button_ = kMinButtonReads;
+  long quiet_reads_ = 0;
+  std::uint64_t shown_generation_ = ~std::uint64_t{0}, shown_pointer_ = ~std::uint64_t{0};
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(screen::kWidth * screen::kHeight);
+  std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(screen::kWidth * screen::kHeight);
+};
+
+WebBackend& the_backend() {
+  static WebBackend backend;
+  return backend;
+}
+
+}  // namespace
+
+Backend* make_web_backend() {
+  return &the_backend();
+}
+
+}  // namespace host
+
+// The page asks whether the program has settled on waiting for input.
+extern "C" EMSCRIPTEN_KEEPALIVE int tessaro_web_settled() {
+  return host::the_backend().settled() ? 1 : 0;
+}
+
+// Where the program's pointer is drawn, for tests that read the canvas:
+// visible, then the top-left corner of its 16 x 16 box.
+extern "C" EMSCRIPTEN_KEEPALIVE int tessaro_web_pointer_box(int* x, int* y) {
+  host::PointerView v = host::pointer();
+  *x = v.x - v.hot_x;
+  *y = v.y - v.hot_y;
+  return v.visible ? 1 : 0;
+}

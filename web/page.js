@@ -1,0 +1,375 @@
+// The page around the program: its files (kept in the browser's storage),
+// opening and dropping depth maps, downloads as Targa and PNG, the size of
+// the screen and full screen. The program itself (tessaro.js, tessaro.wasm)
+// draws into the canvas #screen and reads its events.
+'use strict';
+
+(function () {
+  const DIR = '/TESSARO';        // the program's current directory
+  const WORK_FILE = 'RDS_SWAP.DAT';
+  const MAX_PIXELS = 50e6;       // an opened picture larger than this is refused
+
+  const $ = (id) => document.getElementById(id);
+  const status = (text) => { $('status').textContent = text; };
+  let output = '';               // what the program printed
+  let ended = false;
+  let syncing = false, syncAgain = false;
+  let shownFiles = '';
+
+  // ---------------------------------------------------------------- the program
+  const Module = {
+    arguments: [],
+    print: (text) => { output += text + '\n'; console.log(text); },
+    printErr: (text) => { output += text + '\n'; console.warn(text); },
+    preRun: [mountFiles],
+    onRuntimeInitialized: () => {
+      status('');
+      $('screen').focus();
+      setInterval(scanFiles, 1000);
+    },
+    onExit: (code) => {
+      ended = true;
+      scanFiles();
+      const text = output.trim();
+      status('Tessaro has ended' + (code ? ' (status ' + code + ')' : '') + '. Reload the page to start again.' +
+             (text ? '\n' + text : ''));
+    },
+    onAbort: (what) => { status('Tessaro stopped: ' + what); },
+  };
+  window.Module = Module;
+
+  // The program's folder lives in IndexedDB: filled from it before the
+  // program starts, written back whenever a file changes.
+  function mountFiles() {
+    const FS = Module.FS || window.FS;
+    FS.mkdir(DIR);
+    FS.mount(FS.filesystems.IDBFS, {}, DIR);
+    FS.chdir(DIR);
+    Module.addRunDependency('tessaro-files');
+    FS.syncfs(true, (err) => {
+      if (err) status('Your saved files could not be read from this browser (' + err + ').');
+      Module.removeRunDependency('tessaro-files');
+      scanFiles();
+    });
+  }
+
+  function fs() { return Module.FS || window.FS; }
+
+  function persist() {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    fs().syncfs(false, (err) => {
+      syncing = false;
+      if (err) status('Your files could not be kept in this browser (' + err + ').');
+      if (syncAgain) { syncAgain = false; persist(); }
+    });
+  }
+
+  function listFiles() {
+    const FS = fs();
+    const files = [];
+    for (const name of FS.readdir(DIR)) {
+      if (name === '.' || name === '..') continue;
+      const st = FS.stat(DIR + '/' + name);
+      if (FS.isFile(st.mode)) files.push({ name, size: st.size, mtime: st.mtime });
+    }
+    files.sort((a, b) => a.name.localeCompare(b.name));
+    return files;
+  }
+
+  // Runs once a second while the program hands the browser its turns:
+  // a file the program saved shows in the list and is kept.
+  function scanFiles() {
+    let files;
+    try { files = listFiles(); } catch (e) { return; }
+    const key = JSON.stringify(files.map((f) => [f.name, f.size, +f.mtime]));
+    if (key === shownFiles) return;
+    shownFiles = key;
+    showFiles(files);
+    persist();
+  }
+
+  function showFiles(files) {
+    const body = document.querySelector('#file-list tbody');
+    body.textContent = '';
+    for (const f of files) {
+      const tr = document.createElement('tr');
+      const name = document.createElement('td');
+      name.textContent = f.name + (f.name === WORK_FILE ? ' (the work file)' : '');
+      const size = document.createElement('td');
+      size.textContent = f.size.toLocaleString('en') + ' bytes';
+      const when = document.createElement('td');
+      when.textContent = new Date(f.mtime).toLocaleString();
+      const links = document.createElement('td');
+      if (f.name !== WORK_FILE) {
+        links.append(downloadLink(f.name, 'Targa', f.name, () => fs().readFile(DIR + '/' + f.name)));
+        if (/\.tga$/i.test(f.name)) {
+          const png = f.name.replace(/\.tga$/i, '.png');
+          links.append(downloadLink(f.name, 'PNG', png, () => targaToPng(fs().readFile(DIR + '/' + f.name))));
+        }
+      }
+      tr.append(name, size, when, links);
+      body.append(tr);
+    }
+  }
+
+  // A link that makes its file when clicked (a PNG is converted then).
+  function downloadLink(file, label, downloadName, make) {
+    const a = document.createElement('a');
+    a.href = '#';
+    a.textContent = label;
+    a.dataset.file = file;
+    a.dataset.kind = label.toLowerCase();
+    a.addEventListener('click', async (ev) => {
+      if (a.dataset.ready) return;  // the second, real click
+      ev.preventDefault();
+      try {
+        const bytes = await make();
+        const type = label === 'PNG' ? 'image/png' : 'application/octet-stream';
+        a.href = URL.createObjectURL(new Blob([bytes], { type }));
+        a.download = downloadName;
+        a.dataset.ready = '1';
+        a.click();
+        setTimeout(() => { URL.revokeObjectURL(a.href); a.href = '#'; delete a.dataset.ready; }, 60000);
+      } catch (e) {
+        status(file + ': ' + e.message);
+      }
+    });
+    return a;
+  }
+
+  // ---------------------------------------------------------------- opening files
+  // The name the program's file dialog can type: capitals, digits and the
+  // signs it takes, at most eight of them, and ".TGA".
+  function programName(fileName) {
+    const base = fileName.replace(/\.[^.]*$/, '').toUpperCase().replace(/[^A-Z0-9\-_#'`^()]/g, '');
+    return (base.slice(0, 8) || 'OPENED') + '.TGA';
+  }
+
+  async function openFile(file) {
+    const result = $('open-result');
+    result.classList.remove('error');
+    try {
+      if (ended) throw new Error('Tessaro has ended; reload the page first.');
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      let targa;
+      if (isPng(bytes)) targa = pngToTarga(await decodePng(bytes));
+      else if (/\.tga$/i.test(file.name)) targa = bytes;
+      else throw new Error('this is neither a PNG nor a Targa (.tga) file.');
+      const name = programName(file.name);
+      fs().writeFile(DIR + '/' + name, targa);
+      scanFiles();
+      result.textContent = file.name + ' is now ' + name + ': choose LOAD IMAGE and type the name ' +
+                           name.replace(/\.TGA$/, '') + '.';
+    } catch (e) {
+      result.classList.add('error');
+      result.textContent = file.name + ' was not opened: ' + e.message;
+    }
+    $('screen').focus();
+  }
+
+  // ---------------------------------------------------------------- PNG in
+  function isPng(b) {
+    const sig = [137, 80, 78, 71, 13, 10, 26, 10];
+    return b.length >= 8 && sig.every((v, i) => b[i] === v);
+  }
+
+  async function inflate(data) {
+    const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // Decodes a PNG the way the program reads one: every pixel becomes 8-bit
+  // grey or 8-bit RGB (palette entries looked up, small grey depths
+  // widened, 16-bit samples by their high byte, alpha dropped).
+  async function decodePng(b) {
+    const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
+    let pos = 8, header = null, palette = null;
+    const idat = [];
+    for (;;) {
+      if (pos + 12 > b.length) throw new Error('damaged or truncated PNG file.');
+      const len = view.getUint32(pos);
+      const type = String.fromCharCode(...b.subarray(pos + 4, pos + 8));
+      if (pos + 12 + len > b.length) throw new Error('damaged or truncated PNG file.');
+      const data = b.subarray(pos + 8, pos + 8 + len);
+      if (type === 'IHDR') {
+        if (len !== 13) throw new Error('damaged PNG file.');
+        header = { width: view.getUint32(pos + 8), height: view.getUint32(pos + 12), depth: data[8],
+                   colour: data[9], interlace: data[12] };
+      } else if (type === 'PLTE') {
+        palette = data;
+      } else if (type === 'IDAT') {
+        idat.push(data);
+      } else if (type === 'IEND') {
+        break;
+      }
+      pos += 12 + len;
+    }
+    if (!header || !idat.length) throw new Error('damaged or truncated PNG file.');
+    const { width, height, depth, colour } = header;
+    if (header.interlace) throw new Error('interlaced PNG files are not supported.');
+    const channelsOf = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[colour];
+    if (!channelsOf || ![1, 2, 4, 8, 16].includes(depth)) throw new Error('damaged PNG file.');
+    if (width < 1 || height < 1 || width * height > MAX_PIXELS || width > 65535 || height > 65535)
+      throw new Error('the picture is too large (' + width + ' x ' + height + ').');
+    if (colour === 3 && !palette) throw new Error('damaged PNG file: no palette.');
+    const raw = await inflate(new Blob(idat));
+    const bitsPerPixel = channelsOf * depth;
+    const stride = Math.ceil(width * bitsPerPixel / 8);
+    const bpp = Math.max(1, bitsPerPixel >> 3);
+    if (raw.length < (stride + 1) * height) throw new Error('damaged or truncated PNG file.');
+    const grey = colour === 0 || colour === 4;
+    const out = new Uint8Array(width * height * (grey ? 1 : 3));
+    let prev = new Uint8Array(stride), row = new Uint8Array(stride);
+    for (let y = 0; y < height; y++) {
+      const at = y * (stride + 1);
+      const filter = raw[at];
+      for (let i = 0; i < stride; i++) {
+        const x = raw[at + 1 + i];
+        const a = i >= bpp ? row[i - bpp] : 0, up = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+        let v;
+        switch (filter) {
+          case 0: v = x; break;
+          case 1: v = x + a; break;
+          case 2: v = x + up; break;
+          case 3: v = x + ((a + up) >> 1); break;
+          case 4: {
+            const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+            v = x + (pa <= pb && pa <= pc ? a : pb <= pc ? up : c);
+            break;
+          }
+          default: throw new Error('damaged PNG file.');
+        }
+        row[i] = v & 255;
+      }
+      const sample = (n) => {  // the n-th sample of the row, widened to 8 bits
+        if (depth === 8) return row[n];
+        if (depth === 16) return row[2 * n];
+        const bit = n * depth, v = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        return colour === 3 ? v : v * (255 / ((1 << depth) - 1));
+      };
+      for (let x = 0; x < width; x++) {
+        const o = y * width + x;
+        if (grey) {
+          out[o] = sample(x * channelsOf);
+        } else if (colour === 3) {
+          const p = sample(x);
+          if (3 * p + 2 >= palette.length) throw new Error('damaged PNG file: a colour outside the palette.');
+          out.set(palette.subarray(3 * p, 3 * p + 3), 3 * o);
+        } else {
+          for (let k = 0; k < 3; k++) out[3 * o + k] = sample(x * channelsOf + k);
+        }
+      }
+      [prev, row] = [row, prev];
+    }
+    return { width, height, grey, pixels: out };
+  }
+
+  // An uncompressed Targa of the picture: 8-bit grey or 24-bit colour
+  // (blue, green, red), rows from the bottom up.
+  function pngToTarga({ width, height, grey, pixels }) {
+    const n = grey ? 1 : 3;
+    const t = new Uint8Array(18 + width * height * n);
+    t[2] = grey ? 3 : 2;
+    t[12] = width & 255; t[13] = width >> 8;
+    t[14] = height & 255; t[15] = height >> 8;
+    t[16] = 8 * n;
+    for (let y = 0; y < height; y++) {
+      const src = (height - 1 - y) * width * n, dst = 18 + y * width * n;
+      if (grey) { t.set(pixels.subarray(src, src + width), dst); continue; }
+      for (let x = 0; x < width; x++) {
+        t[dst + 3 * x] = pixels[src + 3 * x + 2];
+        t[dst + 3 * x + 1] = pixels[src + 3 * x + 1];
+        t[dst + 3 * x + 2] = pixels[src + 3 * x];
+      }
+    }
+    return t;
+  }
+
+  // ---------------------------------------------------------------- PNG out
+  // A Targa the program wrote (uncompressed grey or colour) as a PNG.
+  async function targaToPng(t) {
+    if (t.length < 18) throw new Error('too short to be a Targa file.');
+    const idLength = t[0], mapType = t[1], type = t[2];
+    const width = t[12] | (t[13] << 8), height = t[14] | (t[15] << 8), bits = t[16], top = (t[17] & 0x20) !== 0;
+    const n = bits >> 3;
+    if (mapType !== 0 || !((type === 3 && bits === 8) || (type === 2 && (bits === 24 || bits === 32))))
+      throw new Error('only uncompressed grey and colour Targa files can be converted.');
+    const start = 18 + idLength;
+    if (!width || !height || t.length < start + width * height * n) throw new Error('the Targa file is cut short.');
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const ctx = canvas.getContext('2d');
+    const img = ctx.createImageData(width, height);
+    for (let y = 0; y < height; y++) {
+      const src = start + (top ? y : height - 1 - y) * width * n;
+      for (let x = 0; x < width; x++) {
+        const s = src + x * n, d = 4 * (y * width + x);
+        if (n === 1) { img.data[d] = img.data[d + 1] = img.data[d + 2] = t[s]; }
+        else { img.data[d] = t[s + 2]; img.data[d + 1] = t[s + 1]; img.data[d + 2] = t[s]; }
+        img.data[d + 3] = 255;
+      }
+    }
+    ctx.putImageData(img, 0, 0);
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    return new Uint8Array(await blob.arrayBuffer());
+  }
+
+  // ---------------------------------------------------------------- size and full screen
+  // The largest whole scale that fits; the screen never shrinks below 1.
+  function fit() {
+    const frame = $('screen-frame');
+    const width = document.documentElement.clientWidth - 40;
+    const height = window.innerHeight - frame.getBoundingClientRect().top - 40 + window.scrollY;
+    const scale = Math.max(1, Math.min(Math.floor(width / 640), Math.floor(Math.max(height, 480) / 480)));
+    document.documentElement.style.setProperty('--scale', scale);
+    const full = Math.max(1, Math.floor(Math.min(screen.width / 640, screen.height / 480)));
+    document.documentElement.style.setProperty('--full-scale', full);
+  }
+
+  Module.toggleFullscreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else $('screen-frame').requestFullscreen().catch(() => {});
+  };
+
+  // ---------------------------------------------------------------- for the tests
+  window.tessaro = {
+    settled: () => !!(Module._tessaro_web_settled && Module._tessaro_web_settled()),
+    ended: () => ended,
+    pointerBox: () => {
+      const mem = Module._malloc(8);
+      const visible = Module._tessaro_web_pointer_box(mem, mem + 4);
+      const box = { visible: !!visible, x: Module.HEAP32[mem >> 2], y: Module.HEAP32[(mem >> 2) + 1] };
+      Module._free(mem);
+      return box;
+    },
+    files: () => listFiles(),
+    readFile: (name) => Array.from(fs().readFile(DIR + '/' + name)),
+    flush: () => new Promise((resolve) => { scanFiles(); const t = setInterval(() => {
+      if (!syncing) { clearInterval(t); resolve(); } }, 10); }),
+  };
+
+  // ---------------------------------------------------------------- wiring
+  window.addEventListener('DOMContentLoaded', () => {
+    fit();
+    window.addEventListener('resize', fit);
+    const screenCanvas = $('screen');
+    screenCanvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    screenCanvas.addEventListener('mousedown', () => screenCanvas.focus());
+    $('open-file').addEventListener('change', (e) => {
+      const file = e.target.files[0];
+      e.target.value = '';
+      if (file) openFile(file);
+    });
+    const frame = $('screen-frame');
+    frame.addEventListener('dragover', (e) => { e.preventDefault(); frame.classList.add('drop'); });
+    frame.addEventListener('dragleave', () => frame.classList.remove('drop'));
+    frame.addEventListener('drop', (e) => {
+      e.preventDefault();
+      frame.classList.remove('drop');
+      const file = e.dataTransfer.files[0];
+      if (file) openFile(file);
+    });
+  });
+})();

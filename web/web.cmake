@@ -1,0 +1,54 @@
+# The program for the browser, configured with Emscripten's toolchain
+# (scripts/web_build.sh: emcmake cmake -S . -B build-web). Only the program
+# and its layers: no SDL window, no libpng, no tests or benchmarks. The page
+# around it (web/) is copied beside tessaro.js and tessaro.wasm.
+
+# The font generator runs at build time on this machine, so it is built
+# with the machine's own compiler, not Emscripten's.
+find_program(TESSARO_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+set(HERSHEY_DIR "/usr/share/hershey-fonts" CACHE PATH "Directory of the Hershey .jhf files")
+set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GENERATED_DIR})
+add_custom_command(
+  OUTPUT ${GENERATED_DIR}/hershey_gen
+  COMMAND ${TESSARO_HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/src/fonts/hershey_gen.cpp -o ${GENERATED_DIR}/hershey_gen
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/fonts/hershey_gen.cpp
+  COMMENT "Building the font generator for this machine")
+add_custom_command(
+  OUTPUT ${GENERATED_DIR}/stroked_fonts.inc
+  COMMAND ${GENERATED_DIR}/hershey_gen ${HERSHEY_DIR} ${GENERATED_DIR}/stroked_fonts.inc
+  DEPENDS ${GENERATED_DIR}/hershey_gen
+  COMMENT "Generating stroked font tables from the Hershey data")
+
+set(web_srcs)
+foreach(d screen draw geometry host workspace tools targa stereo app)
+  file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
+  list(APPEND web_srcs ${s})
+endforeach()
+# Left out: the native main and window, and what needs libpng (the page
+# turns PNG files into Targa files before the program sees them).
+list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/targa/png_reader\\.cpp$")
+file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
+
+add_executable(tessaro ${web_srcs} ${web_host} ${GENERATED_DIR}/stroked_fonts.inc)
+target_include_directories(tessaro PRIVATE ${CMAKE_SOURCE_DIR}/src ${GENERATED_DIR})
+set_target_properties(tessaro PROPERTIES SUFFIX ".js")
+target_compile_options(tessaro PRIVATE -O2)
+target_link_options(tessaro PRIVATE
+  -O2
+  -sENVIRONMENT=web
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['web_yield','web_wait']"
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+  -lidbfs.js)
+
+# The page, copied beside the program whenever it changes.
+set(web_page_copies)
+foreach(f index.html style.css page.js)
+  list(APPEND web_page_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})
+endforeach()
+add_custom_target(web_page ALL ${web_page_copies})
