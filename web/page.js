@@ -27,7 +27,9 @@
       $('screen').focus();
       setInterval(scanFiles, 1000);
     },
-    onExit: (code) => {
+    onExit: (code) => Module.onProgramEnd(code),
+    onProgramEnd: (code) => {
+      if (ended) return;
       ended = true;
       scanFiles();
       const text = output.trim();

@@ -9,6 +9,7 @@ find_program(TESSARO_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
 set(HERSHEY_DIR "/usr/share/hershey-fonts" CACHE PATH "Directory of the Hershey .jhf files")
 set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GENERATED_DIR})
+include(${CMAKE_SOURCE_DIR}/cmake/Version.cmake)
 add_custom_command(
   OUTPUT ${GENERATED_DIR}/hershey_gen
   COMMAND ${TESSARO_HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/src/fonts/hershey_gen.cpp -o ${GENERATED_DIR}/hershey_gen

@@ -14,10 +14,10 @@
 #include <deque>
 #include <vector>
 
+#include "host/frame.h"
 #include "host/keys.h"
 #include "host/mouse_driver.h"
 #include "host/web_keymap.h"
-#include "screen/framebuffer.h"
 
 // ---- the JavaScript side (Asyncify suspends the program in these)
 
@@ -274,7 +274,7 @@ class WebBackend : public Backend {
   }
 
   bool frame_changed() const {
-    return screen::generation() != shown_generation_ || pointer_generation() != shown_pointer_;
+    return frame_generation() != shown_generation_ || pointer_generation() != shown_pointer_;
   }
 
   void present_if_changed() {
@@ -282,12 +282,12 @@ class WebBackend : public Backend {
   }
 
   void present() {
-    shown_generation_ = screen::generation();
+    shown_generation_ = frame_generation();
     shown_pointer_ = pointer_generation();
-    std::copy_n(screen::pixels(), frame_.size(), frame_.begin());
+    std::copy_n(frame_pixels(), frame_.size(), frame_.begin());
     composite_pointer(pointer(), frame_.data());
     std::array<std::uint32_t, 16> rgba{};  // little-endian bytes R, G, B, A
-    std::array<screen::Rgb8, 16> colors = screen::visible_colors();
+    FrameColors colors = frame_colors();
     for (int i = 0; i < 16; ++i)
       rgba[i] =
           0xFF000000u | (std::uint32_t{colors[i].b} << 16) | (std::uint32_t{colors[i].g} << 8) | colors[i].r;
@@ -306,8 +306,8 @@ class WebBackend : public Backend {
   long reads_since_button_ = kMinButtonReads;
   long quiet_reads_ = 0;
   std::uint64_t shown_generation_ = ~std::uint64_t{0}, shown_pointer_ = ~std::uint64_t{0};
-  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(screen::kWidth * screen::kHeight);
-  std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(screen::kWidth * screen::kHeight);
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
+  std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kFrameWidth * kFrameHeight);
 };
 
 WebBackend& the_backend() {

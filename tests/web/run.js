@@ -1,0 +1,301 @@
+// The browser tests of the web version: node tests/web/run.js NATIVE_BINARY WEB_DIR
+// Starts the static server and headless Chromium, runs every test, stops
+// both and ends with "N passed, N failed" (status 1 when any failed).
+// Figures (time to the title panel, stereogram times, idle CPU) are printed
+// on the way.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const h = require('./harness');
+
+const [nativeBinary, webDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!nativeBinary || !webDir) {
+  console.error('usage: node run.js NATIVE_TESSARO WEB_BUILD_DIR');
+  process.exit(2);
+}
+const SCRIPTS = path.join(__dirname, 'scripts');
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let passed = 0, failed = 0;
+function check(name, ok, detail) {
+  if (ok) { passed++; console.log('ok      ' + name); }
+  else { failed++; console.log('FAILED  ' + name + (detail ? ': ' + detail : '')); }
+}
+
+// Plays a script in the page; `onShot` gets each shot's name and screen.
+async function playInPage(page, script, onShot) {
+  for (const step of h.parseScript(script)) await page.play(step, onShot);
+}
+
+function describeDiffs(c) {
+  if (!c.diffs.length) return '';
+  const d = c.diffs[0];
+  return c.diffs.length + ' pixels differ, the first at (' + d.x + ', ' + d.y + '): index ' + d.got + ' instead of ' +
+         d.want + (c.unknown ? '; ' + c.unknown + ' pixels of a colour outside the palette' : '');
+}
+
+// The native shots of a script, run in the script runner.
+function nativeShots(script) {
+  const r = h.runNative(nativeBinary, script);
+  if (r.status !== 0) throw new Error('the native run ended with status ' + r.status + ': ' + r.stderr);
+  return r;
+}
+
+// ---------------------------------------------------------------- fixtures
+function crc32(buf) {
+  let c, crc = 0xffffffff;
+  for (let n = 0; n < buf.length; n++) {
+    c = (crc ^ buf[n]) & 0xff;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    crc = (crc >>> 8) ^ c;
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+function pngChunk(type, data) {
+  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+  const td = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
+  return Buffer.concat([len, td, crc]);
+}
+
+// A 4-bit palette PNG of rings (width x height, palette index = ring), and
+// the same picture as a 24-bit Targa, made here independently of the page.
+function ringsFixture(width, height) {
+  const palette = [];
+  for (let i = 0; i < 16; i++) palette.push([i * 17, 255 - i * 13, (i * 40) & 255]);
+  const index = (x, y) => Math.floor(Math.hypot(x - width / 2, y - height / 2) / 9) & 15;
+  const stride = Math.ceil(width / 2);
+  const raw = Buffer.alloc((stride + 1) * height);
+  for (let y = 0; y < height; y++) {
+    raw[y * (stride + 1)] = y % 5;  // every filter type once in a while
+    const row = Buffer.alloc(stride);
+    for (let x = 0; x < width; x++) row[x >> 1] |= index(x, y) << (x & 1 ? 0 : 4);
+    const prev = Buffer.alloc(stride);
+    if (y) for (let x = 0; x < width; x++) prev[x >> 1] |= index(x, y - 1) << (x & 1 ? 0 : 4);
+    for (let i = 0; i < stride; i++) {
+      const a = i ? row[i - 1] : 0, up = prev[i], c = i ? prev[i - 1] : 0;
+      const pa = Math.abs(up - c), pb = Math.abs(a - c), pc = Math.abs(a + up - 2 * c);
+      const pred = [0, a, up, (a + up) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? up : c][y % 5];
+      raw[y * (stride + 1) + 1 + i] = (row[i] - pred) & 255;
+    }
+  }
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = 4; ihdr[9] = 3;
+  const png = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr),
+    pngChunk('PLTE', Buffer.from(palette.flat())), pngChunk('IDAT', zlib.deflateSync(raw)), pngChunk('IEND', Buffer.alloc(0))]);
+  const tga = Buffer.alloc(18 + width * height * 3);
+  tga[2] = 2; tga.writeUInt16LE(width, 12); tga.writeUInt16LE(height, 14); tga[16] = 24;
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const o = 18 + 3 * ((height - 1 - y) * width + x), c = palette[index(x, y)];
+      tga[o] = c[2]; tga[o + 1] = c[1]; tga[o + 2] = c[0];
+    }
+  return { png, tga };
+}
+
+// An 8-bit grey Targa: diagonal bands of brightness, rows from the top.
+function bandsTarga(width, height) {
+  const t = Buffer.alloc(18 + width * height);
+  t[2] = 3; t.writeUInt16LE(width, 12); t.writeUInt16LE(height, 14); t[16] = 8; t[17] = 0x20;
+  for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) t[18 + y * width + x] = ((x + 2 * y) >> 2) & 255;
+  return t;
+}
+
+// Script text: a click on a toolbar icon, held while the bar reads it.
+const icon = (x, y) => `move ${x} ${y}\npress left\nwait 200\nrelease left\n`;
+// The file name field: the old name erased, the new one typed.
+const name = (n) => 'key BACKSPACE\n'.repeat(40) + `type ${n}\nkey RETURN\n`;
+const loadScript = (n) => 'key ESC\n' + icon(15, 207) + name(n) + 'key N\nkey RETURN\nmove 600 440\nshot loaded.png\n';
+
+// ---------------------------------------------------------------- tests
+async function sameScreens(browser, url) {
+  const script = fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8');
+  const native = nativeShots(script);
+  const page = await new h.Page(browser, url).open();
+  console.log('figure  navigation to the title panel: ' + page.navigatedToTitleMs.toFixed(0) + ' ms');
+  await playInPage(page, script, async (file, screen) => {
+    const c = h.compareScreens(h.readPalettePng(path.join(native.dir, file)), screen);
+    check('same screen as the script runner: ' + file, c.diffs.length === 0, describeDiffs(c));
+  });
+  check('the program ended after ESC Y', await page.page.evaluate(() => window.tessaro.ended()));
+  check('no errors on the page', page.errors.length === 0, page.errors.join('; '));
+  await page.close();
+}
+
+// A file opened through the page's file input loads as the native program
+// loads the same picture.
+async function openedFiles(browser, url) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-open-'));
+  const rings = ringsFixture(300, 200);
+  const cases = [
+    { file: 'Rings picture.png', bytes: rings.png, programName: 'RINGSPIC', nativeTga: rings.tga },
+    { file: 'bands.tga', bytes: bandsTarga(640, 500), programName: 'BANDS', nativeTga: null },
+  ];
+  for (const c of cases) {
+    fs.writeFileSync(path.join(tmp, c.file), c.bytes);
+    const nativeDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-native-'));
+    fs.writeFileSync(path.join(nativeDir, c.programName + '.TGA'), c.nativeTga || c.bytes);
+    const script = loadScript(c.programName) + 'key ESC\nkey Y\n';
+    const native = h.runNative(nativeBinary, script, nativeDir);
+    if (native.status !== 0) { check('open ' + c.file, false, 'native run: ' + native.stderr); continue; }
+    const page = await new h.Page(browser, url).open();
+    const input = await page.page.$('#open-file');
+    await input.uploadFile(path.join(tmp, c.file));
+    await page.page.waitForFunction((n) => window.tessaro.files().some((f) => f.name === n), { timeout: 10000 },
+                                    c.programName + '.TGA');
+    const said = await page.page.$eval('#open-result', (e) => e.textContent);
+    check('open ' + c.file + ': the page names it ' + c.programName, said.includes(c.programName + '.TGA'), said);
+    await page.page.focus('#screen');
+    await playInPage(page, script, async (file, screen) => {
+      const d = h.compareScreens(h.readPalettePng(path.join(nativeDir, file)), screen);
+      check('open ' + c.file + ': LOAD IMAGE shows it as the native program does', d.diffs.length === 0,
+            describeDiffs(d));
+    });
+    await page.close();
+  }
+  // Not a picture: a message, nothing placed.
+  const page = await new h.Page(browser, url).open();
+  fs.writeFileSync(path.join(tmp, 'notes.txt'), 'hello');
+  fs.writeFileSync(path.join(tmp, 'broken.png'), rings.png.subarray(0, 60));
+  for (const bad of ['notes.txt', 'broken.png']) {
+    const before = await page.page.evaluate(() => window.tessaro.files().length);
+    await (await page.page.$('#open-file')).uploadFile(path.join(tmp, bad));
+    await page.page.waitForFunction(() => document.getElementById('open-result').textContent !== '', { timeout: 5000 });
+    const said = await page.page.$eval('#open-result', (e) => e.textContent);
+    const after = await page.page.evaluate(() => window.tessaro.files().length);
+    check('open ' + bad + ': refused with a message', /was not opened/.test(said) && after === before, said);
+    await page.page.$eval('#open-result', (e) => { e.textContent = ''; });
+  }
+  await page.close();
+}
+
+// OKAY with the depth map saved, a Black/White stereogram exported; the
+// downloads are the native program's bytes; a reload keeps the depth map.
+async function savedFiles(browser, url) {
+  const draw = fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0];
+  const script = draw + icon(47, 207) + 'key Y\n' + name('DEPTH1') + 'key x\n' +  // depth map saved
+                 icon(47, 207) + 'key N\nkey RETURN\nkey RETURN\nshot rds.png\n' +
+                 'key x\nkey Y\n' + name('STEREO1') + 'key x\nmove 600 440\nshot back.png\n';
+  const native = nativeShots(script + 'key ESC\nkey Y\n');
+  const page = await new h.Page(browser, url).open();
+  await playInPage(page, script, async () => {});
+  await page.page.evaluate(() => window.tessaro.flush());
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const download = async (file, kind) => {
+    const out = path.join(downloads, kind === 'png' ? file.replace(/\.TGA$/, '.png') : file);
+    await page.page.click(`#file-list a[data-file="${file}"][data-kind="${kind}"]`);
+    for (let i = 0; i < 200 && !fs.existsSync(out); i++) await pause(25);
+    await pause(100);
+    return fs.existsSync(out) ? fs.readFileSync(out) : null;
+  };
+  for (const file of ['DEPTH1.TGA', 'STEREO1.TGA']) {
+    const want = fs.readFileSync(path.join(native.dir, file));
+    const got = await download(file, 'targa');
+    check('download ' + file + ': the bytes the native program writes', got && Buffer.compare(got, want) === 0,
+          got ? got.length + ' bytes against ' + want.length : 'no download');
+    const png = await download(file, 'png');
+    const same = png && await page.page.evaluate(async (pngBytes, tga) => {
+      const bitmap = await createImageBitmap(new Blob([new Uint8Array(pngBytes)], { type: 'image/png' }));
+      const c = document.createElement('canvas');
+      c.width = bitmap.width; c.height = bitmap.height;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      const d = ctx.getImageData(0, 0, c.width, c.height).data;
+      const w = tga[12] | (tga[13] << 8), ht = tga[14] | (tga[15] << 8), n = tga[16] >> 3, top = tga[17] & 0x20;
+      if (w !== c.width || ht !== c.height) return false;
+      for (let y = 0; y < ht; y++) for (let x = 0; x < w; x++) {
+        const s = 18 + ((top ? y : ht - 1 - y) * w + x) * n, o = 4 * (y * w + x);
+        const rgb = n === 1 ? [tga[s], tga[s], tga[s]] : [tga[s + 2], tga[s + 1], tga[s]];
+        if (d[o] !== rgb[0] || d[o + 1] !== rgb[1] || d[o + 2] !== rgb[2]) return false;
+      }
+      return true;
+    }, Array.from(png), Array.from(want));
+    check('download ' + file + ' as PNG: the same pixels', !!same);
+  }
+  // Reload: the depth map is still there and loads as the picture it was.
+  await page.reload();
+  const kept = await page.page.evaluate(() => window.tessaro.files().map((f) => f.name));
+  check('after a reload the saved files are still listed', kept.includes('DEPTH1.TGA'), kept.join(', '));
+  if (kept.includes('DEPTH1.TGA')) {
+    const bytes = Buffer.from(await page.page.evaluate(() => window.tessaro.readFile('DEPTH1.TGA')));
+    check('after a reload DEPTH1.TGA has the same bytes',
+          Buffer.compare(bytes, fs.readFileSync(path.join(native.dir, 'DEPTH1.TGA'))) === 0);
+    const loadNative = h.runNative(nativeBinary, loadScript('DEPTH1') + 'key ESC\nkey Y\n', native.dir);
+    await playInPage(page, loadScript('DEPTH1'), async (file, screen) => {
+      const d = h.compareScreens(h.readPalettePng(path.join(loadNative.dir, file)), screen);
+      check('after a reload LOAD IMAGE brings the depth map back', loadNative.status === 0 && d.diffs.length === 0,
+            describeDiffs(d) || loadNative.stderr);
+    });
+  }
+  await page.close();
+}
+
+// The idle program, past the title panel, over 10 s by the browser's own
+// task counter.
+async function idleCpu(browser, url) {
+  const page = await new h.Page(browser, url).open();
+  await page.play({ op: 'key', name: 'ESC' });
+  await page.play({ op: 'move', x: 300, y: 300 });
+  await pause(500);
+  const cdp = await page.page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const t0 = await task(), w0 = Date.now();
+  await pause(10000);
+  const t1 = await task(), w1 = Date.now();
+  const share = (100 * (t1 - t0)) / ((w1 - w0) / 1000);
+  console.log('figure  idle tab CPU over ' + ((w1 - w0) / 1000).toFixed(1) + ' s: ' + share.toFixed(2) + ' % of a core');
+  check('an idle tab uses under 2 % of a core', share < 2, share.toFixed(2) + ' %');
+  await page.close();
+}
+
+// A stereogram's time in the page, from the key that starts it until the
+// program waits again, against the same in the script runner.
+async function stereogramTime(browser, url) {
+  const draw = fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0];
+  const toInvert = draw + icon(47, 207) + 'key N\nkey RETURN\n';
+  // Native: the difference of two runs, with and without the stereogram.
+  const runs = (extra) => {
+    const times = [];
+    for (let i = 0; i < 7; i++) {
+      const t = process.hrtime.bigint();
+      h.runNative(nativeBinary, toInvert + extra + 'key ESC\nkey Y\n');
+      times.push(Number(process.hrtime.bigint() - t) / 1e6);
+    }
+    return times.sort((a, b) => a - b)[3];
+  };
+  const nativeMs = runs('key RETURN\nkey x\nkey N\n') - runs('key ESC\n');
+  const page = await new h.Page(browser, url).open();
+  await playInPage(page, toInvert, async () => {});
+  const t0 = await page.page.evaluate(() => performance.now());
+  await page.page.keyboard.press('Enter');
+  await page.settle();
+  const pageMs = (await page.page.evaluate(() => window.__lastSettled || performance.now())) - t0;
+  console.log('figure  Black/White stereogram: ' + pageMs.toFixed(0) + ' ms in the page (until it waits again), ' +
+              nativeMs.toFixed(0) + ' ms native (script runner)');
+  await page.close();
+}
+
+(async () => {
+  let server, browser;
+  try {
+    server = await h.startServer(webDir);
+    browser = await h.startBrowser();
+    for (const t of [sameScreens, openedFiles, savedFiles, idleCpu, stereogramTime]) {
+      try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
+    }
+  } catch (e) {
+    check('start the server and the browser', false, e.message);
+  } finally {
+    await h.stopBrowser(browser);
+    h.stopServer(server);
+  }
+  console.log(passed + ' passed, ' + failed + ' failed');
+  process.exit(failed ? 1 : 0);
+})();
