@@ -12,6 +12,7 @@ scripts/setup.sh build
 scripts/check_format.sh
 scripts/tidy.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
+scripts/web_test.sh build
 
 scripts/fuzz.sh 30
 
