@@ -31,8 +31,13 @@ endforeach()
 list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/targa/png_reader\\.cpp$")
 file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
-add_executable(tessaro ${web_srcs} ${web_host} ${GENERATED_DIR}/stroked_fonts.inc)
-target_include_directories(tessaro PRIVATE ${CMAKE_SOURCE_DIR}/src ${GENERATED_DIR})
+# The layers as one library, so that only what the program uses is linked
+# (the batch command's PNG picture reader, for one, is not).
+add_library(tessaro_web_layers STATIC ${web_srcs} ${GENERATED_DIR}/stroked_fonts.inc)
+target_include_directories(tessaro_web_layers PUBLIC ${CMAKE_SOURCE_DIR}/src ${GENERATED_DIR})
+target_compile_options(tessaro_web_layers PRIVATE -O2)
+add_executable(tessaro ${web_host})
+target_link_libraries(tessaro PRIVATE tessaro_web_layers)
 set_target_properties(tessaro PROPERTIES SUFFIX ".js")
 target_compile_options(tessaro PRIVATE -O2)
 target_link_options(tessaro PRIVATE

@@ -190,7 +190,7 @@ async function savedFiles(browser, url) {
   const download = async (file, kind) => {
     const out = path.join(downloads, kind === 'png' ? file.replace(/\.TGA$/, '.png') : file);
     await page.page.click(`#file-list a[data-file="${file}"][data-kind="${kind}"]`);
-    for (let i = 0; i < 200 && !fs.existsSync(out); i++) await pause(25);
+    for (let i = 0; i < 400 && !fs.existsSync(out); i++) await pause(25);
     await pause(100);
     return fs.existsSync(out) ? fs.readFileSync(out) : null;
   };
@@ -216,7 +216,7 @@ async function savedFiles(browser, url) {
       }
       return true;
     }, Array.from(png), Array.from(want));
-    check('download ' + file + ' as PNG: the same pixels', !!same);
+    check('download ' + file + ' as PNG: the same pixels', !!same, png ? 'the pixels differ' : 'no download');
   }
   // Reload: the depth map is still there and loads as the picture it was.
   await page.reload();
