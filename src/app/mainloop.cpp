@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/help.h"
+#include "app/live.h"
 #include "app/undo_commands.h"
 #include "draw/primitives.h"
 #include "host/keys.h"
@@ -63,6 +64,7 @@ void mainloop() {
 
   while (quit == 0) {
     undo_track();
+    live_view_background(background);
     if (kbhit()) {
       const int key = readupper();
       if (key == kEsc) {
@@ -100,6 +102,9 @@ void mainloop() {
             break;
           case host::kScanF1:
             showhelp();
+            break;
+          case host::kScanF1 + 1:  // F2
+            toggle_live_view();
             break;
           default:
             break;

@@ -12,7 +12,7 @@ enum class Op {
   Press,    // a = button bit (1 left, 2 right)
   Release,  // a = button bit
   Key,      // a = code, b = 1 for an extended key, | 2 with Shift held
-  Shot,     // text = PNG path
+  Shot,     // text = PNG path; a = 1 for the live view
   Busy,     // a = N: the next action is taken at the N-th read from now
   Wait,     // a waiting read that does nothing
 };

@@ -4,14 +4,17 @@
 // every machine and never sleeps in real time.
 #include "host/script_backend.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/host_internal.h"
 #include "host/keys.h"
+#include "host/live_view.h"
 #include "host/mouse_driver.h"
 #include "host/png_writer.h"
 #include "host/script.h"
@@ -88,7 +91,7 @@ class ScriptBackend : public Backend {
         break;
       case script::Op::Shot: {
         std::string error;
-        if (!write_screen_png(a.text, error)) {
+        if (a.a == 1 ? !write_live_png(a.text, error) : !write_screen_png(a.text, error)) {
           std::string why = "script line " + std::to_string(a.line) + ": cannot write " + error;
           abort_run(why.c_str());
         }
@@ -98,6 +101,16 @@ class ScriptBackend : public Backend {
       case script::Op::Wait:
         break;
     }
+  }
+
+  // The live view is computed here, without a window.
+  static bool write_live_png(const std::string& path, std::string& error) {
+    std::vector<std::uint8_t> live(kFrameWidth * kFrameHeight);
+    if (!live_view_open() || !render_live_view(live.data())) {
+      error = path + ": the live view is not open (F2 opens it)";
+      return false;
+    }
+    return write_palette_png(path, live.data(), kFrameWidth, kFrameHeight, frame_colors(), error);
   }
 
   std::vector<script::Action> actions_;

@@ -116,7 +116,11 @@ class LineParser {
         return "wait: N must be 1.." + std::to_string(kMaxRepeat);
       for (int i = 0; i < n; ++i) add(Op::Wait, 0, 0);
     } else if (step == "shot") {
-      if (auto e = want(1, "shot FILE.png"); !e.empty()) return e;
+      if (args == 2 && w[1] == "live") {
+        add(Op::Shot, 1, 0, std::string(w[2]));
+        return {};
+      }
+      if (auto e = want(1, "shot [live] FILE.png"); !e.empty()) return e;
       add(Op::Shot, 0, 0, std::string(w[1]));
     } else {
       return "unknown step '" + std::string(step) + "'";

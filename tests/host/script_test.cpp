@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"key #", {act(Op::Key, '#')}}, GoodCase{"key CTRL+DOWN # level", {act(Op::Key, 145, 1)}},
         GoodCase{"key CODE 0", {act(Op::Key, 0)}}, GoodCase{"key CODE 255", {act(Op::Key, 255)}},
         GoodCase{"key CTRL+SHIFT+Z", {act(Op::Key, 26, 2)}},
+        GoodCase{"shot live v.png", {act(Op::Shot, 1, 0, "v.png")}},
         GoodCase{"type a #b", {act(Op::Key, 'a'), act(Op::Key, ' '), act(Op::Key, '#'), act(Op::Key, 'b')}},
         GoodCase{"type  x", {act(Op::Key, ' '), act(Op::Key, 'x')}}, GoodCase{"busy 5", {act(Op::Busy, 5)}},
         GoodCase{"wait", {act(Op::Wait)}}, GoodCase{"wait 2", {act(Op::Wait), act(Op::Wait)}},

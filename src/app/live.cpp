@@ -1,0 +1,32 @@
+#include "app/live.h"
+
+#include <cstdint>
+
+#include "host/live_view.h"
+#include "screen/framebuffer.h"
+#include "stereo/live_view.h"
+#include "stereo/stereo.h"
+#include "workspace/globals.h"
+
+namespace tessaro {
+
+namespace {
+
+int g_background = 7;
+
+void render(std::uint8_t* out) {
+  live_stereogram(screen::pixels(), 16 * RDSType - 16, invert, rdsperc, g_background, out);
+}
+
+}  // namespace
+
+void toggle_live_view() {
+  host::install_live_view(render);
+  host::set_live_view_open(!host::live_view_open());
+}
+
+void live_view_background(int background) {
+  g_background = background;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,14 @@
+// F2 on the main screen: the live view of the stereogram, in the kind and
+// invert last chosen in OKAY (Black/White before the first), with the
+// main loop's background level.
+#pragma once
+
+namespace tessaro {
+
+// Opens the live view, or closes it when it is open.
+void toggle_live_view();
+
+// At the start of each main-loop pass: the background level of the view.
+void live_view_background(int background);
+
+}  // namespace tessaro
