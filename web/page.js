@@ -25,7 +25,7 @@
     onRuntimeInitialized: () => {
       status('');
       $('screen').focus();
-      setInterval(scanFiles, 1000);
+      setInterval(scanFiles, 300);
     },
     onExit: (code) => Module.onProgramEnd(code),
     onProgramEnd: (code) => {
@@ -79,7 +79,7 @@
     return files;
   }
 
-  // Runs once a second while the program hands the browser its turns:
+  // Runs a few times a second while the program hands the browser turns:
   // a file the program saved shows in the list and is kept.
   function scanFiles() {
     let files;
@@ -356,6 +356,7 @@
   window.addEventListener('DOMContentLoaded', () => {
     fit();
     window.addEventListener('resize', fit);
+    window.addEventListener('pagehide', scanFiles);
     const screenCanvas = $('screen');
     screenCanvas.addEventListener('contextmenu', (e) => e.preventDefault());
     screenCanvas.addEventListener('mousedown', () => screenCanvas.focus());

@@ -87,6 +87,10 @@ EM_JS(int, web_screen_point, (int client_x, int client_y, int clamp), {
   return x * 65536 + y;
 });
 
+// When the program last settled on waiting for input after some work (the
+// page's tests time the program's work with it).
+EM_JS(void, web_mark_settled, (), { Module.settledAt = performance.now(); });
+
 EM_JS(void, web_toggle_fullscreen, (), {
   if (Module.toggleFullscreen) Module.toggleFullscreen();
 });
@@ -149,6 +153,7 @@ class WebBackend : public Backend {
       wait(static_cast<int>(std::clamp(left, 1.0, kMinButtonHoldMs)), false);
       return;
     }
+    if (quiet_reads_ == kSettleReads) web_mark_settled();
     settled_ = true;
     wait(kIdleWaitMs, true);
     settled_ = false;

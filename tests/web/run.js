@@ -273,12 +273,48 @@ async function stereogramTime(browser, url) {
   const nativeMs = runs('key RETURN\nkey x\nkey N\n') - runs('key ESC\n');
   const page = await new h.Page(browser, url).open();
   await playInPage(page, toInvert, async () => {});
-  const t0 = await page.page.evaluate(() => performance.now());
+  await page.page.evaluate(() => document.addEventListener('keydown', (e) => { window.__keyAt = e.timeStamp; }, true));
   await page.page.keyboard.press('Enter');
   await page.settle();
-  const pageMs = (await page.page.evaluate(() => window.__lastSettled || performance.now())) - t0;
+  const pageMs = await page.page.evaluate(() => window.Module.settledAt - window.__keyAt);
   console.log('figure  Black/White stereogram: ' + pageMs.toFixed(0) + ' ms in the page (until it waits again), ' +
               nativeMs.toFixed(0) + ' ms native (script runner)');
+  await page.close();
+}
+
+// Alt+Enter switches full screen and back without reaching the program;
+// a file dropped on the screen is placed as one opened.
+async function pageControls(browser, url) {
+  const page = await new h.Page(browser, url).open();
+  await page.play({ op: 'key', name: 'ESC' });
+  const before = await page.screen();
+  const altEnter = async () => {
+    await page.page.keyboard.down('Alt');
+    await page.page.keyboard.press('Enter');
+    await page.page.keyboard.up('Alt');
+    await pause(300);
+    await page.settle();
+    return page.page.evaluate(() => (document.fullscreenElement ? document.fullscreenElement.id : ''));
+  };
+  const full = await altEnter();
+  check('Alt+Enter shows the screen full screen', full === 'screen-frame', 'full screen element: ' + full);
+  const back = await altEnter();
+  check('Alt+Enter again leaves full screen', back === '', 'full screen element: ' + back);
+  const after = await page.screen();
+  check('Alt+Enter does not reach the program', Buffer.compare(before.rgb, after.rgb) === 0);
+  const tga = bandsTarga(64, 48);
+  await page.page.evaluate((bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'drop me.tga'));
+    document.getElementById('screen-frame').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true,
+                                                                                  cancelable: true }));
+  }, Array.from(tga));
+  await page.page.waitForFunction(() => window.tessaro.files().some((f) => f.name === 'DROPME.TGA'), { timeout: 5000 })
+    .catch(() => {});
+  const dropped = await page.page.evaluate(() => {
+    try { return window.tessaro.readFile('DROPME.TGA'); } catch (e) { return null; }
+  });
+  check('a file dropped on the screen is placed as DROPME.TGA', dropped && Buffer.compare(Buffer.from(dropped), tga) === 0);
   await page.close();
 }
 
@@ -287,7 +323,7 @@ async function stereogramTime(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
-    for (const t of [sameScreens, openedFiles, savedFiles, idleCpu, stereogramTime]) {
+    for (const t of [sameScreens, openedFiles, savedFiles, pageControls, idleCpu, stereogramTime]) {
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
