@@ -18,6 +18,7 @@
 #include "host/keys.h"
 #include "host/mouse_driver.h"
 #include "host/sdl_keymap.h"
+#include "host/sdl_live_window.h"
 
 namespace host {
 
@@ -93,6 +94,7 @@ class SdlBackend : public Backend {
   }
 
   void display_closed() override {
+    live_.close();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -192,10 +194,13 @@ class SdlBackend : public Backend {
 
   // True when the event changed the buttons.
   bool handle(const SDL_Event& e) {
+    if (live_.handle(e)) return false;
     switch (e.type) {
       case SDL_QUIT:
         request_quit();
       case SDL_WINDOWEVENT:
+        // With the live view's window open, closing this one sends no SDL_QUIT.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_quit();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           force_present_ = true;
         break;
@@ -248,11 +253,12 @@ class SdlBackend : public Backend {
 
   bool frame_changed() const {
     return force_present_ || frame_generation() != shown_generation_ ||
-           pointer_generation() != shown_pointer_;
+           pointer_generation() != shown_pointer_ || live_.pending();
   }
 
   void present_if_due(Clock::time_point now) {
     if (window_ && frame_changed() && now - last_present_ >= kPresentInterval) present();
+    if (window_) live_.update(window_);
   }
 
   void present() {
@@ -284,6 +290,7 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
+  SdlLiveWindow live_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int buttons_ = 0;
