@@ -1,5 +1,8 @@
 // The free generator's rows: depth to separations, pattern, linking,
 // colours resolved along the links, oversampled samples filtered down.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include "stereo/free_generator.h"
 
 #include <algorithm>

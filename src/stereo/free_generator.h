@@ -60,7 +60,10 @@ struct FreeParams {
   std::uint32_t seed = 1;
   const RgbImage* pattern_image = nullptr;  // kPicture: tiled
   double pattern_scale = 0;                 // 0: scale the picture to the far separation
-  const RgbImage* texture = nullptr;        // mapped onto the surface (pamstereogram -texfile)
+  // Mapped onto the surface (pamstereogram -texfile): linked pixels take the
+  // mean colour of the scene points they show; the texture's background
+  // (its top-left pixel's colour) is left to the pattern.
+  const RgbImage* texture = nullptr;
 };
 
 // Separations from the viewing geometry (Thimbleby, Inglis and Witten 1994):
@@ -93,8 +96,9 @@ class FreeGenerator {
  public:
   // The depth is resampled to the output size. The pattern picture and the
   // texture are copied: the caller's images need not outlive the
-  // constructor. Throws std::invalid_argument with check_params' message
-  // when the parameters do not hold.
+  // constructor (and params() no longer points to them). Throws
+  // std::invalid_argument with check_params' message when the parameters
+  // do not hold.
   FreeGenerator(const FreeParams& params, const DepthField& depth);
   FreeGenerator(const FreeParams& params, DepthMap16 depth);
   // Renders output row y (0..height-1) as width*3 RGB bytes. Const and thread-safe:

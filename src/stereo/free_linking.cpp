@@ -1,5 +1,9 @@
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include "stereo/free_linking.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "stereo/free_resample.h"
@@ -27,38 +31,17 @@ inline int whole(std::int32_t sep) {
   return (sep + kSepOne / 2) / kSepOne;
 }
 
-// Positions in 1/256 samples; half a separation is exact (it is even).
-template <bool kRemoveHidden, bool kAnchor>
-int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::uint8_t* visible, int* anchor) {
-  // The eyes' projections of sample i are i - sep/2 (left eye) and
-  // i + sep/2 (right eye) wall-eyed; cross-eyed each eye looks through the
-  // other member of the pair. A point is seen by the eye that looks from
-  // the left when no point left of it projects further right, and by the
-  // other when no point right of it projects further left.
-  const std::int32_t sign = cross_eyed ? 1 : -1;
-  if constexpr (kRemoveHidden) {
-    std::int32_t most = INT_MIN;
-    for (int i = 0; i < n; ++i) {
-      const std::int32_t p = i * kSepOne + sign * (sep[i] >> 1);
-      visible[i] = p >= most;
-      most = p > most ? p : most;
-      same[i] = i;
-    }
-  } else {
-    for (int i = 0; i < n; ++i) same[i] = i;
-  }
-  if constexpr (kAnchor) {
-    for (int i = 0; i < n; ++i) anchor[i] = -1;
-  }
+constexpr int kBlock = 32;
+
+// Adds the links of the scene points i0 > i >= i1 (taken right to left)
+// that are seen.
+template <bool kCheck, bool kAnchor>
+inline int add_points(const std::int32_t* sep, int n, int i0, int i1, int* same, int& lowest, int* anchor,
+                      const std::uint8_t* seen) {
   int links = 0;
-  int lowest = n;  // no sample below it has been touched by a link
-  std::int32_t least = INT_MAX;
-  for (int i = n - 1; i >= 0; --i) {
-    if constexpr (kRemoveHidden) {
-      const std::int32_t p = i * kSepOne - sign * (sep[i] >> 1);
-      const bool seen = visible[i] & (p <= least);
-      least = p < least ? p : least;
-      if (!seen) continue;
+  for (int i = i0 - 1; i >= i1; --i) {
+    if constexpr (kCheck) {
+      if (!seen[i]) continue;
     }
     const int si = whole(sep[i]);
     const int l = i - (si >> 1);
@@ -75,6 +58,72 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::ui
     ++links;
   }
   return links;
+}
+
+// Positions in 1/256 samples; half a separation is exact (it is even).
+template <bool kRemoveHidden, bool kAnchor>
+int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::uint8_t* visible, int* anchor) {
+  for (int i = 0; i < n; ++i) same[i] = i;
+  if constexpr (kAnchor) {
+    for (int i = 0; i < n; ++i) anchor[i] = -1;
+  }
+  int lowest = n;  // no sample below it has been touched by a link
+  if constexpr (!kRemoveHidden) {
+    return add_points<false, kAnchor>(sep, n, n, 0, same, lowest, anchor, nullptr);
+  } else {
+    // The eyes' projections of sample i are i - sep/2 (left eye) and
+    // i + sep/2 (right eye) wall-eyed; cross-eyed each eye looks through
+    // the other member of the pair. A point is seen by the eye that looks
+    // from the left when no point left of it projects further right, and
+    // by the other when no point right of it projects further left.
+    //
+    // Where half the separation changes by at most a sample from one
+    // sample to the next (the surface is nowhere steeper than that), both
+    // projections move right with i, and a whole block is seen when its
+    // ends are: most rows are decided a block at a time.
+    const std::int32_t sign = cross_eyed ? 1 : -1;
+    const auto first = [&](int i) { return i * kSepOne + sign * (sep[i] >> 1); };
+    const auto second = [&](int i) { return i * kSepOne - sign * (sep[i] >> 1); };
+    const int blocks = (n + kBlock - 1) / kBlock;
+    std::int32_t most = INT_MIN;
+    for (int b = 0; b < blocks; ++b) {
+      const int i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
+      bool smooth = true;
+      for (int i = std::max(1, i0); i < i1; ++i) {
+        const std::int32_t d = (sep[i] >> 1) - (sep[i - 1] >> 1);
+        smooth &= d <= kSepOne && d >= -kSepOne;
+      }
+      if (smooth && first(i0) >= most) {
+        std::fill(visible + i0, visible + i1, std::uint8_t{1});
+        most = first(i1 - 1);
+        // Marks the block as smooth for the second sweep.
+        visible[i0] = 3;
+        continue;
+      }
+      for (int i = i0; i < i1; ++i) {
+        const std::int32_t p = first(i);
+        visible[i] = p >= most;
+        most = p > most ? p : most;
+      }
+    }
+    int links = 0;
+    std::int32_t least = INT_MAX;
+    for (int b = blocks - 1; b >= 0; --b) {
+      const int i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
+      if (visible[i0] == 3 && second(i1 - 1) <= least) {
+        least = second(i0);
+        links += add_points<false, kAnchor>(sep, n, i1, i0, same, lowest, anchor, nullptr);
+        continue;
+      }
+      for (int i = i1 - 1; i >= i0; --i) {
+        const std::int32_t p = second(i);
+        visible[i] = (visible[i] != 0) & (p <= least);
+        least = p < least ? p : least;
+      }
+      links += add_points<true, kAnchor>(sep, n, i1, i0, same, lowest, anchor, visible);
+    }
+    return links;
+  }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void TextureSource::fill_row(int y, std::uint32_t* colour, std::uint32_t* weight
   for (int i = 0; i < n_; ++i) {
     const std::uint32_t c = row[column_[static_cast<std::size_t>(i)]];
     colour[i] = c;
-    weight[i] = c == background_ ? 1 : 256;
+    weight[i] = c == background_ ? 0 : 1;
   }
 }
 

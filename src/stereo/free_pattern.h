@@ -119,7 +119,8 @@ class PatternSource {
 
 // A texture resampled to the sample grid (nearest pixel), with the weight
 // each texel gets when linked pixels blend: its background colour (the
-// corner's) counts for little, so objects keep their colours.
+// corner's) counts for nothing, so objects keep their colours and the
+// ground shows the pattern.
 class TextureSource {
  public:
   TextureSource(const FreeParams& p, const RgbImage& texture);

@@ -332,3 +332,50 @@ TEST(FreeDepth, LevelsInvertAndCrossEyed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mapped texture: where the surface is a red object (narrower than the
+// separation, else its repeats cover everything) on a black ground, both
+// eyes' pixels of it are red; the black ground is left to the dots, which
+// show between the object's repeats.
+TEST(FreeTexture, ObjectsKeepTheirColours) {
+  const int w = 300, h = 60;
+  stereo::DepthField d = freetest::flat(w, h);
+  stereo::RgbImage tex{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3, 0)};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 140; x < 160; ++x) {
+      d.depth[static_cast<std::size_t>(y) * w + x] = 1;
+      tex.rgb[(static_cast<std::size_t>(y) * w + x) * 3] = 255;
+    }
+  }
+  for (Linking linking : {Linking::kSymmetric, Linking::kLeft}) {
+    FreeParams p = params(w, h, 50, 40);
+    p.texture = &tex;
+    p.linking = linking;
+    const RgbImage out = render(FreeGenerator(p, d));
+    const auto reddish = [&](int x, int y) {
+      const std::uint32_t c = colour_at(out, x, y);
+      return (c >> 16) >= 200 && ((c >> 8) & 255) < 40 && (c & 255) < 40;
+    };
+    long red = 0, dots = 0, other = 0;
+    for (int y = 0; y < h; ++y) {
+      // Both eyes' pixels of each object point: symmetric linking puts them
+      // half the near separation (40) each side, left linking 40 left and on it.
+      for (int c = 142; c < 158; ++c) {
+        const int l = linking == Linking::kSymmetric ? c - 20 : c - 40;
+        red += reddish(l, y) && reddish(l + 40, y);
+      }
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t c = colour_at(out, x, y);
+        dots += c == 0 || c == 0xffffff;
+        other += c != 0 && c != 0xffffff && !reddish(x, y);
+      }
+    }
+    EXPECT_GT(red, 16 * h * 9 / 10) << static_cast<int>(linking);
+    EXPECT_GT(dots, w * h / 3) << static_cast<int>(linking);
+    EXPECT_EQ(other, 0) << static_cast<int>(linking);
+  }
+}
+
+}  // namespace
