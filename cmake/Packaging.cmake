@@ -2,11 +2,10 @@
 # `cd BUILD && cpack -G DEB`.
 #   bin/                       tessaro, tessaro-rds
 #   share/man/man1/            their manual pages
-#   share/applications/       the desktop entry
+#   share/applications/        the desktop entry
 #   share/icons/hicolor/*/apps the icon, drawn from the program's own icons
 #   share/doc/tessaro/         README and the documents of docs/
 include(GNUInstallDirs)
-
 
 # ---------------------------------------------------------------- programs
 install(TARGETS tessaro tessaro-rds RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -83,4 +82,9 @@ if(TESSARO_TESTS)
   add_test(NAME Install.FilesAndVersion
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/test-tmp/install
                    -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+endif()
+if(TESSARO_TESTS AND TARGET test_e2e)
+  # The icon test runs the generator beside the program.
+  add_dependencies(test_e2e tessaro_icon_gen)
+  target_compile_definitions(test_e2e PRIVATE TESSARO_ICON_GEN_BIN="$<TARGET_FILE:tessaro_icon_gen>")
 endif()
