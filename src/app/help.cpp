@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/live.h"
 #include "geometry/geometry.h"
 #include "screen/font8x8.h"
 #include "screen/framebuffer.h"
@@ -119,6 +120,7 @@ void showhelp() {
   viewporttype vp;
   getviewsettings(&vp);
   setviewport(0, 0, kW - 1, kH - 1, 1);
+  live_view_source(saved.data());  // the live view keeps showing the picture
   Mhide();
   show(page.data());
   Mshow();
@@ -136,6 +138,7 @@ void showhelp() {
   Mhide();
   show(saved.data());
   Mshow();
+  live_view_source(nullptr);
   setviewport(vp.left, vp.top, vp.right, vp.bottom, vp.clip);
 }
 

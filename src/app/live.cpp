@@ -13,9 +13,11 @@ namespace tessaro {
 namespace {
 
 int g_background = 7;
+const std::uint8_t* g_source = nullptr;
 
 void render(std::uint8_t* out) {
-  live_stereogram(screen::pixels(), 16 * RDSType - 16, invert, rdsperc, g_background, out);
+  live_stereogram(g_source ? g_source : screen::pixels(), 16 * RDSType - 16, invert, rdsperc, g_background,
+                  out);
 }
 
 }  // namespace
@@ -27,6 +29,10 @@ void toggle_live_view() {
 
 void live_view_background(int background) {
   g_background = background;
+}
+
+void live_view_source(const unsigned char* pixels) {
+  g_source = pixels;
 }
 
 }  // namespace tessaro

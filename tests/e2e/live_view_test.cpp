@@ -158,6 +158,15 @@ TEST(LiveView, TakesTheKindAndInvertLastChosen) {
   EXPECT_GT(live.count(0, 15, 65, 479, 3), 66 * 465 / 2);
 }
 
+// The help page covers the screen, not the picture: the view stays.
+TEST(LiveView, StaysWhileTheHelpPageIsUp) {
+  support::TempDir dir;
+  support::RunResult r = support::run_script(
+      dir, kBoxAndEllipse + "key F2\nshot live before.png\nkey F1\nshot live help.png\nkey x\n" + kEnd);
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_EQ(shot(dir, "help.png").index, shot(dir, "before.png").index);
+}
+
 TEST(LiveView, F2AgainClosesIt) {
   support::TempDir dir;
   support::RunResult r =
