@@ -1,7 +1,10 @@
 // tessaro-rds: Tessaro's stereograms from depth-map files, without the
 // interactive program. Everything that decides a pixel or a byte (the
 // generator, the strip, the colours, the Targa code) is the program's own.
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -42,15 +45,22 @@ bool ends_with_png(const std::string& name) {
 
 // Writes to a file through a temporary (an existing file survives any
 // failure), or to standard output for "-".
-bool write_output(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string& error) {
+bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_t size, std::string& error) {
   if (name == "-") {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-      error = "writing to standard output failed";
-      return false;
+    // Straight to the descriptor: no stdio buffer to allocate and copy through.
+    while (size > 0) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = "writing to standard output failed";
+        return false;
+      }
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
     }
     return true;
   }
-  switch (tessaro::safe_write_file(name.c_str(), bytes.data(), bytes.size())) {
+  switch (tessaro::safe_write_file(name.c_str(), bytes, size)) {
     case tessaro::kSaveOk:
       return true;
     case tessaro::kSaveCannotOpen:
@@ -62,14 +72,32 @@ bool write_output(const std::string& name, const std::vector<std::uint8_t>& byte
   }
 }
 
-rds::AreaLevels levels;
-tessaro::RdsPicture picture;
+// The memory of a classic run, in one block: at this size, first touches
+// of fresh pages cost as much as the work, so the depth levels live in the
+// part of the file buffer that the encoder fills only after they are used.
+struct ClassicWork {
+  tessaro::RdsPicture picture;
+  std::uint8_t file[tessaro::kColorStereogramFileSize];
+};
+ClassicWork work;
+static_assert(sizeof(rds::AreaLevels) <= tessaro::kGreyStereogramFileSize);
 
 // The classic stereogram of one depth map, made as OKAY makes it.
 int make_classic(const rds::Options& opt, const std::string& input, const std::string& output, bool png) {
   std::string error;
+  tessaro::RdsPicture& picture = work.picture;
+  std::uint8_t* const targa = work.file;
+  const long size = tessaro::stereogram_file_size(opt.kindoffset);
+  auto* const levels =
+      reinterpret_cast<std::int8_t*>(work.file + tessaro::kGreyStereogramFileSize) - sizeof(rds::AreaLevels);
   if (!rds::read_depth_map(input, opt.background, levels, error))
     return fail(kStatusInput, input + ": " + error);
+
+  if (!opt.depth_map.empty()) {
+    std::vector<std::uint8_t> depth(tessaro::kDepthMapFileSize);
+    tessaro::encode_depth_map(levels, depth.data());
+    if (!write_output(opt.depth_map, depth.data(), depth.size(), error)) return fail(kStatusOutput, error);
+  }
 
   // The depth map as it stands in the drawing area of the screen.
   std::memset(picture, 0, sizeof picture);
@@ -85,21 +113,14 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   // The export's colours: the start palette scaled to 8 bits.
   std::memcpy(tessaro::rgbpal, tessaro::start_rgbpal, sizeof tessaro::rgbpal);
   tessaro::RecalcCols();
-  std::vector<std::uint8_t> targa(tessaro::stereogram_file_size(opt.kindoffset));
-  tessaro::encode_stereogram(&picture[0][0], tessaro::rgbpal, opt.kindoffset, targa.data());
-
-  if (!opt.depth_map.empty()) {
-    std::vector<std::uint8_t> depth(tessaro::kDepthMapFileSize);
-    tessaro::encode_depth_map(levels, depth.data());
-    if (!write_output(opt.depth_map, depth, error)) return fail(kStatusOutput, error);
-  }
+  tessaro::encode_stereogram(&picture[0][0], tessaro::rgbpal, opt.kindoffset, targa);
 
   if (png) {
     std::vector<std::uint8_t> bytes;
-    if (!rds::targa_to_png(targa, opt.kindoffset == 0, bytes))
+    if (!rds::targa_to_png(std::vector<std::uint8_t>(targa, targa + size), opt.kindoffset == 0, bytes))
       return fail(kStatusOutput, "PNG encoding failed");
-    if (!write_output(output, bytes, error)) return fail(kStatusOutput, error);
-  } else if (!write_output(output, targa, error)) {
+    if (!write_output(output, bytes.data(), bytes.size(), error)) return fail(kStatusOutput, error);
+  } else if (!write_output(output, targa, static_cast<std::size_t>(size), error)) {
     return fail(kStatusOutput, error);
   }
   return 0;
