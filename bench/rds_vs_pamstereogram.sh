@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# tessaro-rds against Netpbm's pamstereogram on the same 572x465 depth map,
-# side by side in one run: median wall times over many runs and their ratio.
-#   bench/rds_vs_pamstereogram.sh [BUILD_DIR] [RUNS]
+# tessaro-rds against Netpbm's pamstereogram, side by side in one run:
+# median wall times and their ratios, whole processes.
+#  1. the classic 640x480 stereogram from a 572x465 map, both to standard output;
+#  2. 3840x2160 from a 16-bit PNG depth map (a 16-bit PGM of the same map for
+#     pamstereogram), same dpi, eye separation and depth, both writing the
+#     uncompressed picture (Targa, PAM) to standard output: random dots with
+#     symmetric linking on all cores and on one, a tiled pattern picture, and
+#     that with --oversample=4 (against pamstereogram -patfile);
+#  3. peak memory (/usr/bin/time -v) at 3840x2160 and 7680x4320.
+#   bench/rds_vs_pamstereogram.sh [BUILD_DIR] [RUNS] [RUNS_4K]
 set -euo pipefail
 build=${1:-build}
 runs=${2:-50}
+runs_4k=${3:-10}
 rds="$(cd "$build" && pwd)/tessaro-rds"
 command -v pamstereogram >/dev/null || { echo "pamstereogram (Debian package netpbm) is missing" >&2; exit 1; }
 [ -x "$rds" ] || { echo "no $rds: build first" >&2; exit 1; }
@@ -26,6 +34,78 @@ open("depth.pgm", "wb").write(b"P5\n%d %d\n255\n" % (w, h) + pix)
 hdr = bytes([0, 0, 3] + [0] * 9 + [w & 255, w >> 8, h & 255, h >> 8, 8, 0x20])
 open("depth.tga", "wb").write(hdr + pix)
 PY
+
+# 3840x2160 and larger: a 16-bit depth map (a cone, a tilted plane, a
+# step and fine ripples, so every bit counts) as PNG for tessaro-rds and
+# as PGM for pamstereogram, and a 128x128 pattern picture as PNG and PPM.
+big_pictures() {
+  /usr/bin/python3 - <<'PY' || { echo "(the 3840x2160 part needs Pillow: python3-pil)"; return 0; }
+import math
+from PIL import Image
+w, h = 3840, 2160
+px = []
+for y in range(h):
+    for x in range(w):
+        r = math.hypot(x - 1500, y - 1000)
+        if r < 700:
+            v = 65535 * (1 - r / 700)
+        elif x > 2600:
+            v = 30000 + 8000 * math.sin(x / 37.0) * math.sin(y / 53.0)
+        else:
+            v = 9000 * y / h
+        px.append(int(v))
+im = Image.new("I;16", (w, h)); im.putdata(px); im.save("depth16.png")
+pgm = b"P5\n%d %d\n65535\n" % (w, h) + b"".join(v.to_bytes(2, "big") for v in px)
+open("depth16.pgm", "wb").write(pgm)
+pw = 128
+pat = Image.new("RGB", (pw, pw))
+pat.putdata([((x * 7 + y * 3) % 256, (x * y) % 256, (255 - x * 2) % 256) for y in range(pw) for x in range(pw)])
+pat.save("pattern.png")
+open("pattern.ppm", "wb").write(b"P6\n%d %d\n255\n" % (pw, pw) + pat.tobytes())
+PY
+  local geo="--dpi=96 --eye-sep=2.5 --depth=0.3333" pgeo="-dpi=96 -eyesep=2.5 -depth=0.3333"
+  hyperfine -N --warmup 2 --runs "$runs_4k" --output=null --export-json big.json \
+    "$rds --linking=symmetric $geo depth16.png -" \
+    "$rds --linking=symmetric --jobs=1 $geo depth16.png -" \
+    "pamstereogram $pgeo depth16.pgm" \
+    "$rds --pattern=pattern.png $geo depth16.png -" \
+    "$rds --pattern=pattern.png --jobs=1 $geo depth16.png -" \
+    "$rds --pattern=pattern.png --oversample=4 $geo depth16.png -" \
+    "pamstereogram -patfile=pattern.ppm $pgeo depth16.pgm" >/dev/null
+  python3 - "$(nproc)" <<'PY'
+import json, sys
+r = [x["median"] for x in json.load(open("big.json"))["results"]]
+cores = sys.argv[1]
+rows = [("tessaro-rds, random dots, symmetric, %s cores" % cores, r[0]),
+        ("tessaro-rds, random dots, symmetric, --jobs=1", r[1]),
+        ("pamstereogram, random dots", r[2]),
+        ("tessaro-rds, pattern picture, %s cores" % cores, r[3]),
+        ("tessaro-rds, pattern picture, --jobs=1", r[4]),
+        ("tessaro-rds, pattern picture, --oversample=4", r[5]),
+        ("pamstereogram -patfile", r[6])]
+print()
+print("3840 x 2160 from a 16-bit depth map, median wall time, to standard output")
+for n, t in rows:
+    print("%-52s %7.1f ms" % (n, t * 1000))
+print("pamstereogram / tessaro-rds, random dots, all cores: %.1f times" % (r[2] / r[0]))
+print("pamstereogram / tessaro-rds, random dots, --jobs=1:  %.1f times" % (r[2] / r[1]))
+print("pamstereogram -patfile / tessaro-rds pattern, all cores: %.1f times" % (r[6] / r[3]))
+print("pamstereogram -patfile / tessaro-rds pattern, --jobs=1:  %.1f times" % (r[6] / r[4]))
+print("pamstereogram -patfile / tessaro-rds pattern, --oversample=4: %.1f times" % (r[6] / r[5]))
+PY
+
+  # Peak memory: the output streams, so it must not grow with the height.
+  echo
+  echo "peak memory (maximum resident set size), writing to /dev/null"
+  peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ {printf "%8.1f MB", $6 / 1024}'; }
+  printf '%-60s %s\n' "tessaro-rds 3840x2160, all cores" "$(peak "$rds" --linking=symmetric $geo depth16.png -)"
+  printf '%-60s %s\n' "tessaro-rds 3840x2160, --jobs=1" "$(peak "$rds" --linking=symmetric --jobs=1 $geo depth16.png -)"
+  printf '%-60s %s\n' "tessaro-rds 7680x4320 (same map, --size), all cores" \
+    "$(peak "$rds" --linking=symmetric --size=7680x4320 $geo depth16.png -)"
+  printf '%-60s %s\n' "tessaro-rds 3840x2160 pattern, --oversample=4, all cores" \
+    "$(peak "$rds" --pattern=pattern.png --oversample=4 $geo depth16.png -)"
+  printf '%-60s %s\n' "pamstereogram 3840x2160" "$(peak pamstereogram $pgeo depth16.pgm)"
+}
 
 # Both programs write their stereogram to standard output (pamstereogram
 # always does); tessaro-rds also to a file, which it replaces safely (a
@@ -50,6 +130,7 @@ for n, x in zip(names, r):
     print("%-52s %7.2f ms" % (n, x["median"] * 1000))
 print("pamstereogram / tessaro-rds, black and white: %.1f times" % (r[1]["median"] / r[0]["median"]))
 PY
+  big_pictures
   exit 0
 fi
 

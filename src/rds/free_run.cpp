@@ -85,7 +85,7 @@ std::string display_name(const std::string& path) {
 int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int threads) {
   std::string error;
   stereo::DepthMap16 depth;
-  if (!read_depth_map(job.input, depth, error)) return fail(kStatusInput, job.input + ": " + error);
+  if (!read_depth_map(job.input, depth, error, threads)) return fail(kStatusInput, job.input + ": " + error);
   params.width = opt.picture.width ? opt.picture.width : depth.width;
   params.height = opt.picture.height ? opt.picture.height : depth.height;
   if (const std::string why = stereo::check_params(params); !why.empty())
@@ -165,7 +165,8 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
 int run_reveal(const Options& opt) {
   std::string error;
   stereo::RgbImage picture;
-  if (!read_rgb_image(opt.input, picture, error)) return fail(kStatusInput, opt.input + ": " + error);
+  if (!read_rgb_image(opt.input, picture, error, thread_count(opt)))
+    return fail(kStatusInput, opt.input + ": " + error);
   stereo::RevealParams rp;
   const FreeOptions& o = opt.picture;
   if (o.far_sep > 0) {
@@ -178,8 +179,12 @@ int run_reveal(const Options& opt) {
   }
   rp.cross_eyed = o.cross_eyed;
   rp.threads = thread_count(opt);
-  const ImageWriter::Kind kind =
-      opt.format == Format::kTarga ? ImageWriter::Kind::kTarga : ImageWriter::Kind::kPng;
+  // A grey PNG unless --format or the name asks for Targa.
+  const std::string& out = opt.output;
+  const bool tga_name = out.size() >= 4 && (out.compare(out.size() - 4, 4, ".tga") == 0 ||
+                                            out.compare(out.size() - 4, 4, ".TGA") == 0);
+  const bool targa = opt.format == Format::kTarga || (opt.format == Format::kAuto && tga_name);
+  const ImageWriter::Kind kind = targa ? ImageWriter::Kind::kTarga : ImageWriter::Kind::kPng;
   std::unique_ptr<ImageWriter> writer;
   if (opt.reveal == Reveal::kAnaglyph) {
     const stereo::RgbImage a = stereo::reveal_anaglyph(picture, rp);

@@ -30,6 +30,7 @@ class DepthSink : public targa::PictureSink {
     d_.depth.assign(static_cast<std::size_t>(s.width) * s.height, 0);
     return true;
   }
+  bool rows_in_parallel() const override { return true; }  // each row its own memory
   void row(int y, const std::uint16_t* v) override {
     std::uint16_t* out = d_.depth.data() + static_cast<std::size_t>(y) * shape_.width;
     const unsigned unit = shape_.max_value == 255 ? 257 : 1;  // 255 becomes 65535
@@ -60,6 +61,7 @@ class RgbSink : public targa::PictureSink {
     i_.rgb.assign(static_cast<std::size_t>(s.width) * s.height * 3, 0);
     return true;
   }
+  bool rows_in_parallel() const override { return true; }  // each row its own memory
   void row(int y, const std::uint16_t* v) override {
     std::uint8_t* out = i_.rgb.data() + static_cast<std::size_t>(y) * shape_.width * 3;
     const auto to8 = [&](std::uint16_t s) {
@@ -81,14 +83,14 @@ class RgbSink : public targa::PictureSink {
 
 }  // namespace
 
-bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error) {
+bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error, int threads) {
   DepthSink sink(depth);
-  return targa::read_picture(path, sink, error);
+  return targa::read_picture(path, sink, error, threads);
 }
 
-bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error) {
+bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error, int threads) {
   RgbSink sink(image);
-  return targa::read_picture(path, sink, error);
+  return targa::read_picture(path, sink, error, threads);
 }
 
 }  // namespace rds

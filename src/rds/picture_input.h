@@ -12,10 +12,11 @@ namespace rds {
 // (8-bit ones times 257), or from colour by the brightness rule of
 // Tessaro's Targa reader (blue 1.1, green 1.2, red 0.7, averaged).
 // Pictures over kMaxInputPixels are refused before anything is allocated.
-bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error);
+// Big PNG files are decoded on up to `threads` threads.
+bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error, int threads = 1);
 
 // An RGB picture, 8 bits a sample (16-bit samples rounded), grey spread
 // to the three channels.
-bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error);
+bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error, int threads = 1);
 
 }  // namespace rds

@@ -23,7 +23,7 @@ struct FileCloser {
 
 }  // namespace
 
-bool read_picture(const std::string& path, PictureSink& sink, std::string& error) {
+bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads) {
   // Non-blocking, so that opening a FIFO without a writer returns at once.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -48,7 +48,7 @@ bool read_picture(const std::string& path, PictureSink& sink, std::string& error
   const bool png = std::fread(head, 1, 8, f.get()) == 8 && std::memcmp(head, kPng, 8) == 0;
   std::rewind(f.get());
   if (png) {
-    const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error);
+    const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error, threads);
     if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;
     std::rewind(f.get());
     return read_png_picture(f.get(), sink, error);

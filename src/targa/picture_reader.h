@@ -10,7 +10,8 @@ namespace targa {
 
 // Opens `path` without blocking (a FIFO or a device is refused as not a
 // regular file) and decodes it into `sink`. False with a one-line message
-// in `error` when the file cannot be opened or read.
-bool read_picture(const std::string& path, PictureSink& sink, std::string& error);
+// in `error` when the file cannot be opened or read. Large PNG files are
+// decoded on up to `threads` threads.
+bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads = 1);
 
 }  // namespace targa

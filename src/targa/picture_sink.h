@@ -24,6 +24,9 @@ class PictureSink {
   // Row y (0 is the top) as width * channels samples 0..max_value. Rows
   // come in file order, which may be bottom first.
   virtual void row(int y, const std::uint16_t* samples) = 0;
+  // True when row() may be called for different rows from several threads
+  // at once (each row still exactly once).
+  virtual bool rows_in_parallel() const { return false; }
 };
 
 }  // namespace targa

@@ -4,9 +4,12 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace targa {
@@ -33,60 +36,74 @@ inline int paeth(int a, int b, int c) {
   return m <= pc ? ab : c;
 }
 
-// Paeth rows for a fixed pixel size, so that the bpp interleaved chains
-// of dependent bytes are unrolled.
+// Paeth bytes a..b of a row for a fixed pixel size, so that the bpp
+// interleaved chains of dependent bytes are unrolled.
 template <std::size_t kBpp>
-void unpaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t n) {
-  for (std::size_t i = 0; i < kBpp && i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-  for (std::size_t i = kBpp; i + kBpp <= n; i += kBpp)
+void unpaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b) {
+  for (; a < kBpp && a < b; ++a) row[a] = static_cast<std::uint8_t>(row[a] + prior[a]);
+  for (std::size_t i = a; i < b; i += kBpp)
     for (std::size_t k = 0; k < kBpp; ++k)
       row[i + k] =
           static_cast<std::uint8_t>(row[i + k] + paeth(row[i + k - kBpp], prior[i + k], prior[i + k - kBpp]));
 }
 
-// Undoes one row's filter in place; `prior` is the unfiltered row above
-// (zeros for the first). False for an unknown filter type.
-bool unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::size_t bpp) {
+// Undoes the filter of bytes a..b of a row in place (a and b multiples of
+// bpp; the bytes before a already undone); `prior` is the unfiltered row
+// above, zeros for the first.
+void unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b,
+              std::size_t bpp) {
   switch (type) {
-    case 0:
-      return true;
     case 1:
-      for (std::size_t i = bpp; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-      return true;
+      for (std::size_t i = std::max(a, bpp); i < b; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+      break;
     case 2:
-      for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-      return true;
+      for (std::size_t i = a; i < b; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+      break;
     case 3:
-      for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i] / 2);
-      for (std::size_t i = bpp; i < n; ++i)
+      for (std::size_t i = a; i < std::min(b, bpp); ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + prior[i] / 2);
+      for (std::size_t i = std::max(a, bpp); i < b; ++i)
         row[i] = static_cast<std::uint8_t>(row[i] + (row[i - bpp] + prior[i]) / 2);
-      return true;
+      break;
     case 4:
-      // Rows are whole pixels, so n is a multiple of bpp.
       switch (bpp) {
         case 1:
-          unpaeth<1>(row, prior, n);
+          unpaeth<1>(row, prior, a, b);
           break;
         case 2:
-          unpaeth<2>(row, prior, n);
+          unpaeth<2>(row, prior, a, b);
           break;
         case 3:
-          unpaeth<3>(row, prior, n);
+          unpaeth<3>(row, prior, a, b);
           break;
         case 4:
-          unpaeth<4>(row, prior, n);
+          unpaeth<4>(row, prior, a, b);
           break;
         case 6:
-          unpaeth<6>(row, prior, n);
+          unpaeth<6>(row, prior, a, b);
           break;
         default:
-          unpaeth<8>(row, prior, n);
+          unpaeth<8>(row, prior, a, b);
           break;
       }
-      return true;
-    default:
-      return false;
+      break;
+    default:  // 0: nothing to undo
+      break;
   }
+}
+
+// The samples of one unfiltered row: big-endian 16-bit or 8-bit, alpha dropped.
+void to_samples(const std::uint8_t* p, std::uint32_t width, int depth, int file_channels, int channels,
+                std::size_t bpp, std::uint16_t* out) {
+  if (depth == 16 && file_channels == 1) {  // the usual depth map: a tight loop
+    for (std::uint32_t x = 0; x < width; ++x)
+      out[x] = static_cast<std::uint16_t>((p[2 * x] << 8) | p[2 * x + 1]);
+    return;
+  }
+  for (std::uint32_t x = 0; x < width; ++x, p += bpp)
+    for (int c = 0; c < channels; ++c)
+      *out++ = depth == 16 ? static_cast<std::uint16_t>((p[2 * c] << 8) | p[2 * c + 1]) : p[c];
 }
 
 }  // namespace
@@ -95,7 +112,8 @@ bool png_fast_available() {
   return true;
 }
 
-FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error) {
+FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error,
+                      int threads) {
   std::uint8_t head[8 + 8 + 13 + 4];  // signature, IHDR length and type, its data, CRC
   if (std::fread(head, 1, sizeof head, in) != sizeof head || be32(head + 8) != 13 ||
       be32(head + 12) != 0x49484452 /* IHDR */)
@@ -180,27 +198,62 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   }
   data = {};
 
-  const std::vector<std::uint8_t> zeros(row_bytes, 0);
-  std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * channels);
-  const std::uint8_t* prior = zeros.data();
   for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint8_t* line = raw.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
-    if (!unfilter(line[0], line + 1, prior, row_bytes, bpp)) {
-      error = "damaged PNG file: unknown filter type " + std::to_string(line[0]);
+    const int type = raw[static_cast<std::size_t>(y) * (row_bytes + 1)];
+    if (type > 4) {
+      error = "damaged PNG file: unknown filter type " + std::to_string(type);
       return FastPng::kFailed;
     }
-    const std::uint8_t* p = line + 1;
-    std::uint16_t* out = samples.data();
-    if (depth == 16 && file_channels == 1) {  // the usual depth map: a tight loop
-      for (std::uint32_t x = 0; x < width; ++x)
-        out[x] = static_cast<std::uint16_t>((p[2 * x] << 8) | p[2 * x + 1]);
-    } else {
-      for (std::uint32_t x = 0; x < width; ++x, p += bpp)
-        for (int c = 0; c < channels; ++c)
-          *out++ = depth == 16 ? static_cast<std::uint16_t>((p[2 * c] << 8) | p[2 * c + 1]) : p[c];
-    }
+  }
+  const std::vector<std::uint8_t> zeros(row_bytes, 0);
+  const auto line = [&](std::uint32_t y) {
+    return raw.data() + static_cast<std::size_t>(y) * (row_bytes + 1) + 1;
+  };
+  const auto prior = [&](std::uint32_t y) { return y == 0 ? zeros.data() : line(y - 1); };
+  // Beyond a few threads the wavefront gains little: each still has to
+  // wait for the row above.
+  const std::uint32_t workers = std::min(static_cast<std::uint32_t>(std::clamp(threads, 1, 4)), height);
+  const bool parallel_rows = workers > 1 && sink.rows_in_parallel();
+  const auto hand_over = [&](std::uint32_t y, std::vector<std::uint16_t>& samples) {
+    to_samples(line(y), width, depth, file_channels, channels, bpp, samples.data());
     sink.row(static_cast<int>(y), samples.data());
-    prior = line + 1;
+  };
+  if (workers > 1) {
+    // A wavefront: row y needs the row above only up to the byte it is at,
+    // so thread k takes rows k, k + workers, ... and works through each in
+    // chunks as soon as the row above has got that far.
+    const std::size_t chunk = std::max<std::size_t>(2048 / bpp, 1) * bpp;
+    std::vector<std::atomic<std::size_t>> done(height);
+    for (auto& d : done) d.store(0, std::memory_order_relaxed);
+    const auto work = [&](std::uint32_t k) {
+      std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * channels);
+      for (std::uint32_t y = k; y < height; y += workers) {
+        std::uint8_t* row = line(y);
+        const int type = row[-1];
+        for (std::size_t a = 0; a < row_bytes; a += chunk) {
+          const std::size_t b = std::min(a + chunk, row_bytes);
+          // The row above is a chunk or two ahead almost always: a short
+          // spin, then give the core away.
+          if (y > 0 && type >= 2)
+            for (int spins = 0; done[y - 1].load(std::memory_order_acquire) < b; ++spins)
+              if (spins > 64) std::this_thread::yield();
+          unfilter(type, row, prior(y), a, b, bpp);
+          done[y].store(b, std::memory_order_release);
+        }
+        if (parallel_rows) hand_over(y, samples);
+      }
+    };
+    std::vector<std::thread> pool;
+    for (std::uint32_t k = 1; k < workers; ++k) pool.emplace_back(work, k);
+    work(0);
+    for (auto& t : pool) t.join();
+  }
+  if (!parallel_rows) {
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * channels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+      if (workers == 1) unfilter(line(y)[-1], line(y), prior(y), 0, row_bytes, bpp);
+      hand_over(y, samples);
+    }
   }
   return FastPng::kDone;
 }
@@ -215,7 +268,7 @@ bool png_fast_available() {
   return false;
 }
 
-FastPng read_png_fast(std::FILE*, long long, PictureSink&, std::string&) {
+FastPng read_png_fast(std::FILE*, long long, PictureSink&, std::string&, int) {
   return FastPng::kNotHandled;
 }
 

@@ -17,7 +17,10 @@ enum class FastPng { kDone, kFailed, kNotHandled };
 // The stream is at the file's first byte, `file_size` bytes long. On
 // kNotHandled nothing was handed to `sink` and the caller rewinds and
 // reads the file another way; kFailed sets `error`.
-FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error);
+// Unfiltering runs on up to `threads` threads; the rows are the same for
+// any number.
+FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error,
+                      int threads = 1);
 
 // Whether this build has the fast path (it needs libdeflate).
 bool png_fast_available();

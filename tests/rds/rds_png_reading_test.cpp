@@ -22,6 +22,7 @@ class Collect : public targa::PictureSink {
     rows.assign(static_cast<std::size_t>(s.height), {});
     return true;
   }
+  bool rows_in_parallel() const override { return true; }
   void row(int y, const std::uint16_t* v) override {
     rows[static_cast<std::size_t>(y)].assign(v, v + static_cast<std::size_t>(shape.width) * shape.channels);
   }
@@ -41,9 +42,9 @@ bool libpng_read(const std::string& bytes, Collect& c, std::string& error) {
   return ok;
 }
 
-targa::FastPng fast_read(const std::string& bytes, Collect& c, std::string& error) {
+targa::FastPng fast_read(const std::string& bytes, Collect& c, std::string& error, int threads = 1) {
   std::FILE* f = open_bytes(bytes);
-  const targa::FastPng r = targa::read_png_fast(f, static_cast<long long>(bytes.size()), c, error);
+  const targa::FastPng r = targa::read_png_fast(f, static_cast<long long>(bytes.size()), c, error, threads);
   std::fclose(f);
   return r;
 }
@@ -56,7 +57,7 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
   // chosen somewhere, in each layout; ImageMagick for fixed filters.
   dir.write("make.py",
             "from PIL import Image\nimport random\nrandom.seed(5)\n"
-            "w, h = 301, 97\n"
+            "w, h = 3001, 67\n"
             "px = [((x * 977) ^ (y * 131)) % 65536 if x > 150 else (x * 400 + y * 7) % 65536 "
             "for y in range(h) for x in range(w)]\n"
             "g16 = Image.new('I;16', (w, h)); g16.putdata(px); g16.save('g16.png')\n"
@@ -84,13 +85,18 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
   }
   for (const auto& name : names) {
     const std::string bytes = dir.read(name);
-    Collect slow, fast;
-    std::string e1, e2;
+    Collect slow;
+    std::string e1;
     ASSERT_TRUE(libpng_read(bytes, slow, e1)) << name << ": " << e1;
-    ASSERT_EQ(fast_read(bytes, fast, e2), targa::FastPng::kDone) << name << ": " << e2;
-    EXPECT_EQ(fast.shape.channels, slow.shape.channels) << name;
-    EXPECT_EQ(fast.shape.max_value, slow.shape.max_value) << name;
-    EXPECT_TRUE(fast.rows == slow.rows) << name;
+    // One thread, and a wavefront of several (more than the rows of a chunk's wait).
+    for (int threads : {1, 3, 16}) {
+      Collect fast;
+      std::string e2;
+      ASSERT_EQ(fast_read(bytes, fast, e2, threads), targa::FastPng::kDone) << name << ": " << e2;
+      EXPECT_EQ(fast.shape.channels, slow.shape.channels) << name;
+      EXPECT_EQ(fast.shape.max_value, slow.shape.max_value) << name;
+      EXPECT_TRUE(fast.rows == slow.rows) << name << " on " << threads << " threads";
+    }
   }
 }
 
