@@ -320,15 +320,22 @@
 
   // ---------------------------------------------------------------- size and full screen
   // The largest whole scale that fits; the screen never shrinks below 1.
+  // The live view stands beside the screen when both fit side by side.
   function fit() {
     const frame = $('screen-frame');
     const width = document.documentElement.clientWidth - 40;
     const height = window.innerHeight - frame.getBoundingClientRect().top - 40 + window.scrollY;
-    const scale = Math.max(1, Math.min(Math.floor(width / 640), Math.floor(Math.max(height, 480) / 480)));
+    const byHeight = Math.floor(Math.max(height, 480) / 480);
+    Module.liveWanted = width >= 2 * 640 + 20;
+    const across = Module.liveWanted ? Math.floor((width - 20) / 1280) : Math.floor(width / 640);
+    const scale = Math.max(1, Math.min(across, byHeight));
     document.documentElement.style.setProperty('--scale', scale);
+    if (!Module.liveWanted) $('live-area').hidden = true;
     const full = Math.max(1, Math.floor(Math.min(screen.width / 640, screen.height / 480)));
     document.documentElement.style.setProperty('--full-scale', full);
   }
+
+  Module.showLive = (show) => { $('live-area').hidden = !(show && Module.liveWanted); };
 
   Module.toggleFullscreen = () => {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -337,6 +344,7 @@
 
   // ---------------------------------------------------------------- for the tests
   window.tessaro = {
+    liveShown: () => !$('live-area').hidden,
     settled: () => !!(Module._tessaro_web_settled && Module._tessaro_web_settled()),
     ended: () => ended,
     pointerBox: () => {

@@ -55,14 +55,20 @@ char letter_of(const DomKey& k) {
 
 bool key_from_dom(const DomKey& k, KeyCode& out) {
   if (k.meta) return false;
+  bool got = false;
   for (const NamedKey& n : kNamedKeys)
-    if (n.name == k.key) return key_from_press(n.key, 0, k.ctrl, out);
-  if (k.ctrl) {
-    if (char letter = letter_of(k)) return key_from_press(HostKey::Letter, letter, true, out);
-    return false;
+    if (n.name == k.key) got = key_from_press(n.key, 0, k.ctrl, out);
+  if (!got && k.ctrl)
+    if (char letter = letter_of(k)) got = key_from_press(HostKey::Letter, letter, true, out);
+  if (got) {
+    // As in the window, a key press tells whether Shift was held; typed
+    // text does not.
+    out.shift = k.shift;
+    return true;
   }
   // A printable character arrives as a one-character key name.
-  if (k.key.size() == 1) return key_from_text(static_cast<unsigned char>(k.key[0]), false, k.left_alt, out);
+  if (!k.ctrl && k.key.size() == 1)
+    return key_from_text(static_cast<unsigned char>(k.key[0]), false, k.left_alt, out);
   return false;
 }
 

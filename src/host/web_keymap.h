@@ -14,6 +14,7 @@ struct DomKey {
   bool ctrl = false;
   bool left_alt = false;  // the left Alt key is held (AltGr may still type text)
   bool meta = false;      // the browser's own shortcuts (Cmd) are left to it
+  bool shift = false;
 };
 
 // What a key press gives the program: a key code, or false when it gives

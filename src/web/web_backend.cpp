@@ -16,6 +16,7 @@
 
 #include "host/frame.h"
 #include "host/keys.h"
+#include "host/live_view.h"
 #include "host/mouse_driver.h"
 #include "host/web_keymap.h"
 
@@ -68,7 +69,22 @@ EM_JS(void, web_put_frame, (const std::uint8_t* rgba), {
   if (!Module.tessaroContext) Module.tessaroContext = canvas.getContext('2d', {alpha : false});
   var data = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4);
   Module.tessaroContext.putImageData(new ImageData(data, 640, 480), 0, 0);
-  if (Module.onFrame) Module.onFrame();
+});
+
+// The live view: whether the page has room for it beside the screen, and
+// its picture (shown by the page, which also hides it).
+EM_JS(int, web_live_wanted, (), { return Module.liveWanted ? 1 : 0; });
+
+EM_JS(void, web_put_live, (const std::uint8_t* rgba), {
+  var canvas = document.getElementById('live');
+  if (!canvas) return;
+  var data = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4);
+  canvas.getContext('2d', {alpha : false}).putImageData(new ImageData(data, 640, 480), 0, 0);
+  if (Module.showLive) Module.showLive(true);
+});
+
+EM_JS(void, web_hide_live, (), {
+  if (Module.showLive) Module.showLive(false);
 });
 
 // The screen pixel under a point of the page, clamped to the screen, as
@@ -110,6 +126,8 @@ constexpr long kSettleReads = 256;
 // quick click must not come and go between two reads of the program).
 constexpr double kMinButtonHoldMs = 30;
 constexpr long kMinButtonReads = 2000;
+// The live view follows the picture at most this often while it changes.
+constexpr double kLiveIntervalMs = 30;
 
 struct Event {
   enum Kind { kMove, kButtons, kKey } kind;
@@ -145,6 +163,10 @@ class WebBackend : public Backend {
     }
     if (++quiet_reads_ < kSettleReads) return;
     present_if_changed();
+    if (quiet_reads_ == kSettleReads) web_mark_settled();
+    // Only a waiting program's picture is followed: a busy one (a
+    // stereogram run) keeps the whole of its time.
+    show_live();
     if (button_held_back()) {
       // The program has read the button state often enough; let the rest
       // of the hold pass in the browser's hands.
@@ -153,9 +175,8 @@ class WebBackend : public Backend {
       wait(static_cast<int>(std::clamp(left, 1.0, kMinButtonHoldMs)), false);
       return;
     }
-    if (quiet_reads_ == kSettleReads) web_mark_settled();
     settled_ = true;
-    wait(kIdleWaitMs, true);
+    wait(live_pending() ? static_cast<int>(kLiveIntervalMs) : kIdleWaitMs, true);
     settled_ = false;
   }
 
@@ -166,7 +187,7 @@ class WebBackend : public Backend {
 
   // For the page and its tests: the program waits for input with every
   // event handed over and the screen shown as it is.
-  bool settled() const { return settled_ && queue_.empty() && !frame_changed(); }
+  bool settled() const { return settled_ && queue_.empty() && !frame_changed() && !live_pending(); }
 
  private:
   void listen() {
@@ -236,7 +257,7 @@ class WebBackend : public Backend {
     std::string_view code = e.code;
     if (code == "AltLeft") left_alt_ = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (type != EMSCRIPTEN_EVENT_KEYDOWN || !open_) return false;
-    DomKey k{e.key, code, e.ctrlKey != 0, left_alt_, e.metaKey != 0};
+    DomKey k{e.key, code, e.ctrlKey != 0, left_alt_, e.metaKey != 0, e.shiftKey != 0};
     if (is_fullscreen_key(k, e.altKey != 0)) {
       if (!e.repeat) web_toggle_fullscreen();
       return true;
@@ -286,17 +307,46 @@ class WebBackend : public Backend {
     if (open_ && frame_changed()) present();
   }
 
-  void present() {
-    shown_generation_ = frame_generation();
-    shown_pointer_ = pointer_generation();
-    std::copy_n(frame_pixels(), frame_.size(), frame_.begin());
-    composite_pointer(pointer(), frame_.data());
+  // The live view is open in the program and the page has room for it,
+  // and what it shows is older than the picture.
+  bool live_pending() const {
+    return live_view_open() && web_live_wanted() && frame_generation() != live_generation_;
+  }
+
+  void show_live() {
+    bool wanted = live_view_open() && web_live_wanted();
+    if (!wanted) {
+      if (live_shown_) web_hide_live();
+      live_shown_ = false;
+      live_generation_ = ~std::uint64_t{0};
+      return;
+    }
+    double now = emscripten_get_now();
+    if (frame_generation() == live_generation_ || now - last_live_ < kLiveIntervalMs) return;
+    live_generation_ = frame_generation();
+    last_live_ = now;
+    if (!render_live_view(live_.data())) return;
+    fill_rgba(live_.data());
+    web_put_live(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
+    live_shown_ = true;
+  }
+
+  // Palette indices to canvas pixels in rgba_, through the frame's colours.
+  void fill_rgba(const std::uint8_t* indices) {
     std::array<std::uint32_t, 16> rgba{};  // little-endian bytes R, G, B, A
     FrameColors colors = frame_colors();
     for (int i = 0; i < 16; ++i)
       rgba[i] =
           0xFF000000u | (std::uint32_t{colors[i].b} << 16) | (std::uint32_t{colors[i].g} << 8) | colors[i].r;
-    for (std::size_t i = 0; i < frame_.size(); ++i) rgba_[i] = rgba[frame_[i] & 15];
+    for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = rgba[indices[i] & 15];
+  }
+
+  void present() {
+    shown_generation_ = frame_generation();
+    shown_pointer_ = pointer_generation();
+    std::copy_n(frame_pixels(), frame_.size(), frame_.begin());
+    composite_pointer(pointer(), frame_.data());
+    fill_rgba(frame_.data());
     web_put_frame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
   }
 
@@ -311,6 +361,10 @@ class WebBackend : public Backend {
   long reads_since_button_ = kMinButtonReads;
   long quiet_reads_ = 0;
   std::uint64_t shown_generation_ = ~std::uint64_t{0}, shown_pointer_ = ~std::uint64_t{0};
+  bool live_shown_ = false;
+  std::uint64_t live_generation_ = ~std::uint64_t{0};
+  double last_live_ = -1e9;
+  std::vector<std::uint8_t> live_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
   std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kFrameWidth * kFrameHeight);
 };

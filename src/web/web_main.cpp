@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/app.h"
+#include "app/live.h"
 #include "host/host.h"
 #include "web/web_backend.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   // the files the program saves could not be read back; give it the usual.
   umask(022);
   host::install_backend(host::make_web_backend());
+  // The page shows the live view beside the screen from the start (where
+  // it is wide enough); F2 closes and opens it as in the window.
+  tessaro::toggle_live_view();
   int status = tessaro::tessaro_main(argc, argv);
   web_program_ended(status);
   return status;

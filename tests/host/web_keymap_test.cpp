@@ -53,6 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DomCase{"non_ascii", {"\xc3\xa9", "KeyE"}, false, 0, false}),
     [](const ::testing::TestParamInfo<DomCase>& info) { return std::string(info.param.name); });
 
+TEST(DomKeys, AKeyPressSaysWhetherShiftWasHeldTypedTextDoesNot) {
+  host::KeyCode k;
+  ASSERT_TRUE(host::key_from_dom({"Z", "KeyZ", true, false, false, true}, k));
+  EXPECT_EQ(k.code, 26);
+  EXPECT_TRUE(k.shift);
+  ASSERT_TRUE(host::key_from_dom({"z", "KeyZ", true}, k));
+  EXPECT_FALSE(k.shift);
+  ASSERT_TRUE(host::key_from_dom({"Z", "KeyZ", false, false, false, true}, k));
+  EXPECT_EQ(k.code, 'Z');
+  EXPECT_FALSE(k.shift);
+}
+
 TEST(DomKeys, AltEnterSwitchesFullScreen) {
   EXPECT_TRUE(host::is_fullscreen_key({"Enter", "Enter"}, true));
   EXPECT_FALSE(host::is_fullscreen_key({"Enter", "Enter"}, false));

@@ -69,7 +69,7 @@ function parseScript(text) {
       case 'click': s.button = w[1]; s.x = +w[2]; s.y = +w[3]; break;
       case 'key': s.name = w[1]; break;
       case 'wait': s.n = w[1] ? +w[1] : 1; break;
-      case 'shot': s.file = w[1]; break;
+      case 'shot': s.live = w[1] === 'live'; s.file = s.live ? w[2] : w[1]; break;
       default: throw new Error('line ' + (i + 1) + ': the browser cannot play "' + w[0] + '"');
     }
     steps.push(s);
@@ -217,23 +217,24 @@ class Page {
       case 'key': await this.key(step.name); break;
       case 'type': for (const c of step.text) { await this.page.keyboard.press(c); await this.settle(); } break;
       case 'wait': break;
-      case 'shot': await this.settle(); await onShot(step.file, await this.screen()); break;
+      case 'shot': await this.settle(); await onShot(step.file, await this.screen(step.live ? 'live' : 'screen')); break;
       default: throw new Error('cannot play ' + step.op);
     }
     await this.settle();
   }
 
-  // The canvas as RGB bytes, and where the pointer is drawn on it.
-  async screen() {
-    return this.page.evaluate(() => {
-      const c = document.getElementById('screen');
+  // A canvas (the screen, or the live view) as RGB bytes, and where the
+  // pointer is drawn on the screen.
+  async screen(id = 'screen') {
+    return this.page.evaluate((id) => {
+      const c = document.getElementById(id);
       const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
       const rgb = new Uint8Array(640 * 480 * 3);
       for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }
       let s = '';
       for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
-      return { rgb: btoa(s), pointer: window.tessaro.pointerBox() };
-    }).then((r) => ({ rgb: Buffer.from(r.rgb, 'base64'), pointer: r.pointer }));
+      return { rgb: btoa(s), pointer: id === 'screen' ? window.tessaro.pointerBox() : { visible: false } };
+    }, id).then((r) => ({ rgb: Buffer.from(r.rgb, 'base64'), pointer: r.pointer }));
   }
 
   async close() { if (this.page) await this.page.close().catch(() => {}); }

@@ -282,6 +282,27 @@ async function stereogramTime(browser, url) {
   await page.close();
 }
 
+// The live view beside the screen shows what the script runner's live
+// view shows (there F2 opens it; on the page it is open from the start),
+// and F2 hides it and shows it again.
+async function liveView(browser, url) {
+  const draw = fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0]
+    .replace(/^shot .*$/gm, '');
+  const script = draw + 'shot live live.png\n';
+  const native = nativeShots(script.replace('key ESC\n', 'key ESC\nkey F2\n') + 'key ESC\nkey Y\n');
+  const page = await new h.Page(browser, url).open();
+  await playInPage(page, script, async (file, screen) => {
+    const c = h.compareScreens(h.readPalettePng(path.join(native.dir, file)), screen);
+    check('the live view shows what the script runner\'s live view shows', c.diffs.length === 0, describeDiffs(c));
+  });
+  await page.play({ op: 'key', name: 'F2' });
+  const hidden = !(await page.page.evaluate(() => window.tessaro.liveShown()));
+  await page.play({ op: 'key', name: 'F2' });
+  const shown = await page.page.evaluate(() => window.tessaro.liveShown());
+  check('F2 hides the live view and shows it again', hidden && shown);
+  await page.close();
+}
+
 // Alt+Enter switches full screen and back without reaching the program;
 // a file dropped on the screen is placed as one opened.
 async function pageControls(browser, url) {
@@ -323,7 +344,7 @@ async function pageControls(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
-    for (const t of [sameScreens, openedFiles, savedFiles, pageControls, idleCpu, stereogramTime]) {
+    for (const t of [sameScreens, liveView, openedFiles, savedFiles, pageControls, idleCpu, stereogramTime]) {
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
