@@ -1,5 +1,6 @@
 // Internal state of the graphics device, shared by its implementation files
-// (graphics.cpp and text.cpp). Nothing outside src/screen includes this.
+// (device.cpp, lines.cpp, fills.cpp, text.cpp, image.cpp). Nothing outside
+// src/screen includes this.
 #pragma once
 
 #include <array>

@@ -48,8 +48,6 @@ void supercolor_update(std::int16_t column[], std::int16_t colorandage[], std::i
 
 // A column of the element's position wrapped into the strip 0..65.
 int wrap_strip_column(int column);
-// Palette index of a Super Color colour code 0..4.
-int supercolor_index(int code);
 
 // Builds output rows 479 up to 15 from depth rows 466 up to 2. After each
 // finished row, after_row (if given) is called with the row; when it

@@ -10,8 +10,6 @@ extern std::int16_t RDSType;
 
 void Okay(int background);
 int GetRDStype();
-void SuperColorPattern();
-void putit(int column, int colorcode, int row);
 void GetNewCol(std::int16_t& colorandage);
 
 void SaveRDS(int kindoffset);

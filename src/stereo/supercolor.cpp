@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "draw/primitives.h"
-#include "screen/graphics.h"
 #include "stereo/generator.h"
 #include "stereo/random.h"
 #include "stereo/stereo.h"
@@ -26,17 +24,9 @@ int wrap_strip_column(int column) {
   return column;
 }
 
-int supercolor_index(int code) {
-  return kCodeIndex[code];
-}
-
 void GetNewCol(std::int16_t& colorandage) {
   int v = rds_random(7);
   colorandage = static_cast<std::int16_t>(v <= 4 ? v : v - 5);
-}
-
-void putit(int column, int colorcode, int row) {
-  putpixel(wrap_strip_column(column), row, supercolor_index(colorcode));
 }
 
 void supercolor_update(std::int16_t column[], std::int16_t colorandage[], std::int16_t step[], int e) {
@@ -76,19 +66,6 @@ void supercolor_strip(RdsPicture pic) {
     for (int e = 0; e < kElements; ++e) {
       pic[y][wrap_strip_column(column[e])] = kCodeIndex[colorandage[e] % 5];
       supercolor_update(column, colorandage, step, e);
-    }
-  }
-}
-
-void SuperColorPattern() {
-  // Computed in memory and put on the screen: the same dots as drawing the
-  // ground and each element's dot in turn.
-  static RdsPicture pic;
-  supercolor_strip(pic);
-  fillbox(0, kFirstOutputRow, kStripWidth - 1, kLastOutputRow, kGround);
-  for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) {
-    for (int x = 0; x < kStripWidth; ++x) {
-      if (pic[y][x] != kGround) putpixel(x, y, pic[y][x]);
     }
   }
 }

@@ -16,13 +16,6 @@ int instr(const char* text, char c) {
   return p ? static_cast<int>(p - text) : -1;
 }
 
-int Chk(std::FILE* stream, const char* pattern) {
-  int differs = 0;
-  for (const char* p = pattern; *p != 0; ++p)
-    if (std::getc(stream) != *p - '0') differs = 1;  // EOF (-1) never matches
-  return differs;
-}
-
 void showfname() {
   // A name longer than the field (a deep start-up directory) is cut at the
   // field's edges: drawn unclipped it would run out of the window, and

@@ -1,7 +1,6 @@
 // The file name entry and the I/O messages of the file dialogs.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "workspace/globals.h"
@@ -19,7 +18,6 @@ inline constexpr int kFnameFieldLeft = 178, kFnameFieldTop = 240, kFnameFieldRig
                      kFnameFieldBottom = 248;
 void showfname();
 int iostat(const char* message);
-int Chk(std::FILE* stream, const char* pattern);
 int instr(const char* text, char c);  // index of the first c, or -1
 
 // `fname` + ".TGA"; room for the longest name plus the extension.

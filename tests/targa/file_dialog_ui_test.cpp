@@ -18,25 +18,3 @@ TEST(Instr, FindsTheFirstPlaceAndNeverTheTerminator) {
   for (const Case& c : cases) EXPECT_EQ(instr(c.text, c.c), c.place) << c.text << " " << int(c.c);
   EXPECT_EQ(std::string(kFnameChars).size(), 45u);
 }
-
-TEST(Chk, ComparesDigitsWithBytesAndReadsThemAll) {
-  struct Case {
-    std::string bytes;
-    const char* pattern;
-    int result;
-    long consumed;
-  } cases[] = {
-      {std::string("\0\0\3", 3), "00", 0, 2},
-      {std::string("\1\0\3", 3), "00", 1, 2},
-      {std::string("\0\1\0\0", 4), "0000", 1, 4},  // reads on after a difference
-      {std::string("\2\5", 2), "25", 0, 2},
-      {std::string("\0", 1), "00", 1, 1},  // the end never matches
-      {"", "", 0, 0},
-  };
-  for (const Case& c : cases) {
-    std::FILE* f = tgatest::stream_of(c.bytes);
-    EXPECT_EQ(Chk(f, c.pattern), c.result) << c.pattern;
-    EXPECT_EQ(std::ftell(f), c.consumed) << c.pattern;
-    std::fclose(f);
-  }
-}
