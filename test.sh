@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tessaro, checks the format and runs
-# clang-tidy over src/, then runs the whole test suite:
+# Installs what is missing, builds Tessaro and runs the whole test suite
+# (with the include-layer, format and clang-tidy checks):
 # once in the normal build and once with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with a short fuzzing run of the Targa reader
 # in between.
@@ -9,8 +9,6 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 
 scripts/setup.sh build
-scripts/check_format.sh
-scripts/tidy.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
 scripts/web_test.sh build
 

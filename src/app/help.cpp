@@ -75,7 +75,8 @@ constexpr int kRowHeight = 11;
 constexpr int kLeft = 8;
 
 void fill(std::uint8_t* out, int x1, int y1, int x2, int y2, std::uint8_t c) {
-  for (int y = y1; y <= y2; ++y) std::memset(out + y * kW + x1, c, static_cast<std::size_t>(x2 - x1 + 1));
+  const int width = x2 - x1 + 1;
+  for (int y = y1; y <= y2; ++y) std::memset(out + y * kW + x1, c, static_cast<std::size_t>(width));
 }
 
 void text(std::uint8_t* out, int x, int y, std::uint8_t c, const char* s) {

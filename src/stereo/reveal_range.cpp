@@ -54,6 +54,7 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   const int lo = std::max(2, peak / 2 + 1), hi = std::min(w - 1, peak * 3 / 2);
   std::vector<float> found;
   std::vector<float> row(static_cast<std::size_t>(w));
+  const auto inner_lo = static_cast<float>(lo + 1), inner_hi = static_cast<float>(hi - 1);
   for (int k = 0; k < rows; k += std::max(1, rows / 16)) {
     const int y = static_cast<int>((k + 0.5) * h / rows);
     detail::decode_rows(img, lo, hi, y, y + 1, row.data());
@@ -61,7 +62,7 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
     // and not at the ends of the range, where strays gather.
     for (int x = hi / 2 + 1; x < w - hi / 2 - 1; ++x) {
       const float s = row[static_cast<std::size_t>(x)];
-      if (s > lo + 1 && s < hi - 1) found.push_back(s);
+      if (s > inner_lo && s < inner_hi) found.push_back(s);
     }
   }
   if (found.size() < 16) return {0, 0};
