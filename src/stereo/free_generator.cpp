@@ -90,15 +90,39 @@ const FreeParams& checked(const FreeParams& p, const DepthMap16& d) {
   return p;
 }
 
-void put_rgb(std::uint32_t c, std::uint8_t* out) {
-  out[0] = static_cast<std::uint8_t>(c >> 16);
-  out[1] = static_cast<std::uint8_t>(c >> 8);
-  out[2] = static_cast<std::uint8_t>(c);
+// Output pixel writers, one per row format.
+struct PutRgb {
+  static constexpr int kBytes = 3;
+  static void put(int r, int g, int b, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>(r);
+    out[1] = static_cast<std::uint8_t>(g);
+    out[2] = static_cast<std::uint8_t>(b);
+  }
+};
+struct PutBgr {
+  static constexpr int kBytes = 3;
+  static void put(int r, int g, int b, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>(b);
+    out[1] = static_cast<std::uint8_t>(g);
+    out[2] = static_cast<std::uint8_t>(r);
+  }
+};
+struct PutGrey {
+  static constexpr int kBytes = 1;
+  // Luminance weights that sum to 256, so grey stays exactly grey.
+  static void put(int r, int g, int b, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>((77 * r + 150 * g + 29 * b) >> 8);
+  }
+};
+
+template <class Put>
+void put_packed(std::uint32_t c, std::uint8_t* out) {
+  Put::put(static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255), out);
 }
 
 // Black discs one far separation apart on white, centred on the picture.
-void guide_row(const FreeParams& p, int band, int y, std::uint8_t* rgb) {
-  std::fill(rgb, rgb + 3 * p.width, std::uint8_t{255});
+void guide_row(const FreeParams& p, int band, int y, std::uint8_t* out, int bytes) {
+  std::fill(out, out + bytes * p.width, std::uint8_t{255});
   const int top = p.guides == Guides::kTop ? 0 : p.height - band;
   const double cy = top + band / 2.0, r = guide_diameter(p) / 2.0;
   const double dy = y + 0.5 - cy;
@@ -107,7 +131,7 @@ void guide_row(const FreeParams& p, int band, int y, std::uint8_t* rgb) {
   for (double cx : {p.width / 2.0 - p.far_separation / 2, p.width / 2.0 + p.far_separation / 2}) {
     const int x0 = std::max(0, static_cast<int>(std::ceil(cx - half - 0.5)));
     const int x1 = std::min(p.width - 1, static_cast<int>(std::floor(cx + half - 0.5)));
-    for (int x = x0; x <= x1; ++x) rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = 0;
+    std::fill(out + bytes * x0, out + bytes * (x1 + 1), std::uint8_t{0});
   }
 }
 
@@ -147,9 +171,10 @@ void blend_texture(const TextureSource& texture, int y, int n, const int* anchor
   }
 }
 
-void filter_down(const std::uint32_t* pix, int width, int k, std::uint8_t* rgb) {
+template <class Put>
+void filter_down(const std::uint32_t* pix, int width, int k, std::uint8_t* out) {
   if (k == 1) {
-    for (int x = 0; x < width; ++x) put_rgb(pix[x], rgb + 3 * x);
+    for (int x = 0; x < width; ++x) put_packed<Put>(pix[x], out + Put::kBytes * x);
     return;
   }
   const std::uint32_t h = static_cast<std::uint32_t>(k) / 2;
@@ -161,16 +186,15 @@ void filter_down(const std::uint32_t* pix, int width, int k, std::uint8_t* rgb) 
       g += (q[j] >> 8) & 255;
       b += q[j] & 255;
     }
-    rgb[3 * x] = static_cast<std::uint8_t>((r + h) / k);
-    rgb[3 * x + 1] = static_cast<std::uint8_t>((g + h) / k);
-    rgb[3 * x + 2] = static_cast<std::uint8_t>((b + h) / k);
+    Put::put(static_cast<int>((r + h) / k), static_cast<int>((g + h) / k), static_cast<int>((b + h) / k),
+             out + Put::kBytes * x);
   }
 }
 
 // The colours of one linked row: fresh samples from the pattern, the rest
 // copied along the links (or blended from the texture), filtered down.
-template <class Colour>
-void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, std::uint8_t* rgb) {
+template <class Put, class Colour>
+void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, std::uint8_t* out) {
   const FreeParams& p = m.params;
   const int n = m.n;
   const int* link = s.link.data();
@@ -188,7 +212,7 @@ void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, 
       for (int i = n - 1; i >= 0; --i) {
         const std::uint32_t c = link[i] == i ? colour(i) : pix[link[i]];
         pix[i] = c;
-        put_rgb(c, rgb + 3 * i);
+        put_packed<Put>(c, out + Put::kBytes * i);
       }
       return;
     } else {
@@ -205,7 +229,7 @@ void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, 
       for (int i = strip; i < n; ++i) pix[i] = pix[link[i]];
     }
   }
-  filter_down(pix, p.width, p.oversample, rgb);
+  filter_down<Put>(pix, p.width, p.oversample, out);
 }
 
 }  // namespace
@@ -221,11 +245,15 @@ const FreeParams& FreeGenerator::params() const {
 }
 
 void FreeGenerator::render_row(int y, std::uint8_t* rgb) const {
+  render_row(y, rgb, RowFormat::kRgb);
+}
+
+void FreeGenerator::render_row(int y, std::uint8_t* out, RowFormat format) const {
   const Impl& m = *impl_;
   const FreeParams& p = m.params;
   if (y < 0 || y >= p.height) return;
   if (m.band > 0 && (p.guides == Guides::kTop ? y < m.band : y >= p.height - m.band)) {
-    guide_row(p, m.band, y, rgb);
+    guide_row(p, m.band, y, out, format == RowFormat::kGrey ? 1 : 3);
     return;
   }
   const int n = m.n;
@@ -241,8 +269,19 @@ void FreeGenerator::render_row(int y, std::uint8_t* rgb) const {
     RowRandom random(p.seed, y, kLeftLinks);
     link_left(sep, n, m.strip, random, link, anchor);
   }
-  m.pattern.with_row(y, sized(s.dots, p.width),
-                     [&](const auto& colour) { colour_row(m, y, colour, s, rgb); });
+  m.pattern.with_row(y, sized(s.dots, p.width), [&](const auto& colour) {
+    switch (format) {
+      case RowFormat::kRgb:
+        colour_row<PutRgb>(m, y, colour, s, out);
+        return;
+      case RowFormat::kBgr:
+        colour_row<PutBgr>(m, y, colour, s, out);
+        return;
+      case RowFormat::kGrey:
+        colour_row<PutGrey>(m, y, colour, s, out);
+        return;
+    }
+  });
 }
 
 }  // namespace stereo

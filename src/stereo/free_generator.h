@@ -38,6 +38,7 @@ enum class Linking { kSymmetric, kLeft };
 // Random-dot kinds: Tessaro's four plus grey and full-colour noise; or a picture.
 enum class PatternKind { kBlackWhite, k4Color, k16Color, kSuperColor, kGrey, kColour, kPicture };
 enum class Guides { kNone, kTop, kBottom };
+enum class RowFormat { kRgb, kBgr, kGrey };
 
 // Bounds checked by check_params.
 inline constexpr int kMaxFreeSide = 32768;  // output width or height in pixels
@@ -105,6 +106,9 @@ class FreeGenerator {
   // the row depends only on params, depth and y (per-row seeding), never on the
   // order or the thread rows are rendered in.
   void render_row(int y, std::uint8_t* rgb) const;
+  // The same in the byte order a file wants: BGR (Targa) or one grey byte
+  // per pixel (luminance; exact for the black and white and grey dots).
+  void render_row(int y, std::uint8_t* out, RowFormat format) const;
   const FreeParams& params() const;
 
  private:

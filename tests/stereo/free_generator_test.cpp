@@ -379,3 +379,37 @@ TEST(FreeTexture, ObjectsKeepTheirColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file byte orders are the RGB row rearranged: BGR reversed, grey the
+// luminance (for black and white dots, the dots themselves).
+TEST(FreeRowFormats, BgrAndGreyAreTheRgbRow) {
+  for (PatternKind kind : {PatternKind::kBlackWhite, PatternKind::k16Color}) {
+    for (int k : {1, 3}) {
+      FreeParams p = params(200, 40, 40, 30);
+      p.pattern = kind;
+      p.oversample = k;
+      p.guides = Guides::kTop;
+      const FreeGenerator g(p, freetest::scene(200, 40));
+      std::vector<std::uint8_t> rgb(600), bgr(600), grey(200);
+      for (int y = 0; y < 40; ++y) {
+        g.render_row(y, rgb.data());
+        g.render_row(y, bgr.data(), RowFormat::kBgr);
+        g.render_row(y, grey.data(), RowFormat::kGrey);
+        for (int x = 0; x < 200; ++x) {
+          const int r = rgb[3 * x], gr = rgb[3 * x + 1], b = rgb[3 * x + 2];
+          ASSERT_EQ(bgr[3 * x], b);
+          ASSERT_EQ(bgr[3 * x + 1], gr);
+          ASSERT_EQ(bgr[3 * x + 2], r);
+          ASSERT_EQ(grey[x], (77 * r + 150 * gr + 29 * b) >> 8);
+          if (kind == PatternKind::kBlackWhite) {
+            ASSERT_EQ(grey[x], r);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
