@@ -118,8 +118,19 @@ async function sameScreens(browser, url) {
   const page = await new h.Page(browser, url).open();
   console.log('figure  navigation to the title panel: ' + page.navigatedToTitleMs.toFixed(0) + ' ms');
   await playInPage(page, script, async (file, screen) => {
-    const c = h.compareScreens(h.readPalettePng(path.join(native.dir, file)), screen);
+    const shot = h.readPalettePng(path.join(native.dir, file));
+    const c = h.compareScreens(shot, screen);
     check('same screen as the script runner: ' + file, c.diffs.length === 0, describeDiffs(c));
+    if (file === 'start.png') {
+      // The crosshair over the empty drawing area: the program's own
+      // pointer is drawn into the canvas.
+      const p = screen.pointer;
+      let drawn = 0;
+      for (let y = p.y; y < p.y + 16; y++)
+        for (let x = p.x; x < p.x + 16; x++)
+          if (screen.rgb.subarray(3 * (y * 640 + x), 3 * (y * 640 + x) + 3).join() !== shot.palette[shot.index[y * 640 + x]].join()) drawn++;
+      check('the program\'s pointer is drawn on the canvas', p.visible && drawn > 0, drawn + ' pixels');
+    }
   });
   check('the program ended after ESC Y', await page.page.evaluate(() => window.tessaro.ended()));
   check('no errors on the page', page.errors.length === 0, page.errors.join('; '));
@@ -272,13 +283,19 @@ async function stereogramTime(browser, url) {
   };
   const nativeMs = runs('key RETURN\nkey x\nkey N\n') - runs('key ESC\n');
   const page = await new h.Page(browser, url).open();
-  await playInPage(page, toInvert, async () => {});
   await page.page.evaluate(() => document.addEventListener('keydown', (e) => { window.__keyAt = e.timeStamp; }, true));
-  await page.page.keyboard.press('Enter');
-  await page.settle();
-  const pageMs = await page.page.evaluate(() => window.Module.settledAt - window.__keyAt);
-  console.log('figure  Black/White stereogram: ' + pageMs.toFixed(0) + ' ms in the page (until it waits again), ' +
-              nativeMs.toFixed(0) + ' ms native (script runner)');
+  const times = [];
+  await playInPage(page, draw, async () => {});
+  for (let i = 0; i < 5; i++) {
+    await playInPage(page, icon(47, 207) + 'key N\nkey RETURN\n', async () => {});
+    await page.page.keyboard.press('Enter');
+    await page.settle();
+    times.push(await page.page.evaluate(() => window.Module.settledAt - window.__keyAt));
+    await playInPage(page, 'key x\nkey N\n', async () => {});
+  }
+  const median = [...times].sort((a, b) => a - b)[2];
+  console.log('figure  Black/White stereogram: ' + median.toFixed(0) + ' ms in the page (median of 5, the first ' +
+              times[0].toFixed(0) + ' ms), ' + nativeMs.toFixed(0) + ' ms native (script runner, median of 7)');
   await page.close();
 }
 
