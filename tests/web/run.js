@@ -138,18 +138,18 @@ async function sameScreens(browser, url) {
 }
 
 // A file opened through the page's file input loads as the native program
-// loads the same picture.
+// loads the same file (a PNG there by its own reader, as NAME.PNG).
 async function openedFiles(browser, url) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-open-'));
   const rings = ringsFixture(300, 200);
   const cases = [
-    { file: 'Rings picture.png', bytes: rings.png, programName: 'RINGSPIC', nativeTga: rings.tga },
-    { file: 'bands.tga', bytes: bandsTarga(640, 500), programName: 'BANDS', nativeTga: null },
+    { file: 'Rings picture.png', bytes: rings.png, programName: 'RINGSPIC', nativeName: 'RINGSPIC.PNG', placed: rings.tga },
+    { file: 'bands.tga', bytes: bandsTarga(640, 500), programName: 'BANDS', nativeName: 'BANDS.TGA' },
   ];
   for (const c of cases) {
     fs.writeFileSync(path.join(tmp, c.file), c.bytes);
     const nativeDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-native-'));
-    fs.writeFileSync(path.join(nativeDir, c.programName + '.TGA'), c.nativeTga || c.bytes);
+    fs.writeFileSync(path.join(nativeDir, c.nativeName), c.bytes);
     const script = loadScript(c.programName) + 'key ESC\nkey Y\n';
     const native = h.runNative(nativeBinary, script, nativeDir);
     if (native.status !== 0) { check('open ' + c.file, false, 'native run: ' + native.stderr); continue; }
@@ -160,6 +160,8 @@ async function openedFiles(browser, url) {
                                     c.programName + '.TGA');
     const said = await page.page.$eval('#open-result', (e) => e.textContent);
     check('open ' + c.file + ': the page names it ' + c.programName, said.includes(c.programName + '.TGA'), said);
+    const placed = Buffer.from(await page.page.evaluate((n) => window.tessaro.readFile(n), c.programName + '.TGA'));
+    check('open ' + c.file + ': placed as the Targa file of its pixels', Buffer.compare(placed, c.placed || c.bytes) === 0);
     await page.page.focus('#screen');
     await playInPage(page, script, async (file, screen) => {
       const d = h.compareScreens(h.readPalettePng(path.join(nativeDir, file)), screen);
