@@ -40,6 +40,10 @@ struct PngImage {
 // colour type is reported as an error.
 PngImage read_png(const std::filesystem::path& path);
 
+// Writes img as an 8-bit palette PNG (up to 256 palette entries). Returns
+// "" on success, else what went wrong.
+std::string write_png(const std::filesystem::path& path, const PngImage& img);
+
 // Saves the framebuffer of the device as it is now (for eyeballing what a
 // unit test drew). Returns false on failure.
 bool save_framebuffer_png(const std::filesystem::path& path);

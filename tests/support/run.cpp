@@ -20,8 +20,6 @@ extern char** environ;
 
 namespace support {
 
-namespace {
-
 std::string current_test_name() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
@@ -37,8 +35,6 @@ std::filesystem::path temp_base() {
   if (const char* t = std::getenv("TESSARO_TEST_TMP"); t && *t) return t;
   return std::filesystem::temp_directory_path();
 }
-
-}  // namespace
 
 TempDir::TempDir() {
   std::filesystem::path base = temp_base();

@@ -33,6 +33,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Where the temporary directories go ($TESSARO_TEST_TMP or the system's),
+// and the running test's "Suite.Name" made fit for a file name.
+std::filesystem::path temp_base();
+std::string current_test_name();
+
 struct RunOptions {
   std::string binary;  // default: the tessaro program of this build
   std::vector<std::string> args;
