@@ -15,18 +15,12 @@
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
+#include "workspace/swap.h"
 #include "workspace/window.h"
 
 namespace tessaro {
 
 namespace {
-
-void closeswapfile() {
-  if (swpfle == nullptr) return;
-  std::fclose(swpfle);
-  swpfle = nullptr;
-  std::remove(kSwapFileName);
-}
 
 // The normal end; also what the host runs when the window is closed or the
 // program is told to stop.
@@ -65,7 +59,7 @@ int tessaro_main(int argc, char** argv) {
     return 1;
   }
 
-  swpfle = std::fopen(kSwapFileName, "w+b");
+  swpfle = openswapfile();
   if (swpfle == nullptr) {
     std::printf("Can't open SWAP-file!\n");
     return 1;

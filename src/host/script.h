@@ -15,6 +15,7 @@ enum class Op {
   Shot,     // text = PNG path; a = 1 for the live view
   Busy,     // a = N: the next action is taken at the N-th read from now
   Wait,     // a waiting read that does nothing
+  Await,    // text = a path: hold the program until that file exists
 };
 
 struct Action {

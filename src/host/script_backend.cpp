@@ -4,6 +4,8 @@
 // every machine and never sleeps in real time.
 #include "host/script_backend.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +72,8 @@ class ScriptBackend : public Backend {
 
   void take(const script::Action& a) {
     if (trace_) {
-      static const char* const kNames[] = {"move", "press", "release", "key", "shot", "busy", "wait"};
+      static const char* const kNames[] = {"move", "press", "release", "key",
+                                           "shot", "busy",  "wait",    "await"};
       std::fprintf(stderr, "script line %d: %s %d %d %s\n", a.line, kNames[static_cast<int>(a.op)], a.a, a.b,
                    a.text.c_str());
     }
@@ -97,6 +100,9 @@ class ScriptBackend : public Backend {
         }
         break;
       }
+      case script::Op::Await:
+        await_file(a);
+        break;
       case script::Op::Busy:  // consumed by start_countdown
       case script::Op::Wait:
         break;
@@ -111,6 +117,21 @@ class ScriptBackend : public Backend {
       return false;
     }
     return write_palette_png(path, live.data(), kFrameWidth, kFrameHeight, frame_colors(), error);
+  }
+
+  // The one step that takes real time: it lets a test hold the program at
+  // a known point (two programs in one directory, a signal at a known
+  // moment). A signal that arrives meanwhile is acted on as at any read.
+  static void await_file(const script::Action& a) {
+    constexpr int kLimitMs = 120000;
+    for (int waited = 0; access(a.text.c_str(), F_OK) != 0; waited += 2) {
+      if (take_quit_signal()) request_quit();
+      if (waited >= kLimitMs) {
+        std::string why = "script line " + std::to_string(a.line) + ": " + a.text + " did not appear";
+        abort_run(why.c_str());
+      }
+      usleep(2000);
+    }
   }
 
   std::vector<script::Action> actions_;

@@ -115,6 +115,9 @@ class LineParser {
       if (args == 1 && (!integer(w[1], n) || n < 1 || n > kMaxRepeat))
         return "wait: N must be 1.." + std::to_string(kMaxRepeat);
       for (int i = 0; i < n; ++i) add(Op::Wait, 0, 0);
+    } else if (step == "await") {
+      if (auto e = want(1, "await FILE"); !e.empty()) return e;
+      add(Op::Await, 0, 0, std::string(w[1]));
     } else if (step == "shot") {
       if (args == 2 && w[1] == "live") {
         add(Op::Shot, 1, 0, std::string(w[2]));

@@ -22,8 +22,10 @@ extern char fname[kFnameSize];  // current file name, no extension
 inline constexpr int kBitmapSize = 24478;
 extern unsigned char* bitmap;
 
-// The swap file RDS_SWAP.DAT, open for the whole run.
+// The swap file, open for the whole run: a file of this run alone, named
+// kSwapFileName + "." + eight random letters and digits when it is made
+// and unlinked at once (see workspace/swap.h).
 extern std::FILE* swpfle;
-inline constexpr const char* kSwapFileName = "RDS_SWAP.DAT";
+inline constexpr const char* kSwapFileName = "RDS_SWAP";
 
 }  // namespace tessaro

@@ -1,9 +1,17 @@
-// The drawing area's backup in the swap file during a stereogram run: six
-// bands of 572 columns from offset 0, each an image block of the device.
+// The work file, and the drawing area's backup in it during a stereogram
+// run: six bands of 572 columns from offset 0, each an image block of the
+// device.
 #include "workspace/swap.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "draw/primitives.h"
 #include "geometry/geometry.h"
@@ -27,7 +35,55 @@ constexpr Band kBands[6] = {
 constexpr int kLeft = geometry::kAreaLeft;
 constexpr int kRight = geometry::kAreaRight;
 
+// The name of the work file while it still has one (unlinking failed).
+std::string g_swap_name;
+
+unsigned long long random_bits() {
+  unsigned long long bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    static unsigned long long counter = 0;
+    bits = static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull ^
+           static_cast<unsigned long long>(std::time(nullptr)) ^ (++counter << 40) ^
+           reinterpret_cast<unsigned long long>(&counter);
+  }
+  return bits;
+}
+
 }  // namespace
+
+std::FILE* openswapfile() {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = kSwapFileName;
+    name += '.';
+    unsigned long long bits = random_bits();
+    for (int i = 0; i < 8; ++i, bits /= 36) name += kDigits[bits % 36];
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // someone else's name (or a planted link): another one
+      return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "w+b");
+    if (f == nullptr) {
+      close(fd);
+      unlink(name.c_str());
+      return nullptr;
+    }
+    // Without a name nobody can reach it; where the file system cannot
+    // unlink an open file, the name goes at the end of the run instead.
+    if (unlink(name.c_str()) != 0) g_swap_name = name;
+    return f;
+  }
+  return nullptr;
+}
+
+void closeswapfile() {
+  if (swpfle == nullptr) return;
+  std::fclose(swpfle);
+  swpfle = nullptr;
+  if (!g_swap_name.empty()) unlink(g_swap_name.c_str());
+  g_swap_name.clear();
+}
 
 int BackupScreen() {
   showstatus("Backing up image, please wait...");

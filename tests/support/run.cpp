@@ -120,6 +120,7 @@ RunResult run_program(const RunOptions& o) {
     _exit(127);
   }
   setpgid(pid, pid);
+  if (o.started) o.started(pid);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);

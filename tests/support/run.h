@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@ struct RunOptions {
   std::vector<std::string> unset_env;                    // removed from ours
   std::string stdin_text;                                // fed to standard input
   int timeout_s = 60;
+  std::function<void(int pid)> started;  // called once the program runs
 };
 
 struct RunResult {

@@ -125,7 +125,6 @@ TEST_F(XServer, EscapeThenYQuitsNormally) {
   std::string window = wait_for_window();
   EXPECT_FALSE(window.empty()) << "no window titled Tessaro appeared";
   if (!window.empty()) {
-    EXPECT_TRUE(dir.exists("RDS_SWAP.DAT"));  // the program is running
     for (const char* key : {"Escape", "Escape", "y"}) {
       std::this_thread::sleep_for(300ms);
       xdotool({"key", "--window", window, key});
