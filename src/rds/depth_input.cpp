@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "rds/targa_levels.h"
+#include "targa/input_file.h"
 #include "targa/png_reader.h"
 #include "targa/reader.h"
 
@@ -64,20 +65,26 @@ bool read_targa_levels(std::FILE* f, long long file_size, AreaLevels levels, std
 
 bool read_depth_map(const std::string& path, int background, AreaLevels levels, std::string& error) {
   std::memset(levels, background, sizeof(AreaLevels));
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
+  // Opened without waiting and checked as opened: a FIFO or device is
+  // refused, and the file read is the file checked.
+  std::FILE* opened = nullptr;
+  switch (tessaro::open_input_file(path.c_str(), opened)) {
+    case tessaro::InputOpen::kOk:
+      break;
+    case tessaro::InputOpen::kNotRegular:
+      error = "not a regular file";
+      return false;
+    case tessaro::InputOpen::kCannotOpen:
+      error = std::string("cannot open: ") + std::strerror(errno);
+      return false;
+  }
+  File f(opened);
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) != 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  struct stat st {};
-  if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  if (is_png(f.get())) {
-    f.reset();
-    return tessaro::read_png_levels(path, levels, kAreaWidth, kAreaHeight, error);
-  }
+  if (is_png(f.get())) return tessaro::read_png_levels(f.get(), levels, kAreaWidth, kAreaHeight, error);
   return read_targa_levels(f.get(), st.st_size, levels, error);
 }
 

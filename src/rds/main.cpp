@@ -60,11 +60,13 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
     }
     return true;
   }
-  switch (tessaro::safe_write_file(name.c_str(), bytes, size)) {
+  tessaro::SafeOpenProblem problem{};
+  int error_number = 0;
+  switch (tessaro::safe_write_file(name.c_str(), bytes, size, &problem, &error_number)) {
     case tessaro::kSaveOk:
       return true;
     case tessaro::kSaveCannotOpen:
-      error = name + ": cannot create the file (is the directory there and writable?)";
+      error = name + ": cannot write there: " + tessaro::safe_open_problem_text(problem, error_number);
       return false;
     default:
       error = name + ": writing failed (disk full or file too large?); nothing was replaced";

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "targa/input_file.h"
+#include "targa/picture_limits.h"
 #include "targa/picture_reader.h"
 #include "targa/reader.h"
 
@@ -15,12 +17,22 @@ namespace tessaro {
 
 namespace {
 
+// What libpng said: its error, and whether a warning on the way named a
+// picture beyond the size limit (libpng then fails with "Invalid IHDR data").
+struct PngMessages {
+  std::string error;
+  bool too_large = false;
+};
+
 void png_error_fn(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error) *error = message;
+  auto* said = static_cast<PngMessages*>(png_get_error_ptr(png));
+  if (said) said->error = message;
   png_longjmp(png, 1);
 }
-void png_warning_fn(png_structp, png_const_charp) {}
+void png_warning_fn(png_structp png, png_const_charp message) {
+  auto* said = static_cast<PngMessages*>(png_get_error_ptr(png));
+  if (said && std::strstr(message, "exceeds user limit") != nullptr) said->too_large = true;
+}
 
 struct PngReader {
   png_structp png = nullptr;
@@ -28,31 +40,63 @@ struct PngReader {
   ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// The most a depth map's chunks can need: a palette and its transparency
+// are under 1 KiB; IDAT chunks are bounded by libpng from the image size.
+constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+constexpr png_uint_32 kMaxCachedChunks = 16;
+
+// What every read of a file sets before it looks at the file.
+void set_limits(png_structp png) {
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxCachedChunks);
+  // Text, colour profiles, gamma and the rest change no depth: all
+  // ancillary chunks but the transparency are skipped, never stored.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+}
+
+std::string png_failure(const PngMessages& said) {
+  if (said.too_large)
+    return "picture too large: more than " + std::to_string(kMaxPictureSide) + " pixels wide or high";
+  return "damaged or truncated PNG file: " + said.error;
+}
+
 }  // namespace
 
 bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
                      std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot open: " + std::string(std::strerror(errno));
-    return false;
+  std::FILE* f = nullptr;
+  switch (open_input_file(path.c_str(), f)) {
+    case InputOpen::kOk:
+      break;
+    case InputOpen::kNotRegular:
+      error = "not a regular file";
+      return false;
+    case InputOpen::kCannotOpen:
+      error = "cannot open: " + std::string(std::strerror(errno));
+      return false;
   }
-  std::string png_message;
+  const bool ok = read_png_levels(f, levels, area_width, area_height, error);
+  std::fclose(f);
+  return ok;
+}
+
+bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area_height, std::string& error) {
+  PngMessages png_message;
   PngReader r;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, png_error_fn, png_warning_fn);
   if (r.png) r.info = png_create_info_struct(r.png);
   if (!r.png || !r.info) {
-    std::fclose(f);
     error = "out of memory";
     return false;
   }
   std::vector<png_byte> row;
   if (setjmp(png_jmpbuf(r.png))) {
-    std::fclose(f);
-    error = "damaged or truncated PNG file: " + png_message;
+    error = png_failure(png_message);
     return false;
   }
   png_init_io(r.png, f);
+  set_limits(r.png);
   png_read_info(r.png, r.info);
   const png_uint_32 width = png_get_image_width(r.png, r.info);
   const png_uint_32 height = png_get_image_height(r.png, r.info);
@@ -64,16 +108,17 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
   png_set_strip_16(r.png);  // keeps the high byte
   png_set_strip_alpha(r.png);
   if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE) {
-    std::fclose(f);
     error = "interlaced PNG files are not supported";
     return false;
   }
   png_read_update_info(r.png, r.info);
   const int channels = png_get_channels(r.png, r.info);
   row.resize(png_get_rowbytes(r.png, r.info));
-  for (png_uint_32 y = 0; y < height; ++y) {
+  // Rows below the area are never used: reading stops above them.
+  const png_uint_32 used_rows =
+      height < static_cast<png_uint_32>(area_height) ? height : static_cast<png_uint_32>(area_height);
+  for (png_uint_32 y = 0; y < used_rows; ++y) {
     png_read_row(r.png, row.data(), nullptr);
-    if (y >= static_cast<png_uint_32>(area_height)) continue;
     const png_uint_32 n =
         width < static_cast<png_uint_32>(area_width) ? width : static_cast<png_uint_32>(area_width);
     for (png_uint_32 x = 0; x < n; ++x) {
@@ -83,8 +128,7 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
       levels[y * area_width + x] = static_cast<std::int8_t>(tga_level(value));
     }
   }
-  png_read_end(r.png, nullptr);
-  std::fclose(f);
+  if (used_rows == height) png_read_end(r.png, nullptr);
   return true;
 }
 
@@ -93,7 +137,7 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
 namespace targa {
 
 bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
-  std::string message;
+  tessaro::PngMessages message;
   tessaro::PngReader r;
   r.png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, tessaro::png_error_fn, tessaro::png_warning_fn);
@@ -102,13 +146,13 @@ bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
     error = "out of memory";
     return false;
   }
-  // No chunk a picture needs is anywhere near this large; a header that
+  // No chunk a picture needs is anywhere near the limit; a header that
   // claims more is refused before anything is allocated for it.
-  png_set_chunk_malloc_max(r.png, 8u << 20);
+  tessaro::set_limits(r.png);
   std::vector<png_byte> bytes;
   std::vector<std::uint16_t> row;
   if (setjmp(png_jmpbuf(r.png))) {
-    error = "damaged or truncated PNG file: " + message;
+    error = tessaro::png_failure(message);
     return false;
   }
   png_init_io(r.png, in);

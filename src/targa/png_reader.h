@@ -15,8 +15,15 @@ namespace tessaro {
 // cell of `levels` (area_width x area_height, row-major); what lies outside
 // is cut off and cells it does not reach keep their value. False with a
 // message in `error` when the file cannot be read.
+//
+// Hostile files cost little: pictures beyond kMaxPictureSide are refused
+// before decoding, ancillary chunks are skipped unread, chunk sizes are
+// capped, and only the rows that reach the area are decoded (damage below
+// them goes unnoticed). Peak memory is one row beyond libpng's own state.
 bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
                      std::string& error);
+// The same from an open stream at the start of the file (not closed here).
+bool read_png_levels(std::FILE* in, std::int8_t* levels, int area_width, int area_height, std::string& error);
 
 }  // namespace tessaro
 

@@ -73,9 +73,98 @@ TgaPlacement tga_fit_box(int xspan, int yspan, int width, int height) {
   return p;
 }
 
+namespace {
+
+// The bytes left in a seekable stream from where it stands, or -1.
+long long bytes_left(std::FILE* in) {
+  const long here = std::ftell(in);
+  if (here < 0 || std::fseek(in, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(in);
+  if (std::fseek(in, here, SEEK_SET) != 0 || end < here) return -1;
+  return end - here;
+}
+
+// For each of `cells` buffer cells (rows or columns), the last file index
+// in reading order whose block covers it; -1 where none does. `at(i)` is
+// the first cell of index i's block, `step` how many more it covers.
+template <typename At>
+std::vector<long> last_cover(long count, int cells, int step, At at) {
+  std::vector<long> last(static_cast<std::size_t>(cells), -1);
+  for (long i = 0; i < count; ++i) {
+    const long first = at(i);
+    if (first >= cells) continue;
+    const long stop = std::min(first + step, static_cast<long>(cells) - 1);
+    for (long c = std::max(first, 0L); c <= stop; ++c) last[static_cast<std::size_t>(c)] = i;
+  }
+  return last;
+}
+
+std::vector<long> used(std::vector<long> last) {
+  std::sort(last.begin(), last.end());
+  last.erase(std::unique(last.begin(), last.end()), last.end());
+  if (!last.empty() && last.front() < 0) last.erase(last.begin());
+  return last;
+}
+
+// A cell ends up with the level of the last file pixel, in reading order,
+// whose block covers it: that is the pixel of the last row covering the
+// cell's row and, in it, the last column covering its column. So from a
+// stream that can seek only those rows and columns need to be read (at most
+// one per cell row and column), however large the picture; what lies past
+// the end of the data reads as level 0 as it does for a stream read through.
+bool read_used_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, const Canvas& cv) {
+  const long long avail = bytes_left(in);
+  if (avail < 0) return false;
+  const long w = h.width;
+  const long rows = h.height;
+  const bool top = tga_top_to_bottom(h);
+  const bool colour = h.image_type == kTgaTypeTrueColor;
+  const long bpp = colour ? 3 : 1;
+  const long long start = std::ftell(in);
+  const std::vector<long> row_list = used(last_cover(
+      rows, cv.height, place.ystep, [&](long r) { return place_y(place, top ? r : rows - 1 - r); }));
+  const std::vector<long> col_list =
+      used(last_cover(w, cv.width, place.xstep, [&](long c) { return place_x(place, c); }));
+  // Whatever is read, the stream ends up past the picture, as if read through.
+  const long long picture = static_cast<long long>(w) * rows * bpp;
+  const long past = static_cast<long>(start + std::min(picture, avail));
+  if (row_list.empty() || col_list.empty()) {
+    std::fseek(in, past, SEEK_SET);
+    return true;
+  }
+  const long first_col = col_list.front();
+  const long span = col_list.back() - first_col + 1;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(span * bpp));
+  for (long r : row_list) {
+    const long y = place_y(place, top ? r : rows - 1 - r);
+    const long long offset = (static_cast<long long>(r) * w + first_col) * bpp;
+    long got = 0;
+    if (offset < avail && std::fseek(in, static_cast<long>(start + offset), SEEK_SET) == 0)
+      got = static_cast<long>(std::fread(bytes.data(), 1, bytes.size(), in));
+    const auto byte = [&](long i) {
+      return i < got ? static_cast<int>(bytes[static_cast<std::size_t>(i)]) : EOF;
+    };
+    for (long c : col_list) {
+      const long i = (c - first_col) * bpp;
+      int level = 0;  // a pixel wholly past the end
+      if (i < got)
+        level =
+            tga_level(colour ? tga_color_value(byte(i), byte(i + 1), byte(i + 2)) : tga_grey_value(byte(i)));
+      const long x = place_x(place, c);
+      fill(cv, x, y, x + place.xstep, y + place.ystep, level);
+    }
+  }
+  std::fseek(in, past, SEEK_SET);
+  return true;
+}
+
+}  // namespace
+
 void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, std::int8_t* levels,
                      int width, int height) {
   const Canvas cv{levels, width, height};
+  if (h.width == 0 || h.height == 0) return;
+  if (read_used_levels(in, h, place, cv)) return;
   const long w = h.width;
   const long rows = h.height;
   const bool top = tga_top_to_bottom(h);

@@ -11,16 +11,32 @@ namespace tessaro {
 
 inline constexpr int kSafePathSize = 4096;
 
+// Why safe_open failed.
+enum class SafeOpenProblem {
+  kNone,
+  kIsDirectory,     // the name is a directory
+  kNotRegularFile,  // a device, FIFO or socket
+  kNoDirectory,     // the directory the name is in does not exist
+  kNoPermission,    // the file or its directory may not be written
+  kOther,           // errno says what
+};
+
 struct SafeFile {
   std::FILE* stream = nullptr;
   bool failed = false;  // a write went wrong; commit will refuse
+  SafeOpenProblem problem = SafeOpenProblem::kNone;
+  int error_number = 0;  // errno of the failed step, for kOther
   char target[kSafePathSize] = {};
   char temp[kSafePathSize] = {};
 };
 
 // Opens the temporary file for `path` (a host path). False when the file
-// cannot be created there, or an existing target may not be written.
+// cannot be created there, or an existing target may not be written; then
+// `problem` says why. The temporary name is ".NAME.XXXXXX" in the target's
+// directory, NAME cut short where the whole would be too long a file name.
 bool safe_open(SafeFile& f, const char* path);
+// What went wrong, for a message: "is a directory" and the like.
+const char* safe_open_problem_text(SafeOpenProblem problem, int error_number);
 // Appends bytes; remembers a short write for commit.
 void safe_write(SafeFile& f, const void* data, std::size_t size);
 // Flushes, syncs, closes and renames. False (and nothing replaced, no
@@ -32,6 +48,15 @@ void safe_discard(SafeFile& f);
 // Opens, writes the whole buffer and commits: 0 saved, 1 cannot open,
 // 2 writing failed.
 enum { kSaveOk = 0, kSaveCannotOpen = 1, kSaveWriteFailed = 2 };
-int safe_write_file(const char* path, const void* data, std::size_t size);
+// With `problem`, says why a kSaveCannotOpen failed.
+int safe_write_file(const char* path, const void* data, std::size_t size, SafeOpenProblem* problem = nullptr,
+                    int* error_number = nullptr);
+
+// For a command that runs no event loop: SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT remove the temporary file being written, then end the program as
+// the signal would have (an existing target stays as it was). The
+// interactive program does not use this: there a signal only asks the
+// program to end at its next input read.
+void safe_remove_temporary_on_signals();
 
 }  // namespace tessaro
