@@ -22,7 +22,8 @@ class Sink {
       return true;
     }
     if (!tessaro::safe_open(file_, path.c_str())) {
-      error = path + ": cannot create the file (is the directory there and writable?)";
+      error = path +
+              ": cannot write there: " + tessaro::safe_open_problem_text(file_.problem, file_.error_number);
       return false;
     }
     stream_ = file_.stream;

@@ -165,6 +165,7 @@ bool plan_jobs(const rds::Options& opt, std::vector<rds::Job>& jobs, std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  tessaro::safe_remove_temporary_on_signals();
   rds::Options opt;
   std::string error;
   switch (rds::parse_options(argc, argv, opt, error)) {
