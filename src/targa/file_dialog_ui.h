@@ -36,5 +36,6 @@ inline constexpr const char* kMsgCantOpen = "CAN'T OPEN FILE";
 inline constexpr const char* kMsgTypeMismatch = "COLOR DEPTH AND TYPE DON'T MATCH";
 inline constexpr const char* kMsgCantWrite = "CAN'T WRITE FILE";
 inline constexpr const char* kMsgNoPixels = "IMAGE HAS NO PIXELS";
+inline constexpr const char* kMsgNotRegularFile = "NOT A REGULAR FILE";  // a directory, FIFO, device
 
 }  // namespace tessaro

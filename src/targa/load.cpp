@@ -10,6 +10,7 @@
 #include "screen/mouse.h"
 #include "targa/depth_dialogs.h"
 #include "targa/file_dialog_ui.h"
+#include "targa/input_file.h"
 #include "targa/png_fallback.h"
 #include "targa/reader.h"
 #include "workspace/globals.h"
@@ -132,12 +133,17 @@ void loadimage() {
   }
 
   const std::string path = tgahostpath();
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr && errno == ENOENT) in = open_png_as_targa(pnghostpath());  // NAME.PNG then
+  // Never waits: a FIFO or device is refused instead of blocking for ever.
+  std::FILE* in = nullptr;
+  InputOpen opened = open_input_file(path.c_str(), in);
+  if (opened == InputOpen::kCannotOpen && errno == ENOENT) {
+    in = open_png_as_targa(pnghostpath());  // NAME.PNG then
+    if (in != nullptr) opened = InputOpen::kOk;
+  }
   progresspanel(285, "Loading...", 281);
   showstatus("One moment, please...");
-  if (in == nullptr) {
-    iostat(kMsgCantOpen);
+  if (opened != InputOpen::kOk) {
+    iostat(opened == InputOpen::kNotRegular ? kMsgNotRegularFile : kMsgCantOpen);
     closewindow();
     Mshow();
     resetstatus();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "targa/input_file.h"
 #include "targa/png_reader.h"
 #include "targa/targa.h"
 #include "workspace/globals.h"
@@ -21,8 +22,8 @@ std::uint32_t be32(const unsigned char* p) {
 // start like a PNG file.
 bool png_size(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  std::FILE* f = nullptr;  // never waits on a FIFO
+  if (open_input_file(path.c_str(), f) != InputOpen::kOk) return false;
   unsigned char b[24];
   const bool got = std::fread(b, 1, sizeof b, f) == sizeof b;
   std::fclose(f);

@@ -5,6 +5,7 @@
 // runs interleave the same way on any machine.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -196,5 +197,28 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGHUP, SIGQUI
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// LOAD IMAGE of a FIFO says so at once; SIGTERM then (or while a load
+// hung, as it did) ends the program like a normal quit.
+TEST(SpecialFiles, LoadImageOfAFifoIsRefusedAndSigtermStillEndsTheProgram) {
+  support::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "depth.tga").c_str(), 0600), 0);
+  // LOAD IMAGE (left column, bottom row), the name, RETURN, RETURN for 1:1.
+  support::RunOptions o = headless(dir, "script.txt",
+                                   "key RETURN\nmove 15 207\npress left\nwait 200\nrelease left\n"
+                                   "key BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n"
+                                   "key BACKSPACE\nkey BACKSPACE\ntype DEPTH\nkey RETURN\nkey RETURN\n"
+                                   "shot message.png\nawait go\n");
+  std::atomic<int> pid{0};
+  o.started = [&pid](int p) { pid = p; };
+  support::RunResult r;
+  std::thread program([&] { r = support::run_program(o); });
+  const bool answered = appears(dir, "message.png");
+  kill(pid, SIGTERM);
+  program.join();
+  EXPECT_TRUE(answered) << "the load waited on the FIFO";
+  EXPECT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_NE(r.out.find("Tessaro"), std::string::npos) << r.out;
+}
 
 }  // namespace

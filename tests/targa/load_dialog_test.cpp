@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "dialog_fixture.h"
 #include "targa/depth_dialogs.h"
 #include "targa/depthmap.h"
@@ -102,6 +105,21 @@ TEST_F(LoadDialog, RefusedFilesChangeNothing) {
       EXPECT_TRUE(backend.steps.empty()) << c.what;
       backend.steps.clear();
     }
+  }
+}
+
+TEST_F(LoadDialog, SpecialFilesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir->path() / "PIC.TGA").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir->path() / "DIR.TGA");
+  for (const char* name : {"PIC", "DIR"}) {
+    set_fname(name);
+    const Pixels before = snapshot();
+    accept_both();
+    expect_message_then_key("NOT A REGULAR FILE");
+    alarm(60);  // a load that waits on the FIFO ends the test here
+    loadimage();
+    alarm(0);
+    EXPECT_TRUE(same_area(snapshot(), before)) << name;
   }
 }
 
