@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -149,6 +150,7 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
     return FastPng::kFailed;
   };
   std::vector<std::uint8_t> data;
+  data.reserve(static_cast<std::size_t>(file_size));  // the image data is never longer than the file
   for (;;) {
     std::uint8_t chunk[8];
     if (std::fread(chunk, 1, 8, in) != 8) return truncated();
@@ -183,15 +185,18 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   }
 
   std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(raw_size));
-  if (!d) {
+  // Not zeroed: the inflater fills every byte.
+  std::unique_ptr<std::uint8_t[]> raw_buffer(new (std::nothrow)
+                                                 std::uint8_t[static_cast<std::size_t>(raw_size)]);
+  std::uint8_t* const raw = raw_buffer.get();
+  if (!d || !raw) {
     error = "out of memory";
     return FastPng::kFailed;
   }
   std::size_t got = 0;
-  const libdeflate_result r =
-      libdeflate_zlib_decompress(d.get(), data.data(), data.size(), raw.data(), raw.size(), &got);
-  if (r != LIBDEFLATE_SUCCESS || got != raw.size()) {
+  const libdeflate_result r = libdeflate_zlib_decompress(d.get(), data.data(), data.size(), raw,
+                                                         static_cast<std::size_t>(raw_size), &got);
+  if (r != LIBDEFLATE_SUCCESS || got != static_cast<std::size_t>(raw_size)) {
     error = r == LIBDEFLATE_SHORT_OUTPUT ? "damaged or truncated PNG file: its image data stops short"
                                          : "damaged PNG file: its image data cannot be decompressed";
     return FastPng::kFailed;
@@ -206,9 +211,7 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
     }
   }
   const std::vector<std::uint8_t> zeros(row_bytes, 0);
-  const auto line = [&](std::uint32_t y) {
-    return raw.data() + static_cast<std::size_t>(y) * (row_bytes + 1) + 1;
-  };
+  const auto line = [&](std::uint32_t y) { return raw + static_cast<std::size_t>(y) * (row_bytes + 1) + 1; };
   const auto prior = [&](std::uint32_t y) { return y == 0 ? zeros.data() : line(y - 1); };
   // Beyond a few threads the wavefront gains little: each still has to
   // wait for the row above.
