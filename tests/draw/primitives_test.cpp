@@ -51,7 +51,7 @@ TEST_F(Primitives, XorFiguresDrawnTwiceVanishAndRestoreState) {
       EXPECT_NE(snapshot(), before) << f.name;
     }
     f.draw();
-    EXPECT_EQ(snapshot(), before) << f.name;
+    EXPECT_SCREEN_EQ(snapshot(), before) << f.name;
   }
 }
 
@@ -66,7 +66,7 @@ TEST_F(Primitives, InvertlineEitherOrderErases) {
     const auto before = snapshot();
     invertline(s.x1, s.y1, s.x2, s.y2);
     invertline(s.x2, s.y2, s.x1, s.y1);
-    EXPECT_EQ(snapshot(), before) << s.x1 << "," << s.y1 << "-" << s.x2 << "," << s.y2;
+    EXPECT_SCREEN_EQ(snapshot(), before) << s.x1 << "," << s.y1 << "-" << s.x2 << "," << s.y2;
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(Primitives, FilleliTakesAbsoluteRadii) {
   const auto pos = snapshot();
   SetUp();
   filleli(100, 100, -10, 7, 5);
-  EXPECT_EQ(snapshot(), pos);
+  EXPECT_SCREEN_EQ(snapshot(), pos);
 }
 
 TEST_F(Primitives, TriangleAndQuadOutlinesReachTheVertices) {
@@ -238,7 +238,7 @@ TEST_F(Primitives, GrprintiFormatsSignedDecimal) {
     ASSERT_GT(nonzero(), 0) << "text drawing works";
     SetUp();
     grprinti(10, 10, c.value);
-    EXPECT_EQ(snapshot(), want) << c.text;
+    EXPECT_SCREEN_EQ(snapshot(), want) << c.text;
   }
   SetUp();
   outtextxy(10, 10, "5");

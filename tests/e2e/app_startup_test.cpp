@@ -7,6 +7,7 @@
 
 #include "support/png.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 #include "version.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(AppScreens, QuitQuestionIgnoresOtherKeysAndNoRestoresThePicture) {
   EXPECT_GT(question.count(273, 170, 368, 177, 15), 0) << "title QUIT PROGRAM";
   EXPECT_EQ(question.count(178, 168, 272, 178, 15), 0) << "nothing left of the title's start";
   EXPECT_GT(question.count(182, 220, 456, 280, 8), 0) << "the question in colour 8";
-  EXPECT_EQ(after.index, before.index) << "N closes the window, picture unchanged";
+  EXPECT_SCREEN_EQ(after, before) << "N closes the window, picture unchanged";
 }
 
 TEST_F(AppScreens, ArrowKeysChangeLevelsAndTools) {
@@ -170,8 +171,9 @@ TEST_F(AppScreens, ClicksOnCellsClearAndRoundLinear) {
   EXPECT_EQ(cleared.count(66, 2, 637, 466, kColor[15]), 572 * 465) << "CLEAR IMAGE at background 15";
   EXPECT_EQ(cleared.at(15, 129), 1) << "FREEHAND still the current tool";
   EXPECT_EQ(cleared.at(47, 161), 3) << "CLEAR IMAGE raised again";
-  EXPECT_EQ(right.index, cleared.index) << "right click on ROUND/LINEAR does nothing";
-  EXPECT_NE(linear.index, cleared.index) << "left click toggles to LINEAR";
+  EXPECT_SCREEN_EQ(right, cleared) << "right click on ROUND/LINEAR does nothing";
+  EXPECT_GT(support::count_differences(support::screen_of(linear), support::screen_of(cleared)), 0)
+      << "left click toggles to LINEAR";
   EXPECT_GT(linear.count(584, 471, 631, 478, 15), 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "support/png.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 
 namespace {
 
@@ -32,11 +33,9 @@ TEST_P(Help, ClosesWithTheScreenExactlyAsItWas) {
   support::PngImage before = support::read_png(dir / "before.png"),
                     help = support::read_png(dir / "help.png"), after = support::read_png(dir / "after.png");
   ASSERT_TRUE(before.ok() && help.ok() && after.ok());
-  EXPECT_EQ(after.index, before.index);
+  EXPECT_SCREEN_EQ(after, before);
   // The page covers the whole screen: the picture, the icons, the status line.
-  int changed = 0;
-  for (std::size_t i = 0; i < help.index.size(); ++i) changed += help.index[i] != before.index[i];
-  EXPECT_GT(changed, 250000);
+  EXPECT_GT(support::count_differences(support::screen_of(help), support::screen_of(before)), 250000);
   EXPECT_EQ(help.count(3, 3, 636, 476, 2) + help.count(3, 3, 636, 476, 15) + help.count(3, 3, 636, 476, 8),
             634 * 474);
   EXPECT_GT(help.count(0, 0, 639, 479, 15), 10000);  // lines of text

@@ -12,6 +12,7 @@
 #include "support/depth_decode.h"
 #include "support/png.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(LiveView, LeavesTheScreenTheStereogramAndTheFilesAlone) {
   ASSERT_EQ(a.exit_status, 0) << support::describe(a);
   ASSERT_EQ(b.exit_status, 0) << support::describe(b);
   for (const char* name : {"main.png", "rds.png", "after.png"})
-    EXPECT_EQ(shot(with, name).index, shot(without, name).index) << name;
+    EXPECT_SCREEN_EQ(shot(with, name), shot(without, name)) << name;
   std::set<std::string> files_with, files_without;
   for (const auto& e : std::filesystem::directory_iterator(with.path()))
     files_with.insert(e.path().filename());
@@ -131,8 +132,8 @@ TEST(LiveView, WhatDidNotChangeStaysStill) {
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   support::PngImage l1 = shot(dir, "l1.png"), l2 = shot(dir, "l2.png");
   for (int y = 0; y < 480; ++y) {
-    int differ = 0;
-    for (int x = 0; x < 640; ++x) differ += l1.at(x, y) != l2.at(x, y);
+    const int differ = support::count_differences(support::screen_of(l1), support::screen_of(l2),
+                                                  support::ScreenPart({0, y, 639, y}));
     if (y >= 300 + 13 && y <= 330 + 13)
       EXPECT_GT(differ, 0) << "row " << y;
     else
@@ -164,7 +165,7 @@ TEST(LiveView, StaysWhileTheHelpPageIsUp) {
   support::RunResult r = support::run_script(
       dir, kBoxAndEllipse + "key F2\nshot live before.png\nkey F1\nshot live help.png\nkey x\n" + kEnd);
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
-  EXPECT_EQ(shot(dir, "help.png").index, shot(dir, "before.png").index);
+  EXPECT_SCREEN_EQ(shot(dir, "help.png"), shot(dir, "before.png"));
 }
 
 TEST(LiveView, F2AgainClosesIt) {

@@ -9,6 +9,7 @@
 #include "host/png_writer.h"
 #include "support/png.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_P(PngFallback, GivesTheScreenOfTheSameTargaPicture) {
   support::PngImage want = run(tga_dir, load_script("DEPTH", in_box));
   support::PngImage got = run(png_dir, load_script("DEPTH", in_box));
   ASSERT_TRUE(want.ok() && got.ok()) << want.error << got.error;
-  EXPECT_EQ(got.index, want.index);
+  EXPECT_SCREEN_EQ(got, want);
   // And the picture did arrive: all 16 levels where it lies.
   std::set<int> seen;
   for (int y = 0; y < 200; ++y)
@@ -106,7 +107,7 @@ TEST(PngFallback, ATargaFileOfTheNameComesFirst) {
   pal[3] = {255, 255, 255};
   std::string error;
   ASSERT_TRUE(host::write_palette_png((both / "DEPTH.PNG").string(), idx.data(), 20, 20, pal, error));
-  EXPECT_EQ(run(both, load_script("DEPTH", false)).index, run(tga_only, load_script("DEPTH", false)).index);
+  EXPECT_SCREEN_EQ(run(both, load_script("DEPTH", false)), run(tga_only, load_script("DEPTH", false)));
 }
 
 // A file named .PNG that is no PNG, or is cut short, is refused before
@@ -125,7 +126,7 @@ TEST(PngFallback, AnUnreadablePngChangesNothing) {
     support::PngImage after = run(dir, script);
     support::PngImage was = support::read_png(dir / "before.png");
     ASSERT_TRUE(after.ok() && was.ok());
-    EXPECT_EQ(after.index, was.index);
+    EXPECT_SCREEN_EQ(after, was);
     // The message panel is up before the key: "CAN'T OPEN FILE" drawn in colour 10.
     support::PngImage msg = support::read_png(dir / "message.png");
     EXPECT_GT(msg.count(182, 250, 456, 275, 10), 20);

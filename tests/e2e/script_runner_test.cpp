@@ -7,6 +7,7 @@
 #include "support/case_name.h"
 #include "support/png.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(ScriptRunner, TheSameScriptGivesTheSameScreens) {
   ASSERT_TRUE(a.ok()) << a.error;
   EXPECT_EQ(a.width, 640);
   EXPECT_EQ(a.height, 480);
-  EXPECT_EQ(a.index, b.index);
+  EXPECT_SCREEN_EQ(a, b);
   EXPECT_EQ(a.palette, b.palette);
 }
 

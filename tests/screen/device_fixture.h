@@ -10,6 +10,7 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "support/device.h"
+#include "support/screen_assert.h"
 
 class DeviceTest : public ::testing::Test {
  protected:

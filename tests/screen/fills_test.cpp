@@ -193,7 +193,7 @@ TEST_F(Fills, FillellipseZeroAndNegativeRadii) {
   const auto pos = snapshot();
   SetUp();
   fillellipse(100, 100, -10, -7);
-  EXPECT_EQ(snapshot(), pos);
+  EXPECT_SCREEN_EQ(snapshot(), pos);
 }
 
 TEST_F(Fills, FullPiesliceIsTheCircleOfFillellipse) {
@@ -205,7 +205,7 @@ TEST_F(Fills, FullPiesliceIsTheCircleOfFillellipse) {
   setcolor(3);
   setfillstyle(LTSLASH_FILL, 9);
   pieslice(300, 200, 0, 360, 40);
-  EXPECT_EQ(snapshot(), circle);
+  EXPECT_SCREEN_EQ(snapshot(), circle);
 }
 
 TEST_F(Fills, QuarterPiesliceStaysInItsQuadrant) {
@@ -253,7 +253,7 @@ TEST_F(Fills, FloodfillSeedOnBorderOrOutsideDoesNothing) {
   floodfill(5, 5, static_cast<int>(getpixel(5, 5)));
   floodfill(-1, 5, 0);
   floodfill(5, 101, 0);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }
 
 TEST_F(Fills, FloodfillStopsAtViewportEdge) {

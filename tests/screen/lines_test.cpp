@@ -51,7 +51,7 @@ TEST_F(Lines, XorTwiceRestoresEveryXorOperation) {
       EXPECT_NE(snapshot(), before);
     }
   }
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }
 
 TEST_F(Lines, XorRectangleInvertsEachOutlinePixelOnce) {

@@ -166,6 +166,6 @@ TEST_F(TextRender, TextIsItsCharactersSideBySide) {
       x += textwidth(s);
     }
     EXPECT_EQ(x - 10, textwidth(text.c_str())) << where(font, 2);
-    EXPECT_EQ(snapshot(), whole) << where(font, 2);
+    EXPECT_SCREEN_EQ(snapshot(), whole) << where(font, 2);
   }
 }

@@ -36,7 +36,7 @@ TEST_F(ExportDialog, OnlyYOrNEndsTheQuestion) {
   SaveRDS(48);
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(start_palette());
-  EXPECT_TRUE(snapshot() == before);
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }
 
 TEST_F(ExportDialog, EscInTheNameWritesNothing) {
@@ -64,7 +64,7 @@ TEST_F(ExportDialog, WritesTheWholeScreenForEveryKind) {
     const std::string got = file("PIC.TGA");
     EXPECT_EQ(got.size(), c.size) << c.kind;
     EXPECT_TRUE(got == want) << "kind " << c.kind << ": the file is not the screen as it was";
-    EXPECT_TRUE(snapshot() == before) << c.kind;
+    EXPECT_SCREEN_EQ(snapshot(), before) << c.kind;
     EXPECT_FALSE(start_palette()) << "the palette is scaled in place";
     EXPECT_EQ(files(), std::vector<std::string>{"PIC.TGA"});
   }

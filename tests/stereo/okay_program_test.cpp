@@ -9,6 +9,7 @@
 #include "stereo/stereo.h"
 #include "support/png.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 #include "workspace/globals.h"
 
 namespace {
@@ -55,9 +56,9 @@ TEST_P(FirstStereogram, SameInEveryRunAndAsComputed) {
     // The depth map back on the screen is the one the picture was made of.
     support::PngImage after = support::read_png(dir / "after.png");
     ASSERT_TRUE(after.ok()) << after.error;
-    EXPECT_EQ(shot.index, computed(after, c.kindoffset, c.invert));
+    EXPECT_SCREEN_EQ(support::screen_of(shot), computed(after, c.kindoffset, c.invert));
   }
-  EXPECT_EQ(shots[0].index, shots[1].index);
+  EXPECT_SCREEN_EQ(shots[0], shots[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,15 +74,6 @@ TEST(OkayProgram, CalcendEndsAfterTheRun) {
   support::RunResult r = support::run_script(dir, script, {"/calcend"});
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_FALSE(dir.exists(kSwapFileName));
-}
-
-// The drawing area after the script, as a flat list.
-std::vector<std::uint8_t> drawing_area(const support::PngImage& shot) {
-  std::vector<std::uint8_t> a;
-  for (int y = 2; y <= 466; ++y) {
-    for (int x = 66; x <= 637; ++x) a.push_back(shot.at(x, y));
-  }
-  return a;
 }
 
 TEST(OkayProgram, EscWhileComputingBringsTheMapBack) {
@@ -101,7 +93,8 @@ TEST(OkayProgram, EscWhileComputingBringsTheMapBack) {
   EXPECT_EQ(r.exit_status, 3) << support::describe(r);
   support::PngImage after = support::read_png(dir / "after.png");
   ASSERT_TRUE(after.ok()) << after.error;
-  EXPECT_EQ(drawing_area(after), drawing_area(map));
+  EXPECT_SCREEN_EQ_IN(support::screen_of(after), support::screen_of(map),
+                      support::ScreenPart(support::kAreaRect));
   EXPECT_EQ(after.at(47, 7), map.at(47, 7)) << "the workspace is back";
 }
 

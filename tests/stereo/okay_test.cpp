@@ -26,12 +26,8 @@ using namespace tessaro;
 
 constexpr long kBackupBytes = 134280;
 
-// The drawing area (66..637, 2..466) of a screen snapshot.
-std::vector<std::uint8_t> area(const std::vector<std::uint8_t>& shot) {
-  std::vector<std::uint8_t> a;
-  for (int y = 2; y <= 466; ++y) a.insert(a.end(), shot.begin() + y * 640 + 66, shot.begin() + y * 640 + 638);
-  return a;
-}
+// The drawing area (66..637, 2..466).
+const support::ScreenPart kArea(support::kAreaRect);
 
 // What the run computes from this screen, from generator state 1.
 std::vector<std::uint8_t> expected_stereogram(const std::vector<std::uint8_t>& before, int kindoffset,
@@ -63,8 +59,8 @@ TEST_F(Screen, NormalRunShowsTheStereogramAndBringsTheMapBack) {
   keys({'n'});  // no export
   Okay(7);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(shown, expected_stereogram(before, kKind4Color, 7));
-  EXPECT_EQ(area(snapshot()), area(before));
+  EXPECT_SCREEN_EQ(shown, expected_stereogram(before, kKind4Color, 7));
+  EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
   EXPECT_TRUE(same_palette_as_start());
   EXPECT_EQ(grabimage, 1);
   EXPECT_EQ(swap_size(), kBackupBytes);
@@ -80,7 +76,7 @@ TEST_F(Screen, ExtendedKeyAfterThePictureDoesNotAnswerTheExport) {
   keys({'N'});
   Okay(7);
   EXPECT_TRUE(keys_used_up()) << "the export question took the scan code";
-  EXPECT_EQ(area(snapshot()), area(before));
+  EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
 }
 
 struct AbortCase {
@@ -101,7 +97,7 @@ TEST_P(EscDuringLinking, FinishesTheRowAndRestores) {
   keys(last);
   Okay(7);  // no further key: an export question would run out of keys
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(area(snapshot()), area(before));
+  EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
   EXPECT_EQ(quit, 0);
   EXPECT_EQ(grabimage, 1);
 }
@@ -148,7 +144,7 @@ TEST_F(Screen, CalcendRunLeavesTheStereogramAndNoBackup) {
   Okay(7);
   EXPECT_EQ(quit, 1);
   EXPECT_EQ(swap_size(), 0);
-  EXPECT_EQ(snapshot(), expected_stereogram(before, kKindSuperColor, 7));
+  EXPECT_SCREEN_EQ(snapshot(), expected_stereogram(before, kKindSuperColor, 7));
 }
 
 struct NoRunCase {
@@ -163,7 +159,7 @@ TEST_P(NoRun, LeavesPictureAndSwapFileAlone) {
   for (const auto& s : GetParam().steps) keys(s);
   Okay(7);
   EXPECT_TRUE(keys_used_up());
-  EXPECT_EQ(area(snapshot()), area(before));
+  EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
   EXPECT_EQ(swap_size(), 0);
   EXPECT_EQ(rds_state, 1u) << "no random number drawn";
 }
@@ -217,18 +213,15 @@ TEST_P(FailedBackup, LeavesThePictureAndSaysSo) {
   keys({13});
   then([&] {
     // The message waits for a key in the status line.
-    status_pixels = 0;
-    for (int y = 471; y <= 478; ++y) {
-      for (int x = 66; x <= 574; ++x) status_pixels += px(x, y) != before[y * 640 + x];
-    }
+    status_pixels = support::count_differences(snapshot(), before, support::ScreenPart({66, 471, 574, 478}));
   });
   keys({'x'});
   Okay(7);
   EXPECT_TRUE(keys_used_up());
   EXPECT_GT(status_pixels, 0) << "no message shown";
   std::vector<std::uint8_t> after = snapshot();
-  EXPECT_EQ(area(after), area(before));
-  EXPECT_EQ(after, before) << "the workspace around the area must stay too";
+  EXPECT_SCREEN_EQ_IN(after, before, kArea);
+  EXPECT_SCREEN_EQ(after, before) << "the workspace around the area must stay too";
   EXPECT_EQ(rds_state, 1u) << "nothing computed";
   EXPECT_EQ(grabimage, 1) << "a grabbed region in the swap file may be damaged";
 }
@@ -256,9 +249,9 @@ TEST_F(Screen, RestoreBringsBackAreaPaletteAndGrabState) {
   rgbpal[3][2] = 0;
   RestoreScreen();
   std::vector<std::uint8_t> after = snapshot();
-  EXPECT_EQ(area(after), area(before));
+  EXPECT_SCREEN_EQ_IN(after, before, kArea);
   // The workspace is drawn anew around it.
-  EXPECT_EQ(after, before);
+  EXPECT_SCREEN_EQ(after, before);
   EXPECT_TRUE(same_palette_as_start());
   EXPECT_EQ(grabimage, 1);
 }

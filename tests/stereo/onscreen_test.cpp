@@ -126,13 +126,7 @@ TEST_P(SameAsOnScreen, EveryPixel) {
   Draws draws;
   in_place(c.kindoffset, c.invert, c.rdsperc, c.background, draws);
   EXPECT_EQ(rds_state, draws.state) << "different number of draws";
-  int differ = 0;
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (pic[y][x] != px(x, y) && ++differ <= 5) ADD_FAILURE() << "differs at " << x << "," << y;
-    }
-  }
-  EXPECT_EQ(differ, 0);
+  EXPECT_SCREEN_EQ(support::snapshot(), support::Pixels(&pic[0][0], &pic[0][0] + sizeof pic));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SameAsOnScreen,

@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "screen/framebuffer.h"
 #include "support/device.h"
+#include "support/screen_assert.h"
 #include "support/step_backend.h"
 
 namespace stereotest {

@@ -70,7 +70,10 @@ Difference compare(const Pixels& a, const Pixels& b, const ScreenPart& part) {
 }
 
 std::string write_pictures(const Pixels& actual, const Pixels& expected, const ScreenPart& part,
-                           const std::vector<Rgb>& colors) {
+                           const std::vector<Rgb>& given_colors) {
+  // Sixteen colours, one per palette index of the screen.
+  std::vector<Rgb> colors = given_colors;
+  colors.resize(geometry::kColors);
   const std::string prefix = failure_picture_prefix();
   PngImage img;
   img.width = kW;
@@ -199,6 +202,15 @@ std::string failure_picture_prefix() {
                                          const Pixels& actual, const Pixels& expected) {
   return compare_screens(std::string(actual_expr) + " vs " + expected_expr, actual, expected, ScreenPart(),
                          screen_colors());
+}
+
+::testing::AssertionResult screens_equal(const char* actual_expr, const char* expected_expr,
+                                         const PngImage& actual, const PngImage& expected) {
+  for (const PngImage* shot : {&actual, &expected})
+    if (!shot->ok()) return ::testing::AssertionFailure() << shot->error;
+  return compare_screens(std::string(actual_expr) + " vs " + expected_expr, screen_of(actual),
+                         screen_of(expected), ScreenPart(),
+                         actual.palette.empty() ? screen_colors() : actual.palette);
 }
 
 ::testing::AssertionResult screens_equal_in(const char* actual_expr, const char* expected_expr,

@@ -49,6 +49,9 @@ Pixels screen_of(const PngImage& shot);
 // Predicate formatters behind the macros below.
 ::testing::AssertionResult screens_equal(const char* actual_expr, const char* expected_expr,
                                          const Pixels& actual, const Pixels& expected);
+// Two shots of the script runner, in the first one's colours.
+::testing::AssertionResult screens_equal(const char* actual_expr, const char* expected_expr,
+                                         const PngImage& actual, const PngImage& expected);
 ::testing::AssertionResult screens_equal_in(const char* actual_expr, const char* expected_expr,
                                             const char* part_expr, const Pixels& actual,
                                             const Pixels& expected, const ScreenPart& part);

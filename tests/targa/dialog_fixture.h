@@ -23,6 +23,7 @@
 #include "screen/mouse.h"
 #include "support/device.h"
 #include "support/run.h"
+#include "support/screen_assert.h"
 #include "support/step_backend.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"

@@ -197,9 +197,7 @@ TEST_F(LoadDialog, ClickWithoutDragTakesTheLastPixel) {
   loadimage();
   const Pixels s = snapshot();
   EXPECT_EQ(px(s, 400, 400), color[15]);
-  int changed = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) changed += s[i] != before[i];
-  EXPECT_EQ(changed, px(before, 400, 400) == color[15] ? 0 : 1);
+  EXPECT_EQ(support::count_differences(s, before), px(before, 400, 400) == color[15] ? 0 : 1);
 }
 
 TEST_F(LoadDialog, EscDuringTheBoxSelectionChangesNothing) {
@@ -249,5 +247,5 @@ TEST_F(LoadDialog, ALongStartNameStaysInsideItsField) {
     host::push_key(27);
   });
   loadimage();
-  EXPECT_TRUE(snapshot() == before);
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }

@@ -127,7 +127,7 @@ TEST_F(GrabTool, AClickWithoutMovingStoresOnePixel) {
   EXPECT_EQ(imageXlength, 1);
   EXPECT_EQ(imageYlength, 1);
   EXPECT_EQ(bytes_difference(swap_contents(), region_bytes(before, 33, 44, 33, 44)), "");
-  EXPECT_EQ(first_difference(snapshot(), before), "");
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }
 
 TEST_F(GrabTool, BothDragDirectionsStoreTheSameRecord) {
@@ -149,7 +149,7 @@ TEST_F(GrabTool, EscDuringTheSelectionStoresNothing) {
   expect_script_used_up();
   EXPECT_EQ(grabimage, 1);
   EXPECT_EQ(bytes_difference(swap_contents(), ""), "");
-  EXPECT_EQ(first_difference(snapshot(), before), "");
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }
 
 struct PasteCase {
@@ -189,7 +189,7 @@ TEST_P(GrabPaste, PastesAtTheReleasePointLeavingTheBackgroundOut) {
       ++drawn;
     }
   ASSERT_GT(drawn, 0);
-  EXPECT_EQ(first_difference(snapshot(), want), "");
+  EXPECT_SCREEN_EQ(snapshot(), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GrabPaste,
@@ -230,7 +230,7 @@ TEST_F(GrabTool, EscBeforeTheReleasePastesNothing) {
   buttons(0);
   tessaro::Grab(kBackground);
   expect_script_used_up();
-  EXPECT_EQ(first_difference(snapshot(), before), "");
+  EXPECT_SCREEN_EQ(snapshot(), before);
   EXPECT_EQ(grabimage, 0);
 }
 
@@ -251,7 +251,7 @@ TEST_F(GrabTool, AShortRecordPastesOnlyWhatWasRead) {
     if (v == tessaro::color[kBackground]) continue;
     want[static_cast<std::size_t>(202 + i / 20) * screen::kWidth + 266 + i % 20] = v;
   }
-  EXPECT_EQ(first_difference(snapshot(), want), "");
+  EXPECT_SCREEN_EQ(snapshot(), want);
   // The file can be used again.
   EXPECT_EQ(std::ferror(swpfle), 0);
 }
@@ -283,13 +283,9 @@ TEST_F(GrabTool, AFailedWriteStoresNothingAndSaysSo) {
   EXPECT_EQ(grabimage, 1);
   ASSERT_EQ(backend.shots.size(), 1u);
   const Screen& message = backend.shots[0];
-  int changed = 0;
-  for (int y = 471; y <= 478; ++y)
-    for (int x = 65; x <= 574; ++x) changed += at(message, x, y) != at(before, x, y);
-  EXPECT_GT(changed, 0) << "no message in the status line";
-  const Screen after = snapshot();
-  for (int y = 2; y <= 466; ++y)
-    for (int x = 66; x <= 637; ++x) ASSERT_EQ(at(after, x, y), at(before, x, y)) << x << "," << y;
+  EXPECT_GT(support::count_differences(message, before, support::ScreenPart({65, 471, 574, 478})), 0)
+      << "no message in the status line";
+  EXPECT_SCREEN_EQ_IN(snapshot(), before, support::ScreenPart(support::kAreaRect));
 }
 
 TEST_F(GrabTool, AfterTheScreenIsRestoredTheNextUseSelects) {

@@ -16,6 +16,7 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "support/device.h"
+#include "support/screen_assert.h"
 #include "support/step_backend.h"
 #include "tools/input.h"
 #include "tools/tools.h"
@@ -31,16 +32,6 @@ using Screen = support::Pixels;
 using support::snapshot;
 inline std::uint8_t at(const Screen& s, int x, int y) {
   return support::pixel(s, x, y);
-}
-
-// "" when the screens are equal, else where they first differ.
-inline std::string first_difference(const Screen& got, const Screen& want) {
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
-      if (at(got, x, y) != at(want, x, y))
-        return "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(at(got, x, y)) +
-               " instead of " + std::to_string(at(want, x, y));
-  return "";
 }
 
 // "" when the byte strings are equal, else their sizes and first difference.

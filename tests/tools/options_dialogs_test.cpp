@@ -51,7 +51,7 @@ TEST_F(OptionDialog, ToolsWithoutOptionsOpenNoDialog) {
     const Screen before = snapshot();
     host::push_key('Y');
     tessaro::adjustpaintingtool(tool);
-    EXPECT_EQ(first_difference(snapshot(), before), "") << "tool " << tool;
+    EXPECT_SCREEN_EQ(snapshot(), before) << "tool " << tool;
     EXPECT_TRUE(host::key_waiting()) << "tool " << tool << " read a key";
     host::clear_keys();
   }

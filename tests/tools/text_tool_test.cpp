@@ -54,26 +54,11 @@ Screen expected_text(const std::string& text, int font, int size, int thickness,
   return out;
 }
 
-// Counts the pixels of the drawing area that differ between two screens.
-int area_differences(const Screen& a, const Screen& b) {
-  int n = 0;
-  for (int y = 2; y <= 466; ++y)
-    for (int x = 66; x <= 637; ++x) n += at(a, x, y) != at(b, x, y);
-  return n;
-}
-
-// Everything outside the drawing area except the status line, which the
-// tool writes the typed text into.
-int outside_differences(const Screen& a, const Screen& b) {
-  int n = 0;
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
-      const bool area = x >= 66 && x <= 637 && y >= 2 && y <= 466;
-      const bool status = x >= 64 && x <= 575 && y >= 470;
-      if (!area && !status) n += at(a, x, y) != at(b, x, y);
-    }
-  return n;
-}
+// The drawing area, and everything outside it except the status line,
+// which the tool writes the typed text into.
+const support::ScreenPart kArea(support::kAreaRect);
+const support::ScreenPart kOutside =
+    support::ScreenPart().except(support::kAreaRect).except({64, 470, 575, 479});
 
 class TextTool : public ModalToolTest {
  protected:
@@ -113,15 +98,15 @@ TEST_P(TextPlacement, DrawsTheThickenedTextFromThePressPoint) {
   set_options(c.size, c.font, c.thickness);
   const int ink = tessaro::color[c.buttons == 1 ? kForeground : kBackground];
   const Screen want = expected_text(c.text, c.font, c.size, c.thickness, c.px, c.py, ink);
-  ASSERT_GT(area_differences(want, snapshot()), 0) << "the expected text is empty";
+  ASSERT_GT(support::count_differences(want, snapshot(), kArea), 0) << "the expected text is empty";
 
   for (const char ch : std::string(c.text)) keys.push_back(static_cast<unsigned char>(ch));
   keys.push_back(13);
   const Screen before = snapshot();
   run_text(c.buttons, c.px, c.py);
   const Screen got = snapshot();
-  EXPECT_EQ(area_differences(want, got), 0);
-  EXPECT_EQ(outside_differences(before, got), 0);
+  EXPECT_SCREEN_EQ_IN(got, want, kArea);
+  EXPECT_SCREEN_EQ_IN(got, before, kOutside);
   // The text style is back at the default font, size 0 (8 x 8 cells).
   EXPECT_EQ(textwidth("W"), 8);
   EXPECT_EQ(textheight("W"), 8);
@@ -162,7 +147,7 @@ TEST_P(TextKeys, TypedKeysMakeTheText) {
   const Screen want = expected_text(c.text, DEFAULT_FONT, 0, 0, 100, 100, tessaro::color[kForeground]);
   keys = c.keys;
   run_text(1, 100, 100);
-  EXPECT_EQ(area_differences(want, snapshot()), 0);
+  EXPECT_SCREEN_EQ_IN(snapshot(), want, kArea);
 }
 
 std::vector<int> repeat(int code, int n, std::vector<int> tail) {
@@ -211,9 +196,9 @@ TEST_F(TextTool, TextRunningPastTheAreaIsClipped) {
   const Screen before = snapshot();
   run_text(1, 600, 440);
   const Screen got = snapshot();
-  EXPECT_EQ(outside_differences(before, got), 0);
-  EXPECT_EQ(area_differences(want, got), 0);
-  EXPECT_GT(area_differences(before, got), 0);
+  EXPECT_SCREEN_EQ_IN(got, before, kOutside);
+  EXPECT_SCREEN_EQ_IN(got, want, kArea);
+  EXPECT_GT(support::count_differences(got, before, kArea), 0);
 }
 
 }  // namespace

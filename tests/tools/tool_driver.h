@@ -21,6 +21,7 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "support/device.h"
+#include "support/screen_assert.h"
 #include "support/step_backend.h"
 #include "tools/input.h"
 #include "tools/tools.h"

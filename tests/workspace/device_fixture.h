@@ -13,6 +13,7 @@
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "support/device.h"
+#include "support/screen_assert.h"
 #include "support/step_backend.h"
 
 namespace wstest {

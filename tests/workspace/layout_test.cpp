@@ -159,7 +159,7 @@ TEST_F(Layout, ShowstatusCentresOnTheScreenMiddle) {
     const auto expected = status_reference(c.x, c.text);
     fillbox(65, 471, 574, 478, 9);
     tessaro::showstatus(c.text);
-    EXPECT_TRUE(snapshot() == expected) << c.text;
+    EXPECT_SCREEN_EQ(snapshot(), expected) << c.text;
     EXPECT_EQ(getcolor(), 15);
   }
   tessaro::showstatus("");
@@ -195,7 +195,7 @@ TEST_F(Layout, ShowrndlinFollowsRound) {
     fillbox(578, 471, 638, 478, 6);
     tessaro::round = static_cast<std::int16_t>(c.value);
     tessaro::showrndlin();
-    EXPECT_TRUE(snapshot() == expected) << c.value;
+    EXPECT_SCREEN_EQ(snapshot(), expected) << c.value;
   }
   tessaro::round = 1;
 }
@@ -256,7 +256,7 @@ TEST_F(Clicks, BorderPixelsDoNotCount) {
     pointer_at(x, y, 1);
     const auto before = snapshot();
     EXPECT_EQ(tessaro::ChkIcons(), 0) << x << "," << y;
-    EXPECT_TRUE(snapshot() == before) << "nothing drawn for " << x << "," << y;
+    EXPECT_SCREEN_EQ(snapshot(), before) << "nothing drawn for " << x << "," << y;
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(ColourPick, EscapeLeavesLevelsAndRestoresIdleText) {
   EXPECT_EQ(tessaro::chkgetcol(fg, bg), 1);
   EXPECT_EQ(fg, 15);
   EXPECT_EQ(bg, 7);
-  EXPECT_TRUE(snapshot() == idle_screen) << "status line back to the idle text";
+  EXPECT_SCREEN_EQ(snapshot(), idle_screen) << "status line back to the idle text";
   // The pointer may leave the drawing area again.
   host::mouse_move_to(0, 0);
   EXPECT_EQ(host::pointer().x, 0);

@@ -28,7 +28,7 @@ TEST_F(Window, OpenThenCloseLeavesEveryPixel) {
     }
   const auto before = snapshot();
   tessaro::openwindow("QUIT PROGRAM");
-  EXPECT_FALSE(snapshot() == before);
+  EXPECT_GT(support::count_differences(snapshot(), before), 0);
   EXPECT_EQ(count_of(174, 164, 466, 165, 2), 293 * 2) << "window face";
   EXPECT_EQ(px(170, 240), 3) << "raised outer frame";
   EXPECT_EQ(px(470, 240), 1);
@@ -36,9 +36,9 @@ TEST_F(Window, OpenThenCloseLeavesEveryPixel) {
   EXPECT_EQ(px(176, 250), 1) << "sunken body frame";
   EXPECT_EQ(px(169, 240), before[240 * 640 + 169]) << "nothing outside";
   tessaro::closewindow();
-  EXPECT_TRUE(snapshot() == before);
+  EXPECT_SCREEN_EQ(snapshot(), before);
   tessaro::closewindow();  // again: the same background
-  EXPECT_TRUE(snapshot() == before);
+  EXPECT_SCREEN_EQ(snapshot(), before);
 }
 
 TEST_F(Window, TitleIsCentredInTheTitleBar) {
@@ -51,7 +51,7 @@ TEST_F(Window, TitleIsCentredInTheTitleBar) {
   const auto expected = snapshot();
   tessaro::closewindow();
   tessaro::openwindow("QUIT PROGRAM");
-  EXPECT_TRUE(snapshot() == expected);
+  EXPECT_SCREEN_EQ(snapshot(), expected);
   EXPECT_EQ(count_of(170, 160, 470, 320, 15), count_of(273, 170, 368, 177, 15))
       << "title within its 8x8 cells";
 }
