@@ -109,6 +109,32 @@ function runNative(binary, script, dir) {
   return { dir, status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
+// Runs the script with the step trace on and returns the time in ms from
+// each step to the next one for which `pick(step, next)` holds.
+function traceTimes(binary, script, pick) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-native-'));
+  fs.writeFileSync(path.join(dir, 'script.txt'), script);
+  return new Promise((resolve, reject) => {
+    const p = spawn(binary, [], { cwd: dir, env: { ...process.env, TESSARO_SCRIPT: 'script.txt', TESSARO_SCRIPT_TRACE: '1' },
+                                  stdio: ['ignore', 'ignore', 'pipe'] });
+    const steps = [];
+    let rest = '';
+    p.stderr.on('data', (d) => {
+      const now = Number(process.hrtime.bigint()) / 1e6;
+      const lines = (rest + d).split('\n');
+      rest = lines.pop();
+      for (const l of lines) if (l.startsWith('script line')) steps.push({ text: l.trim(), at: now });
+    });
+    p.on('error', reject);
+    p.on('exit', () => {
+      const times = [];
+      for (let i = 0; i + 1 < steps.length; i++)
+        if (pick(steps[i].text, steps[i + 1].text)) times.push(steps[i + 1].at - steps[i].at);
+      resolve(times);
+    });
+  });
+}
+
 // A palette PNG as the script runner writes it: indices and palette.
 function readPalettePng(file) {
   const b = fs.readFileSync(file);
@@ -264,5 +290,5 @@ function compareScreens(native, web) {
   return { diffs, unknown };
 }
 
-module.exports = { startServer, stopServer, startBrowser, stopBrowser, parseScript, runNative, readPalettePng, Page,
+module.exports = { startServer, stopServer, startBrowser, stopBrowser, parseScript, runNative, traceTimes, readPalettePng, Page,
                    compareScreens };

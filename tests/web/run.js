@@ -272,18 +272,13 @@ async function idleCpu(browser, url) {
 // program waits again, against the same in the script runner.
 async function stereogramTime(browser, url) {
   const draw = fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0];
-  const toInvert = draw + icon(47, 207) + 'key N\nkey RETURN\n';
-  // Native: the difference of two runs, with and without the stereogram.
-  const runs = (extra) => {
-    const times = [];
-    for (let i = 0; i < 7; i++) {
-      const t = process.hrtime.bigint();
-      h.runNative(nativeBinary, toInvert + extra + 'key ESC\nkey Y\n');
-      times.push(Number(process.hrtime.bigint() - t) / 1e6);
-    }
-    return times.sort((a, b) => a - b)[3];
-  };
-  const nativeMs = runs('key RETURN\nkey x\nkey N\n') - runs('key ESC\n');
+  // Native: the script runner's trace stamped as it arrives, from the step
+  // that starts each run (RETURN) to the next one, taken once the program
+  // waits again.
+  const run = icon(47, 207) + 'key N\nkey RETURN\nkey RETURN\nkey x\nkey N\n';
+  const nativeTimes = await h.traceTimes(nativeBinary, draw + run.repeat(5) + 'key ESC\nkey Y\n', (step, next) =>
+    step.endsWith(': key 13 0') && next.endsWith(': key 120 0'));
+  const nativeMs = [...nativeTimes].sort((a, b) => a - b)[2];
   const page = await new h.Page(browser, url).open();
   await page.page.evaluate(() => document.addEventListener('keydown', (e) => { window.__keyAt = e.timeStamp; }, true));
   const times = [];
@@ -297,7 +292,7 @@ async function stereogramTime(browser, url) {
   }
   const median = [...times].sort((a, b) => a - b)[2];
   console.log('figure  Black/White stereogram: ' + median.toFixed(0) + ' ms in the page (median of 5, the first ' +
-              times[0].toFixed(0) + ' ms), ' + nativeMs.toFixed(0) + ' ms native (script runner, median of 7)');
+              times[0].toFixed(0) + ' ms), ' + nativeMs.toFixed(0) + ' ms native (script runner, median of 5)');
   await page.close();
 }
 
