@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -91,9 +90,22 @@ Table parse_table(const std::string& text) {
   return t;
 }
 
+// The name of a `#include "name"` line, or empty. (No std::regex: GCC 12
+// warns inside it in the sanitizer build.)
+static std::string quoted_include(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return {};
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return {};
+  const std::size_t end = line.find('"', i + 1);
+  if (end == std::string::npos || end == i + 1) return {};
+  return line.substr(i + 1, end - i - 1);
+}
+
 std::vector<Finding> check_tree(const fs::path& root, const Table& table,
                                 const std::vector<std::string>& folders) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<Finding> findings;
   std::vector<fs::path> files;
   for (const std::string& folder : folders) {
@@ -113,10 +125,9 @@ std::vector<Finding> check_tree(const fs::path& root, const Table& table,
     }
     std::istringstream in(read_all(file));
     std::string line;
-    std::smatch m;
     for (int n = 1; std::getline(in, line); ++n) {
-      if (!std::regex_search(line, m, kInclude)) continue;
-      const std::string name = m[1];
+      const std::string name = quoted_include(line);
+      if (name.empty()) continue;
       // Resolved the way the build resolves it: beside (or relative to)
       // the including file first, then from src/.
       std::string target;
