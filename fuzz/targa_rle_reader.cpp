@@ -1,14 +1,17 @@
-// libFuzzer target: any byte string as a Targa file of any layout,
-// through the batch command's reader. Each row must come once, inside the
+// libFuzzer target: any byte string as a Targa file of any layout (or,
+// with a Netpbm magic number, as a Netpbm picture), through the batch
+// command's readers. Each row must come once, inside the
 // picture, with samples in range; a refused picture must say why.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "targa/netpbm_reader.h"
 #include "targa/rle_reader.h"
 
 // Compiled in, as in the other Targa target, so that coverage sees it.
+#include "../src/targa/netpbm_reader.cpp"
 #include "../src/targa/rle_reader.cpp"
 #include "../src/targa/targa.cpp"
 
@@ -54,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in == nullptr) return 0;
   CheckingSink sink;
   std::string error;
-  const bool ok = targa::read_targa_picture(in, static_cast<long long>(size), sink, error);
+  const bool ok = targa::looks_like_netpbm(data, size)
+                      ? targa::read_netpbm_picture(in, static_cast<long long>(size), sink, error)
+                      : targa::read_targa_picture(in, static_cast<long long>(size), sink, error);
   // Success means every row arrived; failure always has a reason.
   if (ok ? !sink.complete() : error.empty()) std::abort();
   std::fclose(in);

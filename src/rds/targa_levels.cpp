@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "targa/netpbm_reader.h"
 #include "targa/reader.h"
 #include "targa/rle_reader.h"
 
@@ -22,8 +23,11 @@ class LevelSink : public targa::PictureSink {
     const int n = std::min(shape_.width, width_);
     for (int x = 0; x < n; ++x) {
       // The reader's weights take the bytes in file order: blue, green, red.
-      const int value = shape_.channels == 1 ? tessaro::tga_grey_value(v[x])
-                                             : tessaro::tga_color_value(v[3 * x + 2], v[3 * x + 1], v[3 * x]);
+      const int shift = shape_.max_value > 255 ? 8 : 0;  // the high byte, as for PNG
+      const int value =
+          shape_.channels == 1
+              ? tessaro::tga_grey_value(v[x] >> shift)
+              : tessaro::tga_color_value(v[3 * x + 2] >> shift, v[3 * x + 1] >> shift, v[3 * x] >> shift);
       out[x] = static_cast<std::int8_t>(tessaro::tga_level(value));
     }
   }
@@ -39,6 +43,12 @@ class LevelSink : public targa::PictureSink {
 bool read_any_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width, int height,
                            std::string& error) {
   LevelSink sink(levels, width, height);
+  unsigned char head[3] = {0, 0, 0};
+  const std::size_t got = std::fread(head, 1, 3, f);
+  std::rewind(f);
+  // Netpbm pictures, as pamstereogram users have them, by the rule of PNG
+  // files: 16-bit samples count by their high byte.
+  if (targa::looks_like_netpbm(head, got)) return targa::read_netpbm_picture(f, file_size, sink, error);
   return targa::read_targa_picture(f, file_size, sink, error);
 }
 

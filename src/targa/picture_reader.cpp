@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "targa/netpbm_reader.h"
 #include "targa/png_fast.h"
 #include "targa/png_reader.h"
 #include "targa/rle_reader.h"
@@ -45,8 +46,10 @@ bool read_picture(const std::string& path, PictureSink& sink, std::string& error
   }
   static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   unsigned char head[8];
-  const bool png = std::fread(head, 1, 8, f.get()) == 8 && std::memcmp(head, kPng, 8) == 0;
+  const std::size_t got = std::fread(head, 1, 8, f.get());
+  const bool png = got == 8 && std::memcmp(head, kPng, 8) == 0;
   std::rewind(f.get());
+  if (looks_like_netpbm(head, got)) return read_netpbm_picture(f.get(), st.st_size, sink, error);
   if (png) {
     const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error, threads);
     if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;

@@ -178,4 +178,41 @@ TEST(TargaDamaged, RefusedWithAMessage) {
   }
 }
 
+// Netpbm pictures, as pamstereogram's users have them: the classic
+// stereogram as from the Targa file, and the free one as from the PNG file
+// of the same picture (8-bit samples scaled to 16 bits are the same depth).
+TEST(NetpbmInput, SameStereogramsAsTargaAndPng) {
+  if (std::system("command -v pamdepth >/dev/null 2>&1 && command -v pnmtopng >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Netpbm is not installed";
+  support::TempDir dir;
+  dir.write("plain.tga", grey_tga());
+  dir.write("d.pgm", rdstest::grey_pgm());
+  const std::string cd = "cd '" + dir.path().string() + "' && ";
+  ASSERT_EQ(std::system((cd + "pamdepth 65535 d.pgm >d16.pgm 2>/dev/null && pgmtoppm white d.pgm >d.ppm && "
+                              "pamtopam <d.ppm >d.pam && pnmtopng d.pgm >d.png 2>/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(rds(dir, {"plain.tga", "ref.tga"}).exit_status, 0);
+  ASSERT_EQ(rds(dir, {"--linking=left", "--seed=3", "d.png", "free_ref.tga"}).exit_status, 0);
+  for (const char* name : {"d.pgm", "d16.pgm", "d.ppm", "d.pam"}) {
+    auto r = rds(dir, {name, "out.tga"});
+    ASSERT_EQ(r.exit_status, 0) << name << "\n" << support::describe(r);
+    EXPECT_TRUE(dir.read("out.tga") == dir.read("ref.tga")) << name;
+    r = rds(dir, {"--linking=left", "--seed=3", name, "free.tga"});
+    ASSERT_EQ(r.exit_status, 0) << name << "\n" << support::describe(r);
+    EXPECT_TRUE(dir.read("free.tga") == dir.read("free_ref.tga")) << name;
+  }
+  // Damaged headers and short data are refused.
+  dir.write("cut.pgm", rdstest::grey_pgm().substr(0, 5000));
+  dir.write("huge.pgm", "P5\n99999 99999\n255\n" + std::string(100, '\0'));
+  dir.write("maxval.pgm", "P5\n4 4\n70000\n" + std::string(32, '\0'));
+  dir.write("pam.pam", "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 9\nMAXVAL 255\nENDHDR\n" + std::string(200, '\0'));
+  for (const char* name : {"cut.pgm", "huge.pgm", "maxval.pgm", "pam.pam"}) {
+    const auto r = rds(dir, {"--linking=left", name, "bad.tga"});
+    EXPECT_EQ(r.exit_status, 2) << name << "\n" << support::describe(r);
+    EXPECT_EQ(rds(dir, {name, "bad.tga"}).exit_status, 2) << name;
+    EXPECT_FALSE(dir.exists("bad.tga"));
+  }
+}
+
 }  // namespace
