@@ -61,7 +61,7 @@ awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$start" -v e="$end" 'BEGIN {
 
 xdotool key --window "$window" Escape
 sleep 0.3
-xdotool key --window "$window" y
+xdotool key --window "$window" y 2>/dev/null || true  # the window may close before the key is up
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

@@ -1,7 +1,9 @@
 // The SDL2 window: shows the framebuffer scaled by a whole number with the
 // pointer composited over it, and turns window events into key codes and
-// mouse driver input. Polling is cheap while the program is busy and sleeps
-// while it waits, so an idle program costs next to no CPU.
+// mouse driver input. Polling is cheap while the program is busy; once it
+// has settled (a long run of reads with nothing drawn and nothing new) it
+// sleeps until the next event, so an idle program costs next to no CPU and
+// an event is answered at once.
 #include "host/sdl_backend.h"
 
 #include <SDL.h>
@@ -26,9 +28,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPumpInterval = std::chrono::milliseconds(2);      // while busy
+// While the program draws, or has read its input only a few times since it
+// last drew or got something new, events are looked for this often: its
+// loops read the pointer dozens of times a pass (the icon bar once for each
+// of its 30 controls), and a sleep in the middle of a pass would hold up
+// the answer to a click.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// Quiet reads in a row (nothing drawn, no event) after which the program has
+// surely finished its pass and waits: only then does a read sleep, until an
+// event arrives, the next frame is due or kIdleWaitMs passed.
+constexpr long kSettleReads = 1000;
+constexpr int kIdleWaitMs = 50;
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);  // about 60 a second
-constexpr int kIdleWaitMs = 50;                                   // an event ends the wait at once
 // A button change reaches the program only after the previous one has been
 // in force this long and for this many of its reads: a touchpad tap or a
 // synthetic click brings press and release together, and the release would
@@ -108,12 +119,15 @@ class SdlBackend : public Backend {
   void poll(bool waiting) override {
     if (!window_) return;
     ++reads_since_button_;
+    quiet_reads_ = waiting ? quiet_reads_ + 1 : 0;
+    const bool settled = quiet_reads_ >= kSettleReads;
     Clock::time_point now = Clock::now();
-    if (!waiting && now - last_pump_ < kPumpInterval) return;
+    if (!settled && now - last_pump_ < kPumpInterval) return;
     last_pump_ = now;
-    bool got = drain_events() != kNothing;
+    if (drain_events() != kNothing) quiet_reads_ = 0;
     present_if_due(now);
-    if (waiting && !got && button_held_back()) {
+    if (!settled || quiet_reads_ == 0) return;
+    if (button_held_back()) {
       // The program has read the button state often enough; let the rest
       // of the hold pass without spinning.
       if (reads_since_button_ >= kMinButtonReads) {
@@ -123,20 +137,19 @@ class SdlBackend : public Backend {
       }
       return;
     }
-    if (waiting && !got) {
-      // Sleep until an event arrives, the next frame is due or a while passed.
-      int timeout = kIdleWaitMs;
-      if (frame_changed()) {
-        auto due = std::chrono::duration_cast<std::chrono::milliseconds>(last_present_ + kPresentInterval -
-                                                                         Clock::now())
-                       .count();
-        timeout = static_cast<int>(std::clamp<long long>(due, 1, kIdleWaitMs));
-      }
-      // Wait without taking the event: drain_events decides whether a
-      // button change may go through yet.
-      if (SDL_WaitEventTimeout(nullptr, timeout)) drain_events();
-      present_if_due(Clock::now());
+    // Sleep until an event arrives, the next frame is due or a while passed.
+    int timeout = kIdleWaitMs;
+    if (frame_changed()) {
+      auto due = std::chrono::duration_cast<std::chrono::milliseconds>(last_present_ + kPresentInterval -
+                                                                       Clock::now())
+                     .count();
+      timeout = static_cast<int>(std::clamp<long long>(due, 1, kIdleWaitMs));
     }
+    // Wait without taking the event: drain_events decides whether a button
+    // change may go through yet.
+    if (SDL_WaitEventTimeout(nullptr, timeout) && drain_events() != kNothing) quiet_reads_ = 0;
+    last_pump_ = Clock::now();
+    present_if_due(last_pump_);
   }
 
   void sleep_ms(unsigned ms) override {
@@ -298,6 +311,7 @@ class SdlBackend : public Backend {
   std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
   Clock::time_point last_button_{};
   long reads_since_button_ = kMinButtonReads;
+  long quiet_reads_ = 0;
   Clock::time_point last_pump_{}, last_present_{};
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
 };
