@@ -17,6 +17,10 @@ constexpr std::array<std::uint16_t, 32> kDefaultArrow = {
 struct Driver {
   bool present = true;
   int x = kFrameWidth / 2, y = kFrameHeight / 2;
+  // Where the backend last put the pointer, before the limits: a window's
+  // pointer is absolute, so when the limits widen the position follows it
+  // again instead of staying at the old edge.
+  int real_x = kFrameWidth / 2, real_y = kFrameHeight / 2;
   int buttons = 0;
   int min_x = 0, max_x = kFrameWidth - 1;
   int min_y = 0, max_y = kFrameHeight - 1;
@@ -95,11 +99,11 @@ void int33(MouseRegs& r) {
       break;
     case 7:
       set_range(r.cx, r.dx, kFrameWidth, d.min_x, d.max_x);
-      place(d.x, d.y);
+      place(d.real_x, d.real_y);
       break;
     case 8:
       set_range(r.cx, r.dx, kFrameHeight, d.min_y, d.max_y);
-      place(d.x, d.y);
+      place(d.real_x, d.real_y);
       break;
     case 9:
       d.hot_x = static_cast<std::int16_t>(r.bx);
@@ -126,8 +130,11 @@ void set_mouse_present(bool present) {
 }
 
 void mouse_move_to(int x, int y) {
-  if (!driver().present) return;
-  place(x, y);
+  Driver& d = driver();
+  if (!d.present) return;
+  d.real_x = std::clamp(x, 0, kFrameWidth - 1);
+  d.real_y = std::clamp(y, 0, kFrameHeight - 1);
+  place(d.real_x, d.real_y);
 }
 
 void mouse_set_buttons(int buttons) {

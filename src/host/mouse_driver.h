@@ -30,8 +30,11 @@ void int33(MouseRegs& regs);
 // service 0 answers AX = 0 and every other service does nothing.
 void set_mouse_present(bool present);
 
-// Backend input: the pointer moved to (x, y) in screen pixels (clamped to
-// the limits), or the button bits (1 left, 2 right) changed.
+// Backend input: the pointer moved to (x, y) in screen pixels, or the
+// button bits (1 left, 2 right) changed. The driver's position is (x, y)
+// within the limits; it keeps (x, y) as well, and new limits place the
+// pointer at it within them, so lifting a limit lets the position follow
+// the real pointer again.
 void mouse_move_to(int x, int y);
 void mouse_set_buttons(int buttons);
 

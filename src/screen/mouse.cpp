@@ -17,11 +17,38 @@ namespace {
 // buttons, a key) ends the sample.
 PolledWord::Kind g_open_sample = PolledWord::Kind::kButtons;
 
+// The press a tool starts from (see replay_press): where the latest press
+// was and at which poll the handler heard of it.
+constexpr unsigned long kRecentPolls = 8;
+unsigned long g_polls = 0;
+bool g_pressed = false;
+int g_press_x = 0, g_press_y = 0;
+unsigned long g_press_poll = 0;
+
+// While the press position is replayed, moves go to `g_later_*` instead of
+// the globals; kShown: the sample with the press position has been read,
+// and the next read brings the globals up to date.
+enum class Replay { kOff, kHolding, kShown };
+Replay g_replay = Replay::kOff;
+int g_later_x = 0, g_later_y = 0;
+
+void end_replay() {
+  g_replay = Replay::kOff;
+  M_xpos.store(g_later_x);
+  M_ypos.store(g_later_y);
+}
+
+void poll_host() {
+  ++g_polls;
+  host::poll();
+}
+
 }  // namespace
 
 void poll_input() {
   g_open_sample = PolledWord::Kind::kButtons;
-  host::poll();
+  if (g_replay == Replay::kShown) end_replay();
+  poll_host();
 }
 
 PolledWord::operator std::int16_t() const {
@@ -31,15 +58,43 @@ PolledWord::operator std::int16_t() const {
     return value_;
   }
   g_open_sample = kind_;
-  host::poll();
+  if (g_replay == Replay::kShown) end_replay();
+  poll_host();
+  if (coordinate && g_replay == Replay::kHolding) g_replay = Replay::kShown;
   return value_;
+}
+
+void replay_press(int x1, int y1, int x2, int y2) {
+  const int buttons = M_buttonstatus.peek() & 3;
+  if (!g_pressed || buttons == 0 || g_polls - g_press_poll > kRecentPolls || g_replay != Replay::kOff) return;
+  g_later_x = M_xpos.peek();
+  g_later_y = M_ypos.peek();
+  M_xpos.store(std::clamp(g_press_x, std::min(x1, x2), std::max(x1, x2)));
+  M_ypos.store(std::clamp(g_press_y, std::min(y1, y2), std::max(y1, y2)));
+  g_open_sample = PolledWord::Kind::kButtons;
+  g_replay = Replay::kHolding;
 }
 
 PolledWord M_xpos(PolledWord::Kind::kX), M_ypos(PolledWord::Kind::kY),
     M_buttonstatus(PolledWord::Kind::kButtons);
 
-void mousehandler(std::uint16_t, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+void mousehandler(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+  const bool buttons_changed = (ax & ~host::kEventMove) != 0;
+  if (ax & (host::kEventLeftDown | host::kEventRightDown)) {
+    g_pressed = true;
+    g_press_x = cx;
+    g_press_y = dx;
+    g_press_poll = g_polls;
+  }
   M_buttonstatus.store(bx);
+  if (g_replay != Replay::kOff) {
+    g_later_x = cx;
+    g_later_y = dx;
+    // Only the press's own sample is replayed: after a release (or another
+    // press) the program sees where the pointer is.
+    if (!buttons_changed) return;
+    g_replay = Replay::kOff;
+  }
   M_xpos.store(cx);
   M_ypos.store(dx);
 }

@@ -35,6 +35,15 @@ extern PolledWord M_xpos;
 extern PolledWord M_ypos;
 extern PolledWord M_buttonstatus;
 
+// A tool starts where the press that started it was, even when the pointer
+// moved on before the tool first read it (a quick stroke would otherwise
+// lose its first segment): the next x/y sample gives the position of the
+// latest press, held within the rectangle (the tool's limits), if that
+// press reached the program within the last few reads and the button is
+// still down. Moves since show from the sample after; a button change
+// before that sample ends the replay.
+void replay_press(int x1, int y1, int x2, int y2);
+
 // The driver calls this with its registers: AX events, BX buttons, CX x, DX y.
 void mousehandler(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx);
 using MouseHandler = void (*)(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx);

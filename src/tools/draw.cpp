@@ -37,6 +37,7 @@ void Draw(int foreground, int background, int tool) {
   std::strcat(status, kSuffix);
   showstatus(status);
   setdrawingviewport();
+  replay_press(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
   switch (tool) {
     case 1:
       Box(foreground, background);

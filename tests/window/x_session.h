@@ -1,0 +1,56 @@
+// A window session for tests: a private X server, the program running in
+// it at scale 1 (window pixels are screen pixels), xdotool for input as a
+// person gives it, and the screen read back from the X server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run.h"
+#include "window/x_client.h"
+
+namespace xsession {
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the program in `dir_` and waits for its window and the main
+  // screen (the title dismissed). False (with a test failure) otherwise.
+  bool start(const std::vector<std::pair<std::string, std::string>>& env = {});
+  // Ends the program as a user does (ESC, Y) and returns how it ended.
+  support::RunResult quit();
+
+  support::RunResult xdotool(std::vector<std::string> args);
+  // xdotool with "--window ID" after each mousemove, so that coordinates
+  // are window pixels: {"mousemove", "10", "20", "click", "1"}.
+  support::RunResult in_window(const std::vector<std::string>& args);
+  // The whole window as it shows now.
+  xclient::Picture screen();
+  // The window's title as X knows it.
+  std::string title();
+
+  support::TempDir dir_;
+  std::string display_, window_;
+
+ private:
+  void stop_server();
+
+  std::string xdotool_path_;
+  pid_t server_ = -1;
+  std::unique_ptr<xclient::Connection> x_;
+  int origin_x_ = 0, origin_y_ = 0;
+  std::thread program_;
+  support::RunResult result_;
+  bool running_ = false;
+};
+
+// The pixels of the rectangle (corners inclusive) are the same in both.
+bool same_area(const xclient::Picture& a, const xclient::Picture& b, int x1, int y1, int x2, int y2);
+
+}  // namespace xsession
