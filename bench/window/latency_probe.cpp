@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "window/x_client.h"
+#include "x_client.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/run.h"
-#include "window/x_client.h"
+#include "x_client.h"
 
 namespace xsession {
 

@@ -1,4 +1,4 @@
-// A small X client for the window tests and the latency bench: where a
+// A small X client for the latency bench and the window tests: where a
 // window lies on the screen, what the screen shows there (read back from the
 // X server, as a person would see it), and input faked through the XTEST
 // extension the same way xdotool makes it, but from this process, so that
