@@ -95,24 +95,13 @@ int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int 
   const int channels = grey_output(params) ? 1 : 3;
   auto writer = ImageWriter::open(job.output, job.kind, params.width, params.height, channels, error);
   if (!writer) return fail(kStatusOutput, error);
-  const bool bgr = writer->bgr();
+  // The rows come from the generator in the file's own byte order.
+  const stereo::RowFormat format = channels == 1   ? stereo::RowFormat::kGrey
+                                   : writer->bgr() ? stereo::RowFormat::kBgr
+                                                   : stereo::RowFormat::kRgb;
   const int width = params.width;
-  const auto render = [&](int y, std::uint8_t* out) {
-    thread_local std::vector<std::uint8_t> rgb;
-    rgb.resize(static_cast<std::size_t>(width) * 3);
-    generator.render_row(y, rgb.data());
-    if (channels == 1) {
-      for (int x = 0; x < width; ++x) out[x] = rgb[3 * x];
-    } else if (bgr) {
-      for (int x = 0; x < width; ++x) {
-        out[3 * x] = rgb[3 * x + 2];
-        out[3 * x + 1] = rgb[3 * x + 1];
-        out[3 * x + 2] = rgb[3 * x];
-      }
-    } else {
-      std::copy(rgb.begin(), rgb.end(), out);
-    }
-  };
+  const auto render = [&](int y, std::uint8_t* out) { generator.render_row(y, out, format); };
+
   Progress progress(display_name(job.output));
   const long row_bytes = static_cast<long>(width) * channels;
   const auto emit = [&](int y, const std::uint8_t* rows, int count) {
