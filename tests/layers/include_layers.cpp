@@ -33,18 +33,6 @@ std::string relative_to(const fs::path& p, const fs::path& root) {
   return s;
 }
 
-// The name of a quoted include on this line ("" for any other line).
-std::string quoted_include(const std::string& line) {
-  std::size_t i = line.find_first_not_of(" \t");
-  if (i == std::string::npos || line[i] != '#') return "";
-  i = line.find_first_not_of(" \t", i + 1);
-  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
-  i = line.find_first_not_of(" \t", i + 7);
-  if (i == std::string::npos || line[i] != '"') return "";
-  const std::size_t end = line.find('"', i + 1);
-  return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
-}
-
 }  // namespace
 
 const Layer* Table::layer_of(const std::string& path) const {
