@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "rds/band_render.h"
@@ -90,7 +93,15 @@ int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int 
   params.height = opt.picture.height ? opt.picture.height : depth.height;
   if (const std::string why = stereo::check_params(params); !why.empty())
     return fail(kStatusUsage, job.input + ": " + why);
-  const stereo::FreeGenerator generator(params, std::move(depth));
+  // The engine checks the depth map itself (its sides, for one); what it
+  // refuses is bad input.
+  std::optional<stereo::FreeGenerator> made;
+  try {
+    made.emplace(params, std::move(depth));
+  } catch (const std::invalid_argument& e) {
+    return fail(kStatusInput, job.input + ": " + e.what());
+  }
+  const stereo::FreeGenerator& generator = *made;
 
   const int channels = grey_output(params) ? 1 : 3;
   auto writer = ImageWriter::open(job.output, job.kind, params.width, params.height, channels, error);
@@ -144,14 +155,19 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
   const int threads = thread_count(opt);
   int status = 0;
   for (const Job& job : jobs) {
-    const int s = make_one(opt, params, job, threads);
+    int s;
+    try {
+      s = make_one(opt, params, job, threads);
+    } catch (const std::bad_alloc&) {
+      s = fail(kStatusInput, job.input + ": not enough memory for this picture");
+    }
     if (s != 0 && status == 0) status = s;
     if (s == kStatusUsage) break;
   }
   return status;
 }
 
-int run_reveal(const Options& opt) {
+static int reveal(const Options& opt) {
   std::string error;
   stereo::RgbImage picture;
   if (!read_rgb_image(opt.input, picture, error, thread_count(opt)))
@@ -200,6 +216,14 @@ int run_reveal(const Options& opt) {
   }
   if (!writer->finish(error)) return fail(kStatusOutput, error);
   return 0;
+}
+
+int run_reveal(const Options& opt) {
+  try {
+    return reveal(opt);
+  } catch (const std::bad_alloc&) {
+    return fail(kStatusInput, opt.input + ": not enough memory for this picture");
+  }
 }
 
 }  // namespace rds

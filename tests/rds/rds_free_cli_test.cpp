@@ -99,6 +99,8 @@ TEST(RdsFree, BadCommandLinesAndFilesGetTheirStatus) {
   dir.write("d.tga", grey_tga());
   dir.write("garbage.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not really");
   dir.write("notadir", "x");
+  // Wider than the engine takes a depth map (32768): refused, not a crash.
+  dir.write("wide.tga", rdstest::tga_header(3, 8, 40000, 2, true) + std::string(80000, '\0'));
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -126,6 +128,7 @@ TEST(RdsFree, BadCommandLinesAndFilesGetTheirStatus) {
       {{"--depth-map=m.tga", "--size=640x480", "d.tga", "o.tga"}, 1},
       {{"--linking=left", "missing.tga", "o.tga"}, 2},
       {{"--linking=left", "garbage.png", "o.tga"}, 2},
+      {{"--linking=left", "--size=1000x20", "--separation=50,30", "wide.tga", "o.tga"}, 2},
       {{"--reveal", "missing.tga", "o.png"}, 2},
       {{"--linking=left", "d.tga", "notadir/o.tga"}, 3},
       {{"--reveal", "d.tga", "notadir/o.png"}, 3},
