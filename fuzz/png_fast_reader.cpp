@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
-#if __has_include(<libdeflate.h>)
-#define TESSARO_HAVE_LIBDEFLATE
-#endif
-#include "../src/targa/png_fast.cpp"
+#include "targa/picture_sink.h"
+#include "targa/png_fast.h"
 
 namespace {
 

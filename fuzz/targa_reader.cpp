@@ -1,50 +1,92 @@
 // libFuzzer target: any byte string as a Targa file, through the header
 // checks and the level reader, loaded one to one and into a box whose size
-// comes from the origin fields.
+// comes from the origin fields. The reader seeks to the pixels it uses
+// when it can: the same bytes read as a pipe (no seeking, read through)
+// must paint exactly the same levels.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "geometry/geometry.h"
 #include "targa/reader.h"
-
-// The reader is compiled into this target, rather than taken from the
-// library, so that libFuzzer's coverage instrumentation sees its branches.
-#include "../src/targa/reader.cpp"
-#include "../src/targa/targa.cpp"
 
 namespace {
 
-std::int8_t cells[572 * 465];
+// Every cell -1 (untouched) or a level 0..15. Not instrumented: the
+// fuzzer would otherwise trace a comparison per cell of every input.
+__attribute__((no_sanitize("coverage"), noinline)) bool levels_in_range(const std::int8_t* cells, int n) {
+  for (int i = 0; i < n; ++i)
+    if (cells[i] < -1 || cells[i] > 15) return false;
+  return true;
+}
 
-void load(const std::uint8_t* data, std::size_t size, bool box) {
+constexpr int kW = geometry::kAreaWidth, kH = geometry::kAreaHeight;
+std::int8_t seeking[kW * kH];
+std::int8_t through[kW * kH];
+
+struct Bytes {
+  const std::uint8_t* data;
+  std::size_t size, pos;
+};
+
+// A stream over the bytes that cannot seek, as a pipe reads.
+std::FILE* pipe_of(Bytes& b) {
+  cookie_io_functions_t io{};
+  io.read = [](void* c, char* buf, std::size_t n) -> ssize_t {
+    auto* b = static_cast<Bytes*>(c);
+    const std::size_t k = n < b->size - b->pos ? n : b->size - b->pos;
+    std::memcpy(buf, b->data + b->pos, k);
+    b->pos += k;
+    return static_cast<ssize_t>(k);
+  };
+  return fopencookie(&b, "rb", io);
+}
+
+// Reads the picture into `cells`; false when the header is refused.
+bool load(std::FILE* in, bool box, std::int8_t* cells, int& width, int& height) {
+  const tessaro::TgaHeader h = tessaro::tga_read_header(in);
+  if (!tessaro::tga_pair_supported(h) || h.width == 0 || h.height == 0) return false;
+  width = kW;
+  height = kH;
+  tessaro::TgaPlacement place = tessaro::tga_one_to_one();
+  if (box) {
+    width = h.x_origin % kW + 1;
+    height = h.y_origin % kH + 1;
+    place = tessaro::tga_fit_box(width - 1, height - 1, h.width, h.height);
+  }
+  std::memset(cells, -1, static_cast<std::size_t>(width) * height);
+  tessaro::tga_skip_extras(in, h);
+  tessaro::tga_read_levels(in, h, place, cells, width, height);
+  if (!levels_in_range(cells, width * height)) std::abort();
+  return true;
+}
+
+void check(const std::uint8_t* data, std::size_t size, bool box) {
   static const std::uint8_t empty = 0;
   // fmemopen refuses a zero-sized buffer; an empty stream of one byte's
   // buffer behaves the same for reading.
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(size ? data : &empty), size ? size : 1, "rb");
   if (in == nullptr) return;
   if (size == 0) std::fgetc(in);
-  const tessaro::TgaHeader h = tessaro::tga_read_header(in);
-  if (tessaro::tga_pair_supported(h) && h.width != 0 && h.height != 0) {
-    int width = 572, height = 465;
-    tessaro::TgaPlacement place = tessaro::tga_one_to_one();
-    if (box) {
-      width = h.x_origin % 572 + 1;
-      height = h.y_origin % 465 + 1;
-      place = tessaro::tga_fit_box(width - 1, height - 1, h.width, h.height);
-    }
-    for (int i = 0; i < width * height; ++i) cells[i] = -1;
-    tessaro::tga_skip_extras(in, h);
-    tessaro::tga_read_levels(in, h, place, cells, width, height);
-    for (int i = 0; i < width * height; ++i)
-      if (cells[i] < -1 || cells[i] > 15) std::abort();
-  }
+  int width = 0, height = 0;
+  const bool loaded = load(in, box, seeking, width, height);
   std::fclose(in);
+
+  Bytes b{data, size, 0};
+  std::FILE* pipe = pipe_of(b);
+  if (pipe == nullptr) return;
+  int pipe_width = 0, pipe_height = 0;
+  const bool pipe_loaded = load(pipe, box, through, pipe_width, pipe_height);
+  std::fclose(pipe);
+  if (loaded != pipe_loaded) std::abort();
+  if (loaded && std::memcmp(seeking, through, static_cast<std::size_t>(width) * height) != 0) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  load(data, size, false);
-  load(data, size, true);
+  check(data, size, false);
+  check(data, size, true);
   return 0;
 }

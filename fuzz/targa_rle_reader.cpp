@@ -10,11 +10,6 @@
 #include "targa/netpbm_reader.h"
 #include "targa/rle_reader.h"
 
-// Compiled in, as in the other Targa target, so that coverage sees it.
-#include "../src/targa/netpbm_reader.cpp"
-#include "../src/targa/rle_reader.cpp"
-#include "../src/targa/targa.cpp"
-
 namespace {
 
 class CheckingSink : public targa::PictureSink {

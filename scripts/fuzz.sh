@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
-# Fuzzes the Targa reader for SECONDS seconds (default 30) with libFuzzer
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/fuzz.sh [SECONDS]
-# The corpus is fuzz/corpus/ when it exists, otherwise a temporary
-# directory seeded with a few small files.
+# Fuzzes every libFuzzer target (fuzz/NAME.cpp, seed corpus fuzz/corpus/NAME/)
+# for SECONDS seconds each (default 20), under AddressSanitizer and
+# UndefinedBehaviorSanitizer, against the same libraries the programs link.
+#   scripts/fuzz.sh [SECONDS] [NAME...]
+# New inputs the fuzzer finds go to build-fuzz/corpus/NAME/ (kept between
+# runs, never committed); a crash leaves its input in
+# build-fuzz/fuzz-artifacts/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-30}
+seconds=${1:-20}
+shift || true
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for f in fuzz/*.cpp; do names+=("$(basename "$f" .cpp)"); done
+fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_FUZZ=ON -DTESSARO_SANITIZE=ON -DTESSARO_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j 4 --target fuzz_targa_reader >/dev/null
+targets=()
+for n in "${names[@]}"; do targets+=("fuzz_$n"); done
+cmake --build build-fuzz -j 4 --target "${targets[@]}" >/dev/null
 
-if [ -d fuzz/corpus ]; then
-  corpus=fuzz/corpus
-else
-  corpus=$(mktemp -d)
-  trap 'rm -rf "$corpus"' EXIT
-  # Grey and colour headers, top-down and bottom-up, one with an ID field,
-  # one that declares far more pixels than it holds.
-  printf '\0\0\3\0\0\0\0\0\0\0\0\0\2\0\2\0\10\40\20\40\60\100' >"$corpus/grey"
-  printf '\0\0\2\0\0\0\0\0\0\0\0\0\1\0\2\0\30\0\1\2\3\4\5\6' >"$corpus/colour"
-  printf '\3\1\3\0\0\2\0\30\0\0\0\0\1\0\1\0\10\40abc\1\2\3\4\5\6\7' >"$corpus/extras"
-  printf '\0\0\3\0\0\0\0\0\0\0\0\0\377\377\377\377\10\40\1\2' >"$corpus/huge"
-fi
-
-artifacts=build-fuzz/fuzz-artifacts/
+artifacts=build-fuzz/fuzz-artifacts
 mkdir -p "$artifacts"
-ASAN_OPTIONS=detect_leaks=1 build-fuzz/fuzz_targa_reader "$corpus" -max_total_time="$seconds" \
-  -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts" -print_final_stats=1
+for n in "${names[@]}"; do
+  seeds=fuzz/corpus/$n
+  if [ ! -d "$seeds" ]; then
+    echo "fuzz: $n has no seed corpus $seeds" >&2
+    exit 2
+  fi
+  work=build-fuzz/corpus/$n
+  mkdir -p "$work"
+  echo "fuzz: $n for ${seconds}s"
+  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz_$n" "$work" "$seeds" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$n-" -print_final_stats=1
+done

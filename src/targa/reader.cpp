@@ -135,6 +135,7 @@ bool read_used_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& pla
   const long first_col = col_list.front();
   const long span = col_list.back() - first_col + 1;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(span * bpp));
+  const bool single = place.xstep == 0 && place.ystep == 0;  // a block is one cell (1:1)
   for (long r : row_list) {
     const long y = place_y(place, top ? r : rows - 1 - r);
     const long long offset = (static_cast<long long>(r) * w + first_col) * bpp;
@@ -151,7 +152,10 @@ bool read_used_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& pla
         level =
             tga_level(colour ? tga_color_value(byte(i), byte(i + 1), byte(i + 2)) : tga_grey_value(byte(i)));
       const long x = place_x(place, c);
-      fill(cv, x, y, x + place.xstep, y + place.ystep, level);
+      if (single && x < cv.width && y < cv.height)
+        cv.cells[y * cv.width + x] = static_cast<std::int8_t>(level);
+      else if (!single)
+        fill(cv, x, y, x + place.xstep, y + place.ystep, level);
     }
   }
   std::fseek(in, past, SEEK_SET);
