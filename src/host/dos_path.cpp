@@ -11,9 +11,11 @@ namespace host {
 
 namespace {
 
-// The real name of `component` inside `dir`: an exact match wins, else the
-// first entry equal to it without regard to letter case, else the text as
-// written (a file about to be created).
+// The real name of `component` inside `dir`: an exact match wins, else,
+// of the entries equal to it without regard to letter case, the one first
+// in byte order (capitals before small letters), so that the choice never
+// depends on the order the directory lists its entries in; else the text
+// as written (a file about to be created).
 std::string match_component(const std::string& dir, const std::string& component) {
   if (component == "." || component == "..") return component;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -25,7 +27,8 @@ std::string match_component(const std::string& dir, const std::string& component
       exact = true;
       break;
     }
-    if (found.empty() && strcasecmp(component.c_str(), e->d_name) == 0) found = e->d_name;
+    if (strcasecmp(component.c_str(), e->d_name) == 0 && (found.empty() || found.compare(e->d_name) > 0))
+      found = e->d_name;
   }
   closedir(d);
   if (exact || found.empty()) return component;

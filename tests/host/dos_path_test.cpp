@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "support/case_name.h"
@@ -61,6 +64,33 @@ INSTANTIATE_TEST_SUITE_P(Table, DosPathTable,
                          [](const ::testing::TestParamInfo<PathCase>& info) {
                            return support::case_name(info.index, info.param.dos);
                          });
+
+// Names that differ only in case: without an exact match, the same one is
+// taken whatever order the files were made in (and the directory lists
+// them in): the first in byte order. tmpfs lists a directory in the order
+// its files were made, so the test makes them there when it can.
+TEST(DosPathCase, TheSameFileEveryTimeWithoutAnExactMatch) {
+  const std::vector<std::string> names = {"depth.tga", "Depth.tga", "dEPTH.TGA", "DePtH.tGa"};
+  std::vector<std::size_t> order = {0, 1, 2, 3};
+  support::TempDir fallback;
+  char shm[] = "/dev/shm/tessaro-case-XXXXXX";
+  const std::filesystem::path root = mkdtemp(shm) ? std::filesystem::path(shm) : fallback.path();
+  int runs = 0;
+  do {
+    const std::filesystem::path dir = root / std::to_string(runs);
+    std::filesystem::create_directories(dir / "Pics");
+    std::filesystem::create_directories(dir / "pics");  // a directory that differs only in case too
+    for (std::size_t i : order) std::ofstream(dir / "Pics" / names[i]) << names[i];
+    const std::string base = dir.string() + "/";
+    std::string dos = base;
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    EXPECT_EQ(host::map_dos_path((dos + "PICS\\DEPTH.TGA").c_str()), base + "Pics/DePtH.tGa") << runs;
+    EXPECT_EQ(host::map_dos_path((dos + "PICS\\dEPTH.TGA").c_str()), base + "Pics/dEPTH.TGA");  // exact
+    ++runs;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(runs, 24);
+  if (root != fallback.path()) std::filesystem::remove_all(root);
+}
 
 TEST(DosPathRoot, ALeadingBackslashIsTheRoot) {
   EXPECT_EQ(host::map_dos_path("\\"), "/");
