@@ -8,6 +8,7 @@
 #include "app/help.h"
 #include "app/live.h"
 #include "app/undo_commands.h"
+#include "app/window_requests.h"
 #include "draw/primitives.h"
 #include "host/keys.h"
 #include "screen/graphics.h"
@@ -64,6 +65,7 @@ void mainloop() {
 
   while (quit == 0) {
     undo_track();
+    windowrequests(foreground, background);
     live_view_background(background);
     if (kbhit()) {
       const int key = readupper();

@@ -16,6 +16,9 @@ enum class Op {
   Busy,     // a = N: the next action is taken at the N-th read from now
   Wait,     // a waiting read that does nothing
   Await,    // text = a path: hold the program until that file exists
+  Wheel,    // a = notches (up positive), b = 1 with Ctrl held
+  Drop,     // text = the file dropped on the window
+  Title,    // text = the file the window title is written to
 };
 
 struct Action {
@@ -32,7 +35,7 @@ struct Parsed {
 
 // `name` is the file name used in messages. A line is a comment when its
 // first non-blank character is '#'; other steps may end in a comment too,
-// except `type`, whose text is the rest of the line.
+// except `type` and `drop`, whose text is the rest of the line.
 Parsed parse(const std::string& text, const std::string& name);
 
 }  // namespace host::script

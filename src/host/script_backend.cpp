@@ -20,6 +20,7 @@
 #include "host/mouse_driver.h"
 #include "host/png_writer.h"
 #include "host/script.h"
+#include "host/window_requests.h"
 
 namespace host {
 
@@ -72,8 +73,8 @@ class ScriptBackend : public Backend {
 
   void take(const script::Action& a) {
     if (trace_) {
-      static const char* const kNames[] = {"move", "press", "release", "key",
-                                           "shot", "busy",  "wait",    "await"};
+      static const char* const kNames[] = {"move", "press", "release", "key",  "shot", "busy",
+                                           "wait", "await", "wheel",   "drop", "title"};
       std::fprintf(stderr, "script line %d: %s %d %d %s\n", a.line, kNames[static_cast<int>(a.op)], a.a, a.b,
                    a.text.c_str());
     }
@@ -103,6 +104,21 @@ class ScriptBackend : public Backend {
       case script::Op::Await:
         await_file(a);
         break;
+      case script::Op::Wheel:
+        post_window_request({WindowRequest::Kind::kWheel, a.a, a.b != 0, {}});
+        break;
+      case script::Op::Drop:
+        post_window_request({WindowRequest::Kind::kDrop, 0, false, a.text});
+        break;
+      case script::Op::Title: {
+        std::ofstream out(a.text, std::ios::binary);
+        out << window_title() << "\n";
+        if (!out.flush()) {
+          std::string why = "script line " + std::to_string(a.line) + ": cannot write " + a.text;
+          abort_run(why.c_str());
+        }
+        break;
+      }
       case script::Op::Busy:  // consumed by start_countdown
       case script::Op::Wait:
         break;

@@ -52,6 +52,13 @@ class LineParser {
     text.remove_prefix(start);
     std::size_t end = text.find_first_of(" \t");
     std::string_view step = text.substr(0, end);
+    if (step == "drop") {
+      // The file's name is the rest of the line: a host path may hold blanks.
+      std::string_view rest = end == std::string_view::npos ? "" : text.substr(end + 1);
+      if (rest.empty()) return "drop needs a file name";
+      add(Op::Drop, 0, 0, std::string(rest));
+      return {};
+    }
     if (step == "type") {
       // Exactly one blank separates the step from its text.
       std::string_view rest = end == std::string_view::npos ? "" : text.substr(end + 1);
@@ -118,6 +125,14 @@ class LineParser {
     } else if (step == "await") {
       if (auto e = want(1, "await FILE"); !e.empty()) return e;
       add(Op::Await, 0, 0, std::string(w[1]));
+    } else if (step == "wheel") {
+      const bool ctrl = args == 2 && w[1] == "ctrl";
+      std::string_view way = args >= 1 ? w[args] : "";
+      if ((args != 1 && !ctrl) || (way != "up" && way != "down")) return "usage: wheel [ctrl] up|down";
+      add(Op::Wheel, way == "up" ? 1 : -1, ctrl ? 1 : 0);
+    } else if (step == "title") {
+      if (auto e = want(1, "title FILE"); !e.empty()) return e;
+      add(Op::Title, 0, 0, std::string(w[1]));
     } else if (step == "shot") {
       if (args == 2 && w[1] == "live") {
         add(Op::Shot, 1, 0, std::string(w[2]));

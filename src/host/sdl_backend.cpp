@@ -21,6 +21,7 @@
 #include "host/mouse_driver.h"
 #include "host/sdl_keymap.h"
 #include "host/sdl_live_window.h"
+#include "host/window_requests.h"
 
 namespace host {
 
@@ -83,8 +84,10 @@ class SdlBackend : public Backend {
       return fail("cannot open the window");
     }
     int scale = window_scale();
-    window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                               kFrameHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    shown_title_ = window_title_generation();
+    window_ =
+        SDL_CreateWindow(window_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kFrameWidth * scale, kFrameHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return fail("cannot open the window");
     SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -246,6 +249,19 @@ class SdlBackend : public Backend {
             push_key(k);
         }
         break;
+      case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches != 0)
+          post_window_request(
+              {WindowRequest::Kind::kWheel, notches, (SDL_GetModState() & KMOD_CTRL) != 0, {}});
+        break;
+      }
+      case SDL_DROPFILE:
+        if (e.drop.file) {
+          post_window_request({WindowRequest::Kind::kDrop, 0, false, e.drop.file});
+          SDL_free(e.drop.file);
+        }
+        break;
       default:
         break;
     }
@@ -270,6 +286,10 @@ class SdlBackend : public Backend {
   }
 
   void present_if_due(Clock::time_point now) {
+    if (window_ && window_title_generation() != shown_title_) {
+      shown_title_ = window_title_generation();
+      SDL_SetWindowTitle(window_, window_title().c_str());
+    }
     if (window_ && frame_changed() && now - last_present_ >= kPresentInterval) present();
     if (window_) live_.update(window_);
   }
@@ -312,6 +332,7 @@ class SdlBackend : public Backend {
   Clock::time_point last_button_{};
   long reads_since_button_ = kMinButtonReads;
   long quiet_reads_ = 0;
+  std::uint64_t shown_title_ = 0;
   Clock::time_point last_pump_{}, last_present_{};
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
 };

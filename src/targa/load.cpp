@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "draw/primitives.h"
@@ -16,6 +17,7 @@
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
+#include "workspace/picture_file.h"
 #include "workspace/window.h"
 
 namespace tessaro {
@@ -95,6 +97,21 @@ bool selectbox(int& x1, int& y1, int& x2, int& y2) {
   return true;
 }
 
+// The file is a PNG file (its first bytes say so); the stream is back at
+// its start.
+bool startsaspng(std::FILE* in) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char b[8];
+  const bool png = std::fread(b, 1, sizeof b, in) == sizeof b && std::memcmp(b, kSignature, sizeof b) == 0;
+  std::rewind(in);
+  return png;
+}
+
+// The rest of LOAD IMAGE once the file is open (or could not be): the
+// messages, the header checks, the box and the painting, in the open
+// window. `name` is the file's name for the window title.
+void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& name);
+
 }  // namespace
 
 void loadimage() {
@@ -133,13 +150,37 @@ void loadimage() {
   }
 
   const std::string path = tgahostpath();
+  std::string name = std::string(fname) + ".TGA";
   // Never waits: a FIFO or device is refused instead of blocking for ever.
   std::FILE* in = nullptr;
   InputOpen opened = open_input_file(path.c_str(), in);
   if (opened == InputOpen::kCannotOpen && errno == ENOENT) {
     in = open_png_as_targa(pnghostpath());  // NAME.PNG then
-    if (in != nullptr) opened = InputOpen::kOk;
+    if (in != nullptr) {
+      opened = InputOpen::kOk;
+      name = std::string(fname) + ".PNG";
+    }
   }
+  loadopened(in, opened, loadinbox != 0, name);
+}
+
+void loaddropped(const std::string& path) {
+  openwindow("LOAD TARGA IMAGE");
+  Mhide();
+  std::FILE* in = nullptr;
+  InputOpen opened = open_input_file(path.c_str(), in);
+  if (opened == InputOpen::kOk && startsaspng(in)) {
+    std::fclose(in);
+    in = open_png_as_targa(path);
+    if (in == nullptr) opened = InputOpen::kCannotOpen;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  loadopened(in, opened, false, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+namespace {
+
+void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& name) {
   progresspanel(285, "Loading...", 281);
   showstatus("One moment, please...");
   if (opened != InputOpen::kOk) {
@@ -157,7 +198,7 @@ void loadimage() {
   }
   // A box could not be fitted to a picture without pixels; loaded 1:1 it
   // simply paints nothing.
-  if (loadinbox && (h.width == 0 || h.height == 0)) {
+  if (inbox && (h.width == 0 || h.height == 0)) {
     refuse(in, kMsgNoPixels);
     return;
   }
@@ -169,12 +210,13 @@ void loadimage() {
   Mshow();
   closewindow();
 
-  if (!loadinbox) {
+  if (!inbox) {
     showstatus("Loading...");
     setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
     Mhide();
     paintlevels(in, h, tga_one_to_one(), kDepthMapWidth, kDepthMapHeight);
     endload(in);
+    picturefile(name.c_str(), true);
     return;
   }
 
@@ -192,6 +234,9 @@ void loadimage() {
   setviewport(x1, y1, x2, y2, 1);
   paintlevels(in, h, tga_fit_box(x2 - x1, y2 - y1, h.width, h.height), x2 - x1 + 1, y2 - y1 + 1);
   endload(in);
+  picturefile(name.c_str(), false);
 }
+
+}  // namespace
 
 }  // namespace tessaro

@@ -12,6 +12,7 @@
 #include "targa/safe_write.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
+#include "workspace/picture_file.h"
 #include "workspace/window.h"
 
 namespace tessaro {
@@ -78,6 +79,7 @@ int Save() {
   encode_depth_map(savelevels, savebytes);
   safe_write(savefile, savebytes, sizeof savebytes);
   const bool saved = safe_commit(savefile);
+  if (saved) picturefile((std::string(fname) + ".TGA").c_str(), true);
 
   openwindow("SAVE TARGA IMAGE");
   progresspanel(289, "Saving...", 280);

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"type  x", {act(Op::Key, ' '), act(Op::Key, 'x')}}, GoodCase{"busy 5", {act(Op::Busy, 5)}},
         GoodCase{"wait", {act(Op::Wait)}}, GoodCase{"wait 2", {act(Op::Wait), act(Op::Wait)}},
         GoodCase{"shot out/a.png", {act(Op::Shot, 0, 0, "out/a.png")}}, GoodCase{"# only a comment", {}},
-        GoodCase{"", {}}, GoodCase{"move 1 2\r", {act(Op::Move, 1, 2)}}),
+        GoodCase{"", {}}, GoodCase{"move 1 2\r", {act(Op::Move, 1, 2)}},
+        GoodCase{"wheel up", {act(Op::Wheel, 1)}}, GoodCase{"wheel ctrl down", {act(Op::Wheel, -1, 1)}},
+        GoodCase{"drop my pictures/a #1.tga", {act(Op::Drop, 0, 0, "my pictures/a #1.tga")}},
+        GoodCase{"title t.txt", {act(Op::Title, 0, 0, "t.txt")}}),
     [](const ::testing::TestParamInfo<GoodCase>& info) {
       return support::case_name(info.index, info.param.line);
     });
@@ -79,26 +82,25 @@ TEST_P(BadScriptLines, AreReportedWithFileAndLine) {
   EXPECT_EQ(p.error.rfind(GetParam().error, 0), 0u) << p.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadScriptLines,
-                         ::testing::Values(BadCase{"jump 1 2", "s.txt:1: unknown step 'jump'"},
-                                           BadCase{"move 1 2\nmove 1", "s.txt:2: usage: move X Y"},
-                                           BadCase{"move a 2", "s.txt:1: move: X and Y"},
-                                           BadCase{"move 99999999999 2", "s.txt:1: move: X and Y"},
-                                           BadCase{"press middle", "s.txt:1: the button"},
-                                           BadCase{"click left 1", "s.txt:1: usage: click"},
-                                           BadCase{"key", "s.txt:1: usage: key NAME"},
-                                           BadCase{"key FOO", "s.txt:1: unknown key name 'FOO'"},
-                                           BadCase{"key CODE 256", "s.txt:1: key CODE"},
-                                           BadCase{"key CODE -1", "s.txt:1: key CODE"},
-                                           BadCase{"type", "s.txt:1: type needs a text"},
-                                           BadCase{"type caf\xc3\xa9", "s.txt:1: type: only printable"},
-                                           BadCase{"busy 0", "s.txt:1: busy"},
-                                           BadCase{"wait 0", "s.txt:1: wait"},
-                                           BadCase{"shot", "s.txt:1: usage: shot"},
-                                           BadCase{"shot a.png b.png", "s.txt:1: usage: shot"}),
-                         [](const ::testing::TestParamInfo<BadCase>& info) {
-                           return support::case_name(info.index, info.param.text);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScriptLines,
+    ::testing::Values(
+        BadCase{"jump 1 2", "s.txt:1: unknown step 'jump'"},
+        BadCase{"move 1 2\nmove 1", "s.txt:2: usage: move X Y"},
+        BadCase{"move a 2", "s.txt:1: move: X and Y"},
+        BadCase{"move 99999999999 2", "s.txt:1: move: X and Y"},
+        BadCase{"press middle", "s.txt:1: the button"}, BadCase{"click left 1", "s.txt:1: usage: click"},
+        BadCase{"key", "s.txt:1: usage: key NAME"}, BadCase{"key FOO", "s.txt:1: unknown key name 'FOO'"},
+        BadCase{"key CODE 256", "s.txt:1: key CODE"}, BadCase{"key CODE -1", "s.txt:1: key CODE"},
+        BadCase{"type", "s.txt:1: type needs a text"},
+        BadCase{"type caf\xc3\xa9", "s.txt:1: type: only printable"}, BadCase{"busy 0", "s.txt:1: busy"},
+        BadCase{"wait 0", "s.txt:1: wait"}, BadCase{"shot", "s.txt:1: usage: shot"},
+        BadCase{"shot a.png b.png", "s.txt:1: usage: shot"}, BadCase{"wheel left", "s.txt:1: usage: wheel"},
+        BadCase{"wheel shift up", "s.txt:1: usage: wheel"},
+        BadCase{"drop", "s.txt:1: drop needs a file name"}, BadCase{"title", "s.txt:1: usage: title FILE"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      return support::case_name(info.index, info.param.text);
+    });
 
 // A program loop in miniature: it reads input; when `draw` says so it
 // draws something first, as a busy program would.
