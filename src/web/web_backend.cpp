@@ -198,6 +198,10 @@ class WebBackend : public Backend {
     emscripten_set_keydown_callback("#screen", this, true, &WebBackend::on_key);
     emscripten_set_keyup_callback("#screen", this, true, &WebBackend::on_key);
     emscripten_set_blur_callback("#screen", this, true, &WebBackend::on_blur);
+    emscripten_set_touchstart_callback("#screen", this, true, &WebBackend::on_touch);
+    emscripten_set_touchmove_callback("#screen", this, true, &WebBackend::on_touch);
+    emscripten_set_touchend_callback("#screen", this, true, &WebBackend::on_touch);
+    emscripten_set_touchcancel_callback("#screen", this, true, &WebBackend::on_touch);
   }
 
   void take_turn() {
@@ -220,6 +224,9 @@ class WebBackend : public Backend {
   }
   static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
     return static_cast<WebBackend*>(self)->key(type, *e) ? EM_TRUE : EM_FALSE;
+  }
+  static EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* self) {
+    return static_cast<WebBackend*>(self)->touch(type, *e) ? EM_TRUE : EM_FALSE;
   }
   static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
     static_cast<WebBackend*>(self)->left_alt_ = false;
@@ -250,6 +257,35 @@ class WebBackend : public Backend {
     last_x_ = x;
     last_y_ = y;
     queue({Event::kButtons, x, y, buttons, {}});
+    return true;
+  }
+
+  // One finger is the left button: down where it touches, dragged, up
+  // where it leaves. Further fingers are ignored; the page does not scroll
+  // or zoom under the finger.
+  bool touch(int type, const EmscriptenTouchEvent& e) {
+    if (!open_) return false;
+    for (int i = 0; i < e.numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e.touches[i];
+      if (!t.isChanged) continue;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART && touch_id_ < 0) touch_id_ = t.identifier;
+      if (t.identifier != touch_id_) continue;
+      int p = web_screen_point(static_cast<int>(t.clientX), static_cast<int>(t.clientY), 1);
+      if (p < 0) return true;
+      int x = p >> 16, y = p & 0xFFFF;
+      if (x != last_x_ || y != last_y_ || type == EMSCRIPTEN_EVENT_TOUCHSTART)
+        queue({Event::kMove, x, y, 0, {}});
+      last_x_ = x;
+      last_y_ = y;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        queued_buttons_ |= 1;
+        queue({Event::kButtons, x, y, queued_buttons_, {}});
+      } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+        queued_buttons_ &= ~1;
+        queue({Event::kButtons, x, y, queued_buttons_, {}});
+        touch_id_ = -1;
+      }
+    }
     return true;
   }
 
@@ -356,6 +392,7 @@ class WebBackend : public Backend {
   bool left_alt_ = false;
   std::deque<Event> queue_;
   int queued_buttons_ = 0;  // the buttons once the queue is through
+  long touch_id_ = -1;      // the finger that is the left button
   int last_x_ = -1, last_y_ = -1;
   double last_turn_ = 0, last_button_ = -1e9;
   long reads_since_button_ = kMinButtonReads;

@@ -178,10 +178,11 @@ function readPalettePng(file) {
 
 // ---------------------------------------------------------------- the page
 class Page {
-  constructor(browser, url) { this.browser = browser; this.url = url; }
+  constructor(browser, url, viewport) { this.browser = browser; this.url = url; this.viewport = viewport; }
 
   async open() {
     this.page = await this.browser.newPage();
+    if (this.viewport) await this.page.setViewport(this.viewport);
     this.errors = [];
     this.page.on('pageerror', (e) => this.errors.push(e.message));
     await this.page.goto(this.url);
@@ -214,9 +215,16 @@ class Page {
       return { left: r.left, top: r.top, scale: r.width / 640 }; });
   }
 
-  async pointerTo(x, y) {
+  // The page point inside screen pixel (x, y); `inside` is where in the
+  // pixel (touch points are rounded to whole page pixels, mouse points kept).
+  async pagePoint(x, y, inside = 0.5) {
     const b = await this.canvasBox();
-    await this.page.mouse.move(b.left + (x + 0.5) * b.scale, b.top + (y + 0.5) * b.scale);
+    return { x: b.left + (x + inside) * b.scale, y: b.top + (y + inside) * b.scale };
+  }
+
+  async pointerTo(x, y) {
+    const p = await this.pagePoint(x, y);
+    await this.page.mouse.move(p.x, p.y);
   }
 
   async key(name) {

@@ -317,6 +317,29 @@ async function liveView(browser, url) {
   await page.close();
 }
 
+// One finger draws as the left button does: a box from a drag and a tap.
+async function touch(browser, url) {
+  const steps = 'key ESC\nkey RIGHT\nkey RIGHT\n';
+  const native = nativeShots(steps + 'move 120 60\npress left\nmove 260 60\nrelease left\nmove 260 180\npress left\n' +
+                             'release left\nshot touch.png\nkey ESC\nkey Y\n');
+  const page = await new h.Page(browser, url, { width: 1400, height: 1000, hasTouch: true }).open();
+  await playInPage(page, steps, async () => {});
+  const at = (x, y) => page.pagePoint(x, y, 0.25);
+  const t = page.page.touchscreen;
+  const hold = () => pause(40).then(() => page.settle());
+  let p = await at(120, 60);
+  await t.touchStart(p.x, p.y); await hold();
+  p = await at(260, 60);
+  await t.touchMove(p.x, p.y); await hold();
+  await t.touchEnd(); await hold();
+  p = await at(260, 180);
+  await t.touchStart(p.x, p.y); await hold();
+  await t.touchEnd(); await hold();
+  const c = h.compareScreens(h.readPalettePng(path.join(native.dir, 'touch.png')), await page.screen());
+  check('a finger draws the box the mouse draws', c.diffs.length === 0, describeDiffs(c));
+  await page.close();
+}
+
 // Alt+Enter switches full screen and back without reaching the program;
 // a file dropped on the screen is placed as one opened.
 async function pageControls(browser, url) {
@@ -358,7 +381,7 @@ async function pageControls(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
-    for (const t of [sameScreens, liveView, openedFiles, savedFiles, pageControls, idleCpu, stereogramTime]) {
+    for (const t of [sameScreens, liveView, openedFiles, savedFiles, touch, pageControls, idleCpu, stereogramTime]) {
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
