@@ -3,11 +3,15 @@
 #ifdef TESSARO_HAVE_LIBDEFLATE
 
 #include <libdeflate.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
@@ -48,6 +52,37 @@ void unpaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::s
           static_cast<std::uint8_t>(row[i + k] + paeth(row[i + k - kBpp], prior[i + k], prior[i + k - kBpp]));
 }
 
+#ifdef __SSE2__
+// Paeth for two-byte pixels (16-bit grey, the usual depth map) with both
+// bytes of a pixel in 16-bit lanes: one dependent step per pixel instead
+// of one per byte. The same predictor as paeth() above, tie for tie.
+void unpaeth2_sse2(std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [&](const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+  };
+  const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  const auto select = [](__m128i mask, __m128i x, __m128i y) {
+    return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
+  };
+  __m128i left = load(row + a - 2), upleft = load(prior + a - 2);
+  for (std::size_t i = a; i < b; i += 2) {
+    const __m128i up = load(prior + i);
+    const __m128i bc = _mm_sub_epi16(up, upleft), ac = _mm_sub_epi16(left, upleft);
+    const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
+    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+    const __m128i pred =
+        select(_mm_cmpeq_epi16(least, pa), left, select(_mm_cmpeq_epi16(least, pb), up, upleft));
+    left = _mm_and_si128(_mm_add_epi16(load(row + i), pred), _mm_set1_epi16(0xFF));
+    const std::uint32_t out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(left, left)));
+    std::memcpy(row + i, &out, 2);
+    upleft = up;
+  }
+}
+#endif
+
 // Undoes the filter of bytes a..b of a row in place (a and b multiples of
 // bpp; the bytes before a already undone); `prior` is the unfiltered row
 // above, zeros for the first.
@@ -73,7 +108,15 @@ void unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_
           unpaeth<1>(row, prior, a, b);
           break;
         case 2:
+#ifdef __SSE2__
+          if (a < 2) {
+            unpaeth<2>(row, prior, a, std::min<std::size_t>(b, 2));
+            a = 2;
+          }
+          if (a < b) unpaeth2_sse2(row, prior, a, b);
+#else
           unpaeth<2>(row, prior, a, b);
+#endif
           break;
         case 3:
           unpaeth<3>(row, prior, a, b);

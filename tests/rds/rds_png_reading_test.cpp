@@ -68,21 +68,36 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
             "la = Image.merge('LA', (g8, g8.rotate(180))); la.save('la8.png')\n");
   ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
   std::vector<std::string> names = {"g16.png", "g8.png", "rgb8.png", "rgba8.png", "la8.png"};
-  if (std::system("command -v convert >/dev/null 2>&1") == 0) {
-    for (int filter = 0; filter <= 5; ++filter) {
-      const std::string name = "rgb16_f" + std::to_string(filter) + ".png";
-      const std::string cmd =
-          "cd '" + dir.path().string() +
-          "' && convert rgb8.png -depth 16 -define png:compression-filter=" + std::to_string(filter) +
-          " PNG48:" + name;
-      ASSERT_EQ(std::system(cmd.c_str()), 0);
-      names.push_back(name);
-    }
-    ASSERT_EQ(
-        std::system(("cd '" + dir.path().string() + "' && convert g16.png -alpha on PNG64:ga16.png").c_str()),
-        0);
-    names.push_back("ga16.png");
-  }
+  // Every filter type on every layout, row by row in turn, written here
+  // rather than by a tool that picks the filters itself.
+  dir.write(
+      "filters.py",
+      "import struct, zlib\n"
+      "def chunk(t, d):\n"
+      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+      "def paeth(a, b, c):\n"
+      "    p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)\n"
+      "    return a if pa <= pb and pa <= pc else (b if pb <= pc else c)\n"
+      "w, h = 1500, 23\n"
+      "for ct, ch in ((0, 1), (2, 3), (4, 2), (6, 4)):\n"
+      "    for bd in (8, 16):\n"
+      "        bpp = ch * bd // 8; n = w * bpp; prior = bytes(n); out = b''\n"
+      "        for y in range(h):\n"
+      "            row = bytes(((x * 31 + y * 17) ^ (x * y)) & 255 if x % 97 > 40 else (x // 7 + y) & 255\n"
+      "                        for x in range(n))\n"
+      "            f = y % 5; fr = bytearray(n)\n"
+      "            for i in range(n):\n"
+      "                a = row[i - bpp] if i >= bpp else 0; b = prior[i]; c = prior[i - bpp] if i >= bpp "
+      "else 0\n"
+      "                fr[i] = (row[i] - (0, a, b, (a + b) // 2, paeth(a, b, c))[f]) & 255\n"
+      "            out += bytes([f]) + bytes(fr); prior = row\n"
+      "        png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, bd, ct, 0, 0, "
+      "0))\n"
+      "        png += chunk(b'IDAT', zlib.compress(out)) + chunk(b'IEND', b'')\n"
+      "        open('f_%d_%d.png' % (ct, bd), 'wb').write(png)\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 filters.py").c_str()), 0);
+  for (int ct : {0, 2, 4, 6})
+    for (int bd : {8, 16}) names.push_back("f_" + std::to_string(ct) + "_" + std::to_string(bd) + ".png");
   for (const auto& name : names) {
     const std::string bytes = dir.read(name);
     Collect slow;
