@@ -48,7 +48,7 @@ TEST_F(Primitives, XorFiguresDrawnTwiceVanishAndRestoreState) {
     EXPECT_EQ(screen::state().write_mode, COPY_PUT) << f.name;
     // A zero-size ellipse inverts its one pixel an even number of times.
     if (std::string(f.name) != "ellipse point") {
-      EXPECT_NE(snapshot(), before) << f.name;
+      EXPECT_GT(support::count_differences(snapshot(), before), 0) << f.name;
     }
     f.draw();
     EXPECT_SCREEN_EQ(snapshot(), before) << f.name;
@@ -245,7 +245,7 @@ TEST_F(Primitives, GrprintiFormatsSignedDecimal) {
   const auto five = snapshot();
   SetUp();
   grprinti(10, 10, -5);
-  EXPECT_NE(snapshot(), five);
+  EXPECT_GT(support::count_differences(snapshot(), five), 0);
 }
 
 TEST_F(Primitives, Text3dCopiesInOrderFaceOnTop) {

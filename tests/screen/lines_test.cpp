@@ -48,7 +48,7 @@ TEST_F(Lines, XorTwiceRestoresEveryXorOperation) {
     rectangle(200, 200, 200, 260);  // degenerate: one column
     rectangle(210, 200, 260, 200);  // degenerate: one row
     if (pass == 0) {
-      EXPECT_NE(snapshot(), before);
+      EXPECT_GT(support::count_differences(snapshot(), before), 0);
     }
   }
   EXPECT_SCREEN_EQ(snapshot(), before);

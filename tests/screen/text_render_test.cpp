@@ -65,9 +65,10 @@ TEST_F(TextRender, DrawsInTheCurrentColourAndIgnoresXor) {
     setwritemode(XOR_PUT);
     outtextxy(50, 50, "Wq");
     setwritemode(COPY_PUT);
-    const std::vector<std::uint8_t> after = snapshot();
+    std::vector<std::uint8_t> want = before;
     for (std::size_t i = 0; i < plain.size(); ++i)
-      ASSERT_EQ(after[i], plain[i] ? 9 : before[i]) << "font " << font << " pixel " << i;
+      if (plain[i]) want[i] = 9;
+    ASSERT_SCREEN_EQ(snapshot(), want) << "font " << font;
   }
 }
 

@@ -60,10 +60,7 @@ TEST_P(TypeDialog, ResultAndChoices) {
   EXPECT_EQ(invert, c.invert_after);
   EXPECT_TRUE(keys_used_up());
   // The window is gone; only the status line may differ.
-  std::vector<std::uint8_t> after = snapshot();
-  for (int y = 0; y < 470; ++y) {
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(after[y * 640 + x], before[y * 640 + x]) << x << "," << y;
-  }
+  EXPECT_SCREEN_EQ_IN(snapshot(), before, support::ScreenPart({0, 0, 639, 469}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -247,13 +247,10 @@ TEST_F(FlatTools, FillOfALevelFoundNowhereCoversTheWholeArea) {
   start_at(300, 200, kLeft);
   pointer(300, 200, 0);
   tessaro::Fill(kFg, kBg);
-  const Screen s = snapshot();
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
-      const bool inside = x >= 66 && x <= 637 && y >= 2 && y <= 466;
-      const std::size_t i = static_cast<std::size_t>(y) * screen::kWidth + x;
-      ASSERT_EQ(s[i], inside ? color[kFg] : before[i]) << x << "," << y;
-    }
+  Screen want = before;
+  for (int y = 2; y <= 466; ++y)
+    for (int x = 66; x <= 637; ++x) want[static_cast<std::size_t>(y) * screen::kWidth + x] = color[kFg];
+  EXPECT_SCREEN_EQ(snapshot(), want);
 }
 
 TEST_F(FlatTools, FillStopsOnlyAtItsOwnLevel) {

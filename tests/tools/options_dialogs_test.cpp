@@ -40,9 +40,7 @@ class OptionDialog : public ModalToolTest {
     const Screen before = snapshot();
     tessaro::adjustpaintingtool(tool);
     expect_script_used_up();
-    const Screen after = snapshot();
-    for (int y = 2; y <= 466; ++y)
-      for (int x = 66; x <= 637; ++x) ASSERT_EQ(at(after, x, y), at(before, x, y)) << "at " << x << "," << y;
+    EXPECT_SCREEN_EQ_IN(snapshot(), before, support::ScreenPart(support::kAreaRect));
   }
 };
 

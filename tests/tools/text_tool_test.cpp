@@ -181,8 +181,7 @@ TEST_F(TextTool, EchoesTheTextInTheStatusLine) {
   resetviewport();
   tessaro::showstatus("AB");
   const Screen want = snapshot();
-  for (int y = 470; y <= 479; ++y)
-    for (int x = 64; x <= 575; ++x) ASSERT_EQ(at(backend.shots[0], x, y), at(want, x, y)) << x << "," << y;
+  EXPECT_SCREEN_EQ_IN(backend.shots[0], want, support::ScreenPart({64, 470, 575, 479}));
 }
 
 TEST_F(TextTool, TextRunningPastTheAreaIsClipped) {
