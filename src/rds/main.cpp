@@ -1,10 +1,12 @@
 // tessaro-rds: Tessaro's stereograms from depth-map files, without the
 // interactive program. Everything that decides a pixel or a byte (the
 // generator, the strip, the colours, the Targa code) is the program's own.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -165,6 +167,12 @@ bool plan_jobs(const rds::Options& opt, std::vector<rds::Job>& jobs, std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A run is short: memory handed back to the system while it runs only
+  // costs time (fresh page faults, TLB flushes on every core the threads
+  // ran on). Big blocks are mapped and unmapped whole, the heap is never
+  // trimmed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
   tessaro::safe_remove_temporary_on_signals();
   rds::Options opt;
   std::string error;

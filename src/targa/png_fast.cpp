@@ -83,6 +83,13 @@ void unpaeth2_sse2(std::uint8_t* row, const std::uint8_t* prior, std::size_t a, 
 }
 #endif
 
+// A pause in a spin-wait, easier on the core's sibling than a bare loop.
+inline void cpu_relax() {
+#ifdef __SSE2__
+  _mm_pause();
+#endif
+}
+
 // Undoes the filter of bytes a..b of a row in place (a and b multiples of
 // bpp; the bytes before a already undone); `prior` is the unfiltered row
 // above, zeros for the first.
@@ -281,8 +288,13 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
           // The row above is a chunk or two ahead almost always: a short
           // spin, then give the core away.
           if (y > 0 && type >= 2)
-            for (int spins = 0; done[y - 1].load(std::memory_order_acquire) < b; ++spins)
-              if (spins > 64) std::this_thread::yield();
+            for (int spins = 0; done[y - 1].load(std::memory_order_acquire) < b; ++spins) {
+              if (spins < 1024) {
+                cpu_relax();  // a chunk takes a few microseconds
+              } else {
+                std::this_thread::yield();
+              }
+            }
           unfilter(type, row, prior(y), a, b, bpp);
           done[y].store(b, std::memory_order_release);
         }
