@@ -161,8 +161,11 @@
       const name = programName(file.name);
       fs().writeFile(DIR + '/' + name, targa);
       scanFiles();
-      result.textContent = file.name + ' is now ' + name + ': choose LOAD IMAGE and type the name ' +
-                           name.replace(/\.TGA$/, '') + '.';
+      // Loaded as a file dropped on the window: at the main screen, as
+      // LOAD IMAGE without a box.
+      Module.ccall('tessaro_web_drop', null, ['string'], [DIR + '/' + name]);
+      result.textContent = file.name + ' is loaded (at the main screen) and kept as ' + name +
+                           ': LOAD IMAGE reads it again by the name ' + name.replace(/\.TGA$/, '') + '.';
     } catch (e) {
       result.classList.add('error');
       result.textContent = file.name + ' was not opened: ' + e.message;

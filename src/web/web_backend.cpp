@@ -19,6 +19,7 @@
 #include "host/live_view.h"
 #include "host/mouse_driver.h"
 #include "host/web_keymap.h"
+#include "host/window_requests.h"
 
 // ---- the JavaScript side (Asyncify suspends the program in these)
 
@@ -107,6 +108,8 @@ EM_JS(int, web_screen_point, (int client_x, int client_y, int clamp), {
 // page's tests time the program's work with it).
 EM_JS(void, web_mark_settled, (), { Module.settledAt = performance.now(); });
 
+EM_JS(void, web_set_title, (const char* title), { document.title = UTF8ToString(title); });
+
 EM_JS(void, web_toggle_fullscreen, (), {
   if (Module.toggleFullscreen) Module.toggleFullscreen();
 });
@@ -163,6 +166,7 @@ class WebBackend : public Backend {
     }
     if (++quiet_reads_ < kSettleReads) return;
     present_if_changed();
+    show_title();
     if (quiet_reads_ == kSettleReads) web_mark_settled();
     // Only a waiting program's picture is followed: a busy one (a
     // stereogram run) keeps the whole of its time.
@@ -198,6 +202,7 @@ class WebBackend : public Backend {
     emscripten_set_keydown_callback("#screen", this, true, &WebBackend::on_key);
     emscripten_set_keyup_callback("#screen", this, true, &WebBackend::on_key);
     emscripten_set_blur_callback("#screen", this, true, &WebBackend::on_blur);
+    emscripten_set_wheel_callback("#screen", this, true, &WebBackend::on_wheel);
     emscripten_set_touchstart_callback("#screen", this, true, &WebBackend::on_touch);
     emscripten_set_touchmove_callback("#screen", this, true, &WebBackend::on_touch);
     emscripten_set_touchend_callback("#screen", this, true, &WebBackend::on_touch);
@@ -224,6 +229,9 @@ class WebBackend : public Backend {
   }
   static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
     return static_cast<WebBackend*>(self)->key(type, *e) ? EM_TRUE : EM_FALSE;
+  }
+  static EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void* self) {
+    return static_cast<WebBackend*>(self)->wheel(*e) ? EM_TRUE : EM_FALSE;
   }
   static EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* self) {
     return static_cast<WebBackend*>(self)->touch(type, *e) ? EM_TRUE : EM_FALSE;
@@ -257,6 +265,21 @@ class WebBackend : public Backend {
     last_x_ = x;
     last_y_ = y;
     queue({Event::kButtons, x, y, buttons, {}});
+    return true;
+  }
+
+  // Notches of the wheel, as the window posts them; a touchpad's small
+  // steps add up to whole notches.
+  bool wheel(const EmscriptenWheelEvent& e) {
+    if (!open_) return false;
+    constexpr double kPerNotch[3] = {100, 3, 1};  // pixels, lines, pages
+    wheel_sum_ += -e.deltaY / kPerNotch[std::min(e.deltaMode, 2ul)];
+    int notches = static_cast<int>(wheel_sum_);
+    if (notches != 0) {
+      wheel_sum_ -= notches;
+      post_window_request({WindowRequest::Kind::kWheel, notches, e.mouse.ctrlKey != 0, {}});
+      web_wake();
+    }
     return true;
   }
 
@@ -377,7 +400,14 @@ class WebBackend : public Backend {
     for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = rgba[indices[i] & 15];
   }
 
+  void show_title() {
+    if (window_title_generation() == shown_title_) return;
+    shown_title_ = window_title_generation();
+    web_set_title(window_title().c_str());
+  }
+
   void present() {
+    show_title();
     shown_generation_ = frame_generation();
     shown_pointer_ = pointer_generation();
     std::copy_n(frame_pixels(), frame_.size(), frame_.begin());
@@ -393,6 +423,8 @@ class WebBackend : public Backend {
   std::deque<Event> queue_;
   int queued_buttons_ = 0;  // the buttons once the queue is through
   long touch_id_ = -1;      // the finger that is the left button
+  double wheel_sum_ = 0;    // notches not yet whole
+  std::uint64_t shown_title_ = 0;
   int last_x_ = -1, last_y_ = -1;
   double last_turn_ = 0, last_button_ = -1e9;
   long reads_since_button_ = kMinButtonReads;
@@ -422,6 +454,13 @@ Backend* make_web_backend() {
 // The page asks whether the program has settled on waiting for input.
 extern "C" EMSCRIPTEN_KEEPALIVE int tessaro_web_settled() {
   return host::the_backend().settled() ? 1 : 0;
+}
+
+// A file the page placed in the program's folder, loaded as a file dropped
+// on the window is (at the main screen, as LOAD IMAGE without a box).
+extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_drop(const char* path) {
+  host::post_window_request({host::WindowRequest::Kind::kDrop, 0, false, path});
+  web_wake();
 }
 
 // Where the program's pointer is drawn, for tests that read the canvas:

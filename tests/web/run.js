@@ -137,8 +137,9 @@ async function sameScreens(browser, url) {
   await page.close();
 }
 
-// A file opened through the page's file input loads as the native program
-// loads the same file (a PNG there by its own reader, as NAME.PNG).
+// A file opened through the page's file input is loaded at once, as the
+// native program's LOAD IMAGE loads the same file (a PNG there by its own
+// reader, as NAME.PNG), and LOAD IMAGE on the page reads it again.
 async function openedFiles(browser, url) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-open-'));
   const rings = ringsFixture(300, 200);
@@ -154,6 +155,7 @@ async function openedFiles(browser, url) {
     const native = h.runNative(nativeBinary, script, nativeDir);
     if (native.status !== 0) { check('open ' + c.file, false, 'native run: ' + native.stderr); continue; }
     const page = await new h.Page(browser, url).open();
+    await page.play({ op: 'key', name: 'ESC' });
     const input = await page.page.$('#open-file');
     await input.uploadFile(path.join(tmp, c.file));
     await page.page.waitForFunction((n) => window.tessaro.files().some((f) => f.name === n), { timeout: 10000 },
@@ -163,10 +165,17 @@ async function openedFiles(browser, url) {
     const placed = Buffer.from(await page.page.evaluate((n) => window.tessaro.readFile(n), c.programName + '.TGA'));
     check('open ' + c.file + ': placed as the Targa file of its pixels', Buffer.compare(placed, c.placed || c.bytes) === 0);
     await page.page.focus('#screen');
-    await playInPage(page, script, async (file, screen) => {
+    await pause(300);
+    await page.play({ op: 'move', x: 600, y: 440 });
+    const loaded = h.readPalettePng(path.join(nativeDir, 'loaded.png'));
+    const atOnce = h.compareScreens(loaded, await page.screen());
+    check('open ' + c.file + ': loaded at once as the native LOAD IMAGE loads it', atOnce.diffs.length === 0,
+          describeDiffs(atOnce));
+    const title = await page.page.title();
+    check('open ' + c.file + ': the page title names it', title === 'Tessaro - ' + c.programName + '.TGA', title);
+    await playInPage(page, script.replace('key ESC\n', ''), async (file, screen) => {
       const d = h.compareScreens(h.readPalettePng(path.join(nativeDir, file)), screen);
-      check('open ' + c.file + ': LOAD IMAGE shows it as the native program does', d.diffs.length === 0,
-            describeDiffs(d));
+      check('open ' + c.file + ': LOAD IMAGE on the page reads it again', d.diffs.length === 0, describeDiffs(d));
     });
     await page.close();
   }
@@ -317,6 +326,25 @@ async function liveView(browser, url) {
   await page.close();
 }
 
+// The wheel turns the levels as Up and Down do, with Ctrl the background.
+async function wheel(browser, url) {
+  const native = nativeShots('key ESC\nmove 300 300\nkey UP\nkey UP\nkey CTRL+DOWN\nshot wheel.png\nkey ESC\nkey Y\n');
+  const page = await new h.Page(browser, url).open();
+  await playInPage(page, 'key ESC\nmove 300 300\n', async () => {});
+  await page.page.mouse.wheel({ deltaY: -100 });
+  await pause(50);
+  await page.page.mouse.wheel({ deltaY: -100 });
+  await pause(50);
+  await page.page.keyboard.down('Control');
+  await page.page.mouse.wheel({ deltaY: 100 });
+  await page.page.keyboard.up('Control');
+  await pause(100);
+  await page.settle();
+  const c = h.compareScreens(h.readPalettePng(path.join(native.dir, 'wheel.png')), await page.screen());
+  check('the wheel turns the levels as Up and Ctrl+Down do', c.diffs.length === 0, describeDiffs(c));
+  await page.close();
+}
+
 // One finger draws as the left button does: a box from a drag and a tap.
 async function touch(browser, url) {
   const steps = 'key ESC\nkey RIGHT\nkey RIGHT\n';
@@ -381,7 +409,7 @@ async function pageControls(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
-    for (const t of [sameScreens, liveView, openedFiles, savedFiles, touch, pageControls, idleCpu, stereogramTime]) {
+    for (const t of [sameScreens, liveView, openedFiles, savedFiles, touch, wheel, pageControls, idleCpu, stereogramTime]) {
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
