@@ -180,6 +180,49 @@ TEST_F(XServer, SigtermEndsLikeANormalQuit) {
   EXPECT_FALSE(dir.exists("RDS_SWAP.DAT"));
 }
 
+// F2 opens the live view's window to the right of the main one, F2 again
+// closes it, and the program ends as usual.
+TEST_F(XServer, F2OpensTheLiveViewBesideTheWindowAndF2ClosesIt) {
+  support::TempDir dir;
+  support::RunResult result;
+  std::thread program = start_program(dir, result);
+  std::string window = wait_for_window();
+  EXPECT_FALSE(window.empty());
+  auto live_windows = [&] { return xdotool({"search", "--onlyvisible", "--name", "live stereogram"}).out; };
+  auto x_of = [&](const std::string& id) {
+    std::string g = xdotool({"getwindowgeometry", id}).out;
+    std::size_t at = g.find("Position: ");
+    return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + 10);
+  };
+  if (!window.empty()) {
+    std::this_thread::sleep_for(300ms);
+    xdotool({"key", "--window", window, "Return"});  // the title goes
+    std::this_thread::sleep_for(300ms);
+    xdotool({"key", "--window", window, "F2"});
+    std::string live;
+    for (int i = 0; i < 50 && live.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      live = live_windows();
+    }
+    EXPECT_FALSE(live.empty()) << "no live view window appeared";
+    if (!live.empty()) {
+      EXPECT_GE(x_of(live.substr(0, live.find('\n'))), x_of(window) + 640);
+    }
+    xdotool({"key", "--window", window, "F2"});
+    for (int i = 0; i < 50 && !live.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      live = live_windows();
+    }
+    EXPECT_TRUE(live.empty()) << "the live view window stayed";
+    for (const char* key : {"Escape", "y"}) {
+      std::this_thread::sleep_for(300ms);
+      xdotool({"key", "--window", window, key});
+    }
+  }
+  program.join();
+  EXPECT_EQ(result.exit_status, 0) << support::describe(result);
+}
+
 struct ScaleCase {
   const char* setting;
   const char* geometry;  // of the window
