@@ -64,7 +64,7 @@ measure() {  # prints "SECONDS PEAK_KB STATUS"
 
 load_script() {  # LOAD IMAGE of DEPTH.TGA, 1:1 (N) or into a box (Y), then quit
   printf 'key RETURN\nmove 15 207\npress left\nwait 200\nrelease left\n'
-  printf 'key BACKSPACE\n%.0s' 1 2 3 4 5 6
+  for _ in $(seq 80); do printf 'key BACKSPACE\n'; done  # the whole start name
   printf 'type DEPTH\nkey RETURN\nkey %s\nkey RETURN\n' "$1"
   if [ "$1" = Y ]; then printf 'move 100 100\npress left\nmove 500 400\nwait 20\nrelease left\n'; fi
   printf 'wait 20\nkey ESC\nkey Y\n'
@@ -72,15 +72,18 @@ load_script() {  # LOAD IMAGE of DEPTH.TGA, 1:1 (N) or into a box (Y), then quit
 load_script N >load1.txt
 load_script Y >loadbox.txt
 
-printf '%-34s %22s %22s %8s\n' "case" "old: s / peak MB / rc" "new: s / peak MB / rc" "speed-up"
+printf '%-34s %22s %22s %8s\n' "case" "old: s / peak MB / rc" "new: s / peak MB / rc" "old/new"
 row() {
   local label=$1
   shift
   local o n
   read -r os ok orc < <(measure "$old/$@")
   read -r ns nk nrc < <(measure "$new/$@")
+  # /usr/bin/time counts in hundredths: a time under that counts as 0.01.
+  local ratio
+  ratio=$(echo "r = $ns; if (r < 0.01) r = 0.01; $os / r" | bc -l)
   printf '%-34s %9.2f %6.1f %4s  %9.2f %6.1f %4s  %7.0fx\n' "$label" "$os" "$((ok / 1024)).$((ok % 1024 * 10 / 1024))" \
-    "$orc" "$ns" "$((nk / 1024)).$((nk % 1024 * 10 / 1024))" "$nrc" "$(echo "$os / ($ns + 0.001)" | bc -l)"
+    "$orc" "$ns" "$((nk / 1024)).$((nk % 1024 * 10 / 1024))" "$nrc" "$ratio"
 }
 row "rds: 100000x100000 PNG (9.7 MB)" tessaro-rds huge.png out.tga
 row "rds: 65535x65535 grey sparse Targa" tessaro-rds sparse.tga out.tga
