@@ -51,8 +51,8 @@ support::RunOptions headless(const support::TempDir& dir, const std::string& scr
 }
 
 // Waits (generously) for a program to reach a point of its script.
-bool appears(const support::TempDir& dir, const std::string& name) {
-  for (int i = 0; i < 60000; ++i) {
+bool appears(const support::TempDir& dir, const std::string& name, int seconds = 120) {
+  for (int i = 0; i < seconds * 500; ++i) {
     if (dir.exists(name)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -213,7 +213,7 @@ TEST(SpecialFiles, LoadImageOfAFifoIsRefusedAndSigtermStillEndsTheProgram) {
   o.started = [&pid](int p) { pid = p; };
   support::RunResult r;
   std::thread program([&] { r = support::run_program(o); });
-  const bool answered = appears(dir, "message.png");
+  const bool answered = appears(dir, "message.png", 30);  // a hung load never gets there
   kill(pid, SIGTERM);
   program.join();
   EXPECT_TRUE(answered) << "the load waited on the FIFO";
