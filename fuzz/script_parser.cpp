@@ -31,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case Op::Shot:
       case Op::Await:
+      case Op::Drop:
+      case Op::Title:
         if (a.text.empty()) std::abort();
+        break;
+      case Op::Wheel:
+        if ((a.a != 1 && a.a != -1) || (a.b != 0 && a.b != 1)) std::abort();
         break;
       case Op::Busy:
         if (a.a < 1) std::abort();
