@@ -66,6 +66,7 @@ constexpr Line kPage[] = {
     {2, kText, "the directory Tessaro started in, unless it starts with \\ (from the"},
     {2, kText, "root). Depth maps are 572 x 465 grey Targa files, stereograms 640 x 480."},
     {2, kText, "Tessaro's work file RDS_SWAP.DAT there is removed when it ends."},
+    {2, kText, "A Targa or PNG file dropped on the window is loaded as LOAD IMAGE does."},
     {0, 0, nullptr},
     {24, kHeading, "Press any key to go back to the picture."},
 };
@@ -121,7 +122,7 @@ void showhelp() {
   viewporttype vp;
   getviewsettings(&vp);
   setviewport(0, 0, kW - 1, kH - 1, 1);
-  live_view_source(saved.data());  // the live view keeps showing the picture
+  live_view_hold(true);
   Mhide();
   show(page.data());
   Mshow();
@@ -139,7 +140,7 @@ void showhelp() {
   Mhide();
   show(saved.data());
   Mshow();
-  live_view_source(nullptr);
+  live_view_hold(false);
   setviewport(vp.left, vp.top, vp.right, vp.bottom, vp.clip);
 }
 

@@ -1,6 +1,7 @@
 #include "app/live.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "host/live_view.h"
 #include "screen/framebuffer.h"
@@ -31,8 +32,14 @@ void live_view_background(int background) {
   g_background = background;
 }
 
-void live_view_source(const unsigned char* pixels) {
-  g_source = pixels;
+void live_view_hold(bool hold) {
+  static std::vector<std::uint8_t> held;
+  if (hold) {
+    held.assign(screen::pixels(), screen::pixels() + screen::kWidth * screen::kHeight);
+    g_source = held.data();
+  } else {
+    g_source = nullptr;
+  }
 }
 
 }  // namespace tessaro

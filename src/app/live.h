@@ -11,8 +11,9 @@ void toggle_live_view();
 // At the start of each main-loop pass: the background level of the view.
 void live_view_background(int background);
 
-// The screen the view is computed from: nullptr for the screen itself, or
-// a copy of it kept while something else (the help page) covers it.
-void live_view_source(const unsigned char* pixels);
+// While held, the view keeps showing the screen as it was when the hold
+// began: the help page and OKAY's stereogram cover the picture, they are
+// not the picture.
+void live_view_hold(bool hold);
 
 }  // namespace tessaro

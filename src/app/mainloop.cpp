@@ -170,7 +170,9 @@ void mainloop() {
         loadimage();
         break;
       case 14:  // OKAY
+        live_view_hold(true);
         Okay(background);
+        live_view_hold(false);
         zone = 0;  // the pointer shape is set anew on the next pass
         if (calcend == 0) {
           setpaintingtool(tool);

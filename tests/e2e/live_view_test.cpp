@@ -159,13 +159,20 @@ TEST(LiveView, TakesTheKindAndInvertLastChosen) {
   EXPECT_GT(live.count(0, 15, 65, 479, 3), 66 * 465 / 2);
 }
 
-// The help page covers the screen, not the picture: the view stays.
-TEST(LiveView, StaysWhileTheHelpPageIsUp) {
+// The help page and OKAY's stereogram cover the screen, not the picture:
+// the view stays as it was.
+TEST(LiveView, StaysWhileTheHelpPageOrAStereogramIsUp) {
   support::TempDir dir;
-  support::RunResult r = support::run_script(
-      dir, kBoxAndEllipse + "key F2\nshot live before.png\nkey F1\nshot live help.png\nkey x\n" + kEnd);
+  support::RunResult r =
+      support::run_script(dir, kBoxAndEllipse +
+                                   "key F2\nshot live before.png\nkey F1\nshot live help.png\nkey x\n"
+                                   "move 47 207\npress left\nwait 200\nrelease left\nkey N\nkey RETURN\n"
+                                   "key RETURN\nshot rds.png\nshot live okay.png\nkey x\nkey N\n" +
+                                   kEnd);
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_SCREEN_EQ(shot(dir, "help.png"), shot(dir, "before.png"));
+  EXPECT_SCREEN_EQ(shot(dir, "okay.png"), shot(dir, "before.png"));
+  EXPECT_NE(shot(dir, "rds.png").index, shot(dir, "before.png").index);  // the stereogram was up
 }
 
 TEST(LiveView, F2AgainClosesIt) {
