@@ -123,6 +123,12 @@ struct RevealParams {
   bool cross_eyed = false;
   int threads = 1;  // 0: all cores; the result never depends on it
 };
+// At most this many separations are tried (the time and memory of reveal
+// grow with them); a wider range given is cut to its far end.
+inline constexpr int kMaxRevealRange = 512;
+// Validates a picture and hints for reveal: empty when fine, else a
+// one-line message.
+std::string check_reveal(const RgbImage& stereogram, const RevealParams& p);
 // The separation range reveal searches: the given one, or the one guessed
 // from the picture's repeats. {0, 0} when nothing repeats.
 Separations reveal_range(const RgbImage& stereogram, const RevealParams& p);

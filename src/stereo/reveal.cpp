@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,8 @@ Search search_range(const RgbImage& img, const RevealParams& p) {
   s.far = std::max(r.far_px, r.near_px);
   s.near = std::min(r.far_px, r.near_px);
   // A little beyond the range, so the best match inside it has neighbours.
-  s.lo = std::max(1, static_cast<int>(std::floor(s.near)) - 2);
-  s.hi = std::min(img.width - 1, static_cast<int>(std::ceil(s.far)) + 2);
+  s.hi = std::min(img.width - 1, static_cast<int>(std::ceil(std::min(s.far, 1e6))) + 2);
+  s.lo = std::max({1, static_cast<int>(std::floor(s.near)) - 2, s.hi - kMaxRevealRange - 4});
   return s;
 }
 
@@ -37,10 +38,26 @@ bool well_formed(const RgbImage& img) {
 
 }  // namespace
 
-std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p) {
-  if (!well_formed(img)) return {};
+std::string check_reveal(const RgbImage& img, const RevealParams& p) {
+  if (img.width <= 0 || img.height <= 0) return "the picture has no pixels";
+  if (img.width > kMaxFreeSide || img.height > kMaxFreeSide)
+    return "the picture may be at most " + std::to_string(kMaxFreeSide) + " pixels wide and high";
+  if (!well_formed(img)) return "the picture has the wrong number of bytes for its size";
+  const double lo = p.min_separation, hi = p.max_separation;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || lo < 0 || hi < 0)
+    return "separations must be positive numbers";
+  if (hi == 0 && lo == 0) return {};
+  if (lo <= 0 || hi <= lo) return "the near separation must be positive and smaller than the far one";
+  if (hi >= img.width) return "the far separation does not fit in the picture's width";
+  if (hi - lo > kMaxRevealRange)
+    return "at most " + std::to_string(kMaxRevealRange) + " pixels between the near and far separations";
+  return {};
+}
+
+namespace {
+
+std::vector<float> separations_in(const RgbImage& img, const Search& range, const RevealParams& p) {
   std::vector<float> out(static_cast<std::size_t>(img.width) * img.height, 0.0f);
-  const Search range = search_range(img, p);
   if (range.hi < range.lo) return out;
   int threads =
       p.threads > 0 ? p.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -62,11 +79,18 @@ std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p
   return out;
 }
 
+}  // namespace
+
+std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p) {
+  if (!well_formed(img)) return {};
+  return separations_in(img, search_range(img, p), p);
+}
+
 DepthField reveal_depth(const RgbImage& img, const RevealParams& p) {
   DepthField d;
   if (!well_formed(img)) return d;
-  const std::vector<float> sep = reveal_separations(img, p);
-  const Search range = search_range(img, p);
+  const Search range = search_range(img, p);  // guessed once
+  const std::vector<float> sep = separations_in(img, range, p);
   d.width = img.width;
   d.height = img.height;
   d.depth.assign(sep.size(), 0.0f);
