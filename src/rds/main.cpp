@@ -76,24 +76,50 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
   }
 }
 
-// The memory of a classic run, in one block: at this size, first touches
-// of fresh pages cost as much as the work, so the depth levels live in the
-// part of the file buffer that the encoder fills only after they are used.
+// The memory of a classic run. At this size, first touches of fresh pages
+// cost as much as the work, so a black and white run lives in one picture's
+// worth: the levels are read into the picture's memory and spread out to
+// their place in the drawing area, and the grey file is encoded over the
+// picture in place (one byte per pixel, the header just in front of it).
+// Colour files take three bytes a pixel and get a buffer of their own.
 struct ClassicWork {
-  tessaro::RdsPicture picture;
-  std::uint8_t file[tessaro::kColorStereogramFileSize];
+  std::uint8_t block[64 + sizeof(tessaro::RdsPicture)];  // the picture from byte 64
+  std::uint8_t colour_file[tessaro::kColorStereogramFileSize];
 };
 ClassicWork work;
-static_assert(sizeof(rds::AreaLevels) <= tessaro::kGreyStereogramFileSize);
+static_assert(sizeof(rds::AreaLevels) <= sizeof(tessaro::RdsPicture));
+
+// Spreads the levels, stored row after row from the picture's first byte,
+// out to the drawing area as palette colours, and clears the rest. Rows
+// go last to first: a row's place lies beyond its own levels and those of
+// every row above it.
+void place_levels(tessaro::RdsPicture& picture) {
+  using geometry::kAreaLeft;
+  using geometry::kAreaTop;
+  const auto* levels = reinterpret_cast<const std::int8_t*>(&picture[0][0]);
+  for (int y = rds::kAreaHeight - 1; y >= 0; --y) {
+    const std::int8_t* from = levels + y * rds::kAreaWidth;
+    std::uint8_t* to = &picture[kAreaTop + y][kAreaLeft];
+    for (int x = 0; x < rds::kAreaWidth; ++x) to[x] = static_cast<std::uint8_t>(tessaro::color[from[x]]);
+  }
+  std::memset(&picture[0][0], 0, sizeof picture[0] * kAreaTop);
+  for (int y = kAreaTop; y < kAreaTop + rds::kAreaHeight; ++y) {
+    std::memset(&picture[y][0], 0, kAreaLeft);
+    std::memset(&picture[y][kAreaLeft + rds::kAreaWidth], 0,
+                geometry::kScreenWidth - kAreaLeft - rds::kAreaWidth);
+  }
+  std::memset(&picture[kAreaTop + rds::kAreaHeight][0], 0,
+              sizeof picture[0] * (geometry::kScreenHeight - kAreaTop - rds::kAreaHeight));
+}
 
 // The classic stereogram of one depth map, made as OKAY makes it.
 int make_classic(const rds::Options& opt, const std::string& input, const std::string& output, bool png) {
   std::string error;
-  tessaro::RdsPicture& picture = work.picture;
-  std::uint8_t* const targa = work.file;
+  auto& picture = *reinterpret_cast<tessaro::RdsPicture*>(work.block + 64);
+  const bool grey = opt.kindoffset == 0;
+  std::uint8_t* const targa = grey ? work.block + 64 - tessaro::kTgaHeaderSize : work.colour_file;
   const long size = tessaro::stereogram_file_size(opt.kindoffset);
-  auto* const levels =
-      reinterpret_cast<std::int8_t*>(work.file + tessaro::kGreyStereogramFileSize) - sizeof(rds::AreaLevels);
+  auto* const levels = reinterpret_cast<std::int8_t*>(&picture[0][0]);
   if (!rds::read_depth_map(input, opt.background, levels, error))
     return fail(kStatusInput, input + ": " + error);
 
@@ -104,11 +130,7 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   }
 
   // The depth map as it stands in the drawing area of the screen.
-  std::memset(picture, 0, sizeof picture);
-  for (int y = 0; y < rds::kAreaHeight; ++y)
-    for (int x = 0; x < rds::kAreaWidth; ++x)
-      picture[geometry::kAreaTop + y][geometry::kAreaLeft + x] =
-          static_cast<std::uint8_t>(tessaro::color[levels[y * rds::kAreaWidth + x]]);
+  place_levels(picture);
 
   tessaro::rds_state = opt.seed;
   tessaro::compute_stereogram(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background,
