@@ -14,5 +14,9 @@ scripts/web_test.sh build
 
 scripts/fuzz.sh 20
 
+# Every CMake build type must build; Release (-O3) warns most differently
+# from the build above, so the programs are built that way too.
+scripts/setup.sh --run build-release -DCMAKE_BUILD_TYPE=Release
+
 scripts/setup.sh build-asan -DTESSARO_SANITIZE=ON -DTESSARO_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")

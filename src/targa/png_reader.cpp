@@ -81,6 +81,64 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
   return ok;
 }
 
+namespace {
+
+// libpng reports errors by longjmp. The functions that call setjmp hold no
+// object with a destructor, and the work they guard is kept out of line
+// and uses only buffers their callers own, so a jump leaks nothing and no
+// variable it needs can be clobbered.
+[[gnu::noinline]] bool read_levels_rows(png_structp png, png_infop info, std::FILE* f,
+                                        std::vector<png_byte>& row, std::int8_t* levels, int area_width,
+                                        int area_height, std::string& error) {
+  png_init_io(png, f);
+  set_limits(png);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const int color_type = png_get_color_type(png, info);
+  // Everything becomes 8-bit grey or 8-bit RGB; transparency is ignored.
+  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+    png_set_expand_gray_1_2_4_to_8(png);
+  png_set_strip_16(png);  // keeps the high byte
+  png_set_strip_alpha(png);
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+    error = "interlaced PNG files are not supported";
+    return false;
+  }
+  png_read_update_info(png, info);
+  const int channels = png_get_channels(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  // Rows below the area are never used: reading stops above them.
+  const png_uint_32 used_rows =
+      height < static_cast<png_uint_32>(area_height) ? height : static_cast<png_uint_32>(area_height);
+  for (png_uint_32 y = 0; y < used_rows; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    const png_uint_32 n =
+        width < static_cast<png_uint_32>(area_width) ? width : static_cast<png_uint_32>(area_width);
+    for (png_uint_32 x = 0; x < n; ++x) {
+      const png_byte* p = row.data() + x * channels;
+      // The Targa reader's weights take the bytes in file order: blue, green, red.
+      const int value = channels >= 3 ? tga_color_value(p[2], p[1], p[0]) : tga_grey_value(p[0]);
+      levels[y * area_width + x] = static_cast<std::int8_t>(tga_level(value));
+    }
+  }
+  if (used_rows == height) png_read_end(png, nullptr);
+  return true;
+}
+
+bool guarded_levels(png_structp png, png_infop info, std::FILE* f, std::vector<png_byte>& row,
+                    std::int8_t* levels, int area_width, int area_height, const PngMessages& said,
+                    std::string& error) {
+  if (setjmp(png_jmpbuf(png))) {
+    error = png_failure(said);
+    return false;
+  }
+  return read_levels_rows(png, info, f, row, levels, area_width, area_height, error);
+}
+
+}  // namespace
+
 bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area_height, std::string& error) {
   PngMessages png_message;
   PngReader r;
@@ -91,50 +149,73 @@ bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area
     return false;
   }
   std::vector<png_byte> row;
-  if (setjmp(png_jmpbuf(r.png))) {
-    error = png_failure(png_message);
-    return false;
-  }
-  png_init_io(r.png, f);
-  set_limits(r.png);
-  png_read_info(r.png, r.info);
-  const png_uint_32 width = png_get_image_width(r.png, r.info);
-  const png_uint_32 height = png_get_image_height(r.png, r.info);
-  const int color_type = png_get_color_type(r.png, r.info);
-  // Everything becomes 8-bit grey or 8-bit RGB; transparency is ignored.
-  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
-  if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(r.png, r.info) < 8)
-    png_set_expand_gray_1_2_4_to_8(r.png);
-  png_set_strip_16(r.png);  // keeps the high byte
-  png_set_strip_alpha(r.png);
-  if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE) {
-    error = "interlaced PNG files are not supported";
-    return false;
-  }
-  png_read_update_info(r.png, r.info);
-  const int channels = png_get_channels(r.png, r.info);
-  row.resize(png_get_rowbytes(r.png, r.info));
-  // Rows below the area are never used: reading stops above them.
-  const png_uint_32 used_rows =
-      height < static_cast<png_uint_32>(area_height) ? height : static_cast<png_uint_32>(area_height);
-  for (png_uint_32 y = 0; y < used_rows; ++y) {
-    png_read_row(r.png, row.data(), nullptr);
-    const png_uint_32 n =
-        width < static_cast<png_uint_32>(area_width) ? width : static_cast<png_uint_32>(area_width);
-    for (png_uint_32 x = 0; x < n; ++x) {
-      const png_byte* p = row.data() + x * channels;
-      // The Targa reader's weights take the bytes in file order: blue, green, red.
-      const int value = channels >= 3 ? tga_color_value(p[2], p[1], p[0]) : tga_grey_value(p[0]);
-      levels[y * area_width + x] = static_cast<std::int8_t>(tga_level(value));
-    }
-  }
-  if (used_rows == height) png_read_end(r.png, nullptr);
-  return true;
+  return guarded_levels(r.png, r.info, f, row, levels, area_width, area_height, png_message, error);
 }
 
 }  // namespace tessaro
 
 namespace targa {
+
+namespace {
+
+// Out of line and on its caller's buffers, as read_levels_rows.
+[[gnu::noinline]] bool read_picture_rows(png_structp png, png_infop info, std::FILE* in, PictureSink& sink,
+                                         std::vector<png_byte>& bytes, std::vector<std::uint16_t>& row,
+                                         std::string& error) {
+  png_init_io(png, in);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const int color_type = png_get_color_type(png, info);
+  const int bit_depth = png_get_bit_depth(png, info);
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+    error = "interlaced PNG files are not supported";
+    return false;
+  }
+  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  png_set_strip_alpha(png);
+  if (bit_depth == 16) png_set_swap(png);  // samples in host order
+  png_read_update_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const bool sixteen = png_get_bit_depth(png, info) == 16;
+  PictureShape shape;
+  shape.width = static_cast<int>(width);
+  shape.height = static_cast<int>(height);
+  shape.channels = channels;
+  shape.max_value = sixteen ? 65535 : 255;
+  if (width > 0x7FFFFFF || height > 0x7FFFFFF) {
+    error = "the picture is too large";
+    return false;
+  }
+  if (!sink.begin(shape, error)) return false;
+  bytes.resize(png_get_rowbytes(png, info));
+  row.resize(static_cast<std::size_t>(width) * channels);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(png, bytes.data(), nullptr);
+    if (sixteen) {
+      for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    } else {
+      for (std::size_t i = 0; i < row.size(); ++i) row[i] = bytes[i];
+    }
+    sink.row(static_cast<int>(y), row.data());
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool guarded_picture(png_structp png, png_infop info, std::FILE* in, PictureSink& sink,
+                     std::vector<png_byte>& bytes, std::vector<std::uint16_t>& row,
+                     const tessaro::PngMessages& said, std::string& error) {
+  if (setjmp(png_jmpbuf(png))) {
+    error = tessaro::png_failure(said);
+    return false;
+  }
+  return read_picture_rows(png, info, in, sink, bytes, row, error);
+}
+
+}  // namespace
 
 bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
   tessaro::PngMessages message;
@@ -151,51 +232,7 @@ bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
   tessaro::set_limits(r.png);
   std::vector<png_byte> bytes;
   std::vector<std::uint16_t> row;
-  if (setjmp(png_jmpbuf(r.png))) {
-    error = tessaro::png_failure(message);
-    return false;
-  }
-  png_init_io(r.png, in);
-  png_read_info(r.png, r.info);
-  const png_uint_32 width = png_get_image_width(r.png, r.info);
-  const png_uint_32 height = png_get_image_height(r.png, r.info);
-  const int color_type = png_get_color_type(r.png, r.info);
-  const int bit_depth = png_get_bit_depth(r.png, r.info);
-  if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE) {
-    error = "interlaced PNG files are not supported";
-    return false;
-  }
-  if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
-  if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
-  png_set_strip_alpha(r.png);
-  if (bit_depth == 16) png_set_swap(r.png);  // samples in host order
-  png_read_update_info(r.png, r.info);
-  const int channels = png_get_channels(r.png, r.info);
-  const bool sixteen = png_get_bit_depth(r.png, r.info) == 16;
-  PictureShape shape;
-  shape.width = static_cast<int>(width);
-  shape.height = static_cast<int>(height);
-  shape.channels = channels;
-  shape.max_value = sixteen ? 65535 : 255;
-  if (width > 0x7FFFFFF || height > 0x7FFFFFF) {
-    error = "the picture is too large";
-    return false;
-  }
-  if (!sink.begin(shape, error)) return false;
-  bytes.resize(png_get_rowbytes(r.png, r.info));
-  row.resize(static_cast<std::size_t>(width) * channels);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    png_read_row(r.png, bytes.data(), nullptr);
-    if (sixteen) {
-      for (std::size_t i = 0; i < row.size(); ++i)
-        row[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    } else {
-      for (std::size_t i = 0; i < row.size(); ++i) row[i] = bytes[i];
-    }
-    sink.row(static_cast<int>(y), row.data());
-  }
-  png_read_end(r.png, nullptr);
-  return true;
+  return guarded_picture(r.png, r.info, in, sink, bytes, row, message, error);
 }
 
 }  // namespace targa

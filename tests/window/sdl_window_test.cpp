@@ -44,10 +44,7 @@ class XServer : public ::testing::Test {
       std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
       std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
       if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
-      // Appended rather than ":" + ..., which GCC 12 at -O3 takes for an
-      // overlapping copy (a false -Wrestrict).
-      display_ = ":";
-      display_ += std::to_string(n);
+      display_ = ":" + std::to_string(n);
       server_ = fork();
       if (server_ == 0) {
         int null = open("/dev/null", O_WRONLY);
