@@ -83,9 +83,17 @@ summary() {
     }'
 }
 
+# The p95 of one kind of click in a times file.
+p95() {
+  awk -v k="$1" '$1 == k && $2 != "none" { print $2 }' "$2" | sort -g |
+    awk '{ a[NR] = $1 } END { i = int(0.95 * NR + 0.999999); if (NR) print a[i]; else print "-" }'
+}
+
+run=0
 for bin in "$@"; do
   bin=$(realpath "$bin")
-  rm -f "$work"/*
+  run=$((run + 1))
+  rm -f "$work"/out.txt "$work"/*.TGA "$work"/RDS_SWAP.DAT
   (cd "$work" && exec env -u TESSARO_SCRIPT TESSARO_SCALE=1 SDL_VIDEODRIVER=x11 DBUS_SESSION_BUS_ADDRESS=disabled: \
     "$bin" >"$work/out.txt" 2>&1) &
   app_pid=$!
@@ -100,8 +108,8 @@ for bin in "$@"; do
   xdotool key --window "$window" Escape  # the title panel waits for a key
   sleep 1
   echo "$bin ($trials clicks each; load average $(cut -d' ' -f1-3 /proc/loadavg)):"
-  steps | "$probe" "$display" "$window" >"$work/times.txt"
-  summary <"$work/times.txt"
+  steps | "$probe" "$display" "$window" >"$work/times.$run.txt"
+  summary <"$work/times.$run.txt"
   xdotool key --window "$window" Escape
   sleep 0.3
   xdotool key --window "$window" y 2>/dev/null || true  # the window may close before the key is up
@@ -110,3 +118,17 @@ for bin in "$@"; do
   app_pid=""
   [ "$status" -eq 0 ] || { echo "window_latency: $bin ended with status $status" >&2; exit 1; }
 done
+
+# Side by side: each program's p95 as a ratio to the first one's.
+if [ "$run" -gt 1 ]; then
+  echo "p95 against the first program (first / this):"
+  for k in cell icon round swatch pick burst10; do
+    first=$(p95 "$k" "$work/times.1.txt")
+    line=$(printf "  %-8s %8s" "$k" "$first")
+    for i in $(seq 2 "$run"); do
+      this=$(p95 "$k" "$work/times.$i.txt")
+      line="$line $(awk -v a="$first" -v b="$this" 'BEGIN { if (b > 0) printf "%8s (%.0fx)", b, a / b; else printf "%8s", b }')"
+    done
+    echo "$line"
+  done
+fi
