@@ -121,6 +121,31 @@ TEST_F(Undo, ANewCommandAfterAnUndoDropsTheRedo) {
   EXPECT_EQ(at("undone"), at("s3"));
 }
 
+// A cut (GRAB dragged with the right button) is a step of its own.
+TEST_F(Undo, ACutComesBackAndGoesAgain) {
+  std::string s = steps({"key RETURN", "key RIGHT", "key RIGHT", "move 200 100", "press left", "move 300 100",
+                         "release left", "move 300 200", "press left", "release left"}) +
+                  shot("box");
+  s += icon(15, 175) +
+       steps({"move 150 80", "press right", "move 200 120", "move 250 150", "release right"}) + shot("cut");
+  s += steps({"key CTRL+Z"}) + shot("undone") + steps({"key CTRL+Y"}) + shot("redone");
+  run(s);
+  ASSERT_NE(at("cut"), at("box"));
+  EXPECT_EQ(at("undone"), at("box"));
+  EXPECT_EQ(at("redone"), at("cut"));
+}
+
+// A file dropped on the window is loaded like LOAD IMAGE: one step.
+TEST_F(Undo, ADroppedFileIsAStep) {
+  std::string s = steps({"key RETURN"}) + shot("empty") + steps({"drop " + (dir / "P.TGA").string()}) +
+                  shot("dropped") + steps({"key CTRL+Z"}) + shot("undone") + steps({"key CTRL+Y"}) +
+                  shot("redone");
+  run(s);
+  ASSERT_NE(at("dropped"), at("empty"));
+  EXPECT_EQ(at("undone"), at("empty"));
+  EXPECT_EQ(at("redone"), at("dropped"));
+}
+
 // A hundred boxes, then a hundred undos back to the empty picture and a
 // hundred redos forward to the last.
 TEST_F(Undo, AHundredStepsBackAndForth) {
