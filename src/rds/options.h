@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "targa/picture_limits.h"
+
 namespace rds {
 
 // The largest pictures taken. Output rows are streamed, so only a row's
 // width costs memory there; a depth map or pattern picture is held whole
 // (four bytes a pixel for depth), so its pixel count is bounded.
 inline constexpr int kMaxOutputSide = 32768;
-inline constexpr long long kMaxInputPixels = 64LL << 20;  // 67,108,864: 256 MB of depth
+inline constexpr long long kMaxInputPixels = tessaro::kMaxPicturePixels;  // 67,108,864: 256 MB of depth
 
 enum class Format { kAuto, kTarga, kPng };
 enum class Reveal { kNone, kDepth, kAnaglyph };

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <string>
 
+#include "targa/picture_limits.h"
+
 namespace tessaro {
 
 // Pictures with more pixels than this (or wider or higher than a Targa
 // picture can be) are refused: their levels are held in memory at once.
-inline constexpr long kMaxPngPixels = 64L * 1024 * 1024;
+inline constexpr long kMaxPngPixels = kMaxPicturePixels;
 
 // `fname` + ".PNG" as a path of the host file system.
 std::string pnghostpath();
