@@ -44,6 +44,20 @@ for name, t, depth, bpp in (('sparse.tga', 3, 8, 1), ('sparse24.tga', 2, 24, 3))
         f.truncate(18 + 65535 * 65535 * bpp)
 def chunk(t, d):
     return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+sig = b'\x89PNG\r\n\x1a\n'
+if not os.path.exists('wide16.png'):  # 65535 x 465 RGBA, 16 bits: the widest rows
+    z = zlib.compressobj(9)
+    idat = bytearray()
+    for _ in range(465):
+        idat += z.compress(bytes(1 + 65535 * 8))
+    idat += z.flush()
+    with open('wide16.png', 'wb') as f:
+        f.write(sig + chunk(b'IHDR', struct.pack('>IIBBBBB', 65535, 465, 16, 6, 0, 0, 0)) +
+                chunk(b'IDAT', bytes(idat)) + chunk(b'IEND', b''))
+with open('chunks.png', 'wb') as f:  # 2000 compressed text chunks of 60 kB each
+    text = b''.join(chunk(b'zTXt', b'k\0\0' + zlib.compress(bytes(60000))) for _ in range(2000))
+    f.write(sig + chunk(b'IHDR', struct.pack('>IIBBBBB', 4, 4, 8, 0, 0, 0, 0)) + text +
+            chunk(b'IDAT', zlib.compress(bytes(20))) + chunk(b'IEND', b''))
 with open('bomb.png', 'wb') as f:
     f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0)) +
             struct.pack('>I', 0x7FFFFFF0) + b'tEXtabc')
@@ -89,6 +103,8 @@ row "rds: 100000x100000 PNG (9.7 MB)" tessaro-rds huge.png out.tga
 row "rds: 65535x65535 grey sparse Targa" tessaro-rds sparse.tga out.tga
 row "rds: 65535x65535 colour sparse" tessaro-rds sparse24.tga out.tga
 row "rds: 44-byte PNG, 2 GiB chunk" tessaro-rds bomb.png out.tga
+row "rds: 65535x465 RGBA16 PNG" tessaro-rds wide16.png out.tga
+row "rds: PNG, 2000 zTXt chunks" tessaro-rds chunks.png out.tga
 export TESSARO_SCRIPT
 TESSARO_SCRIPT=load1.txt row "LOAD IMAGE 1:1, 4 GB sparse" tessaro
 TESSARO_SCRIPT=loadbox.txt row "LOAD IMAGE in a box, 4 GB sparse" tessaro
