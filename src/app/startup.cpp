@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
+#include "targa/safe_write.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
@@ -31,14 +32,16 @@ void normal_end() {
   std::free(bitmap);
   bitmap = nullptr;
   closeswapfile();
+  safe_remove_pending_temporary();  // a save the end interrupted
   closegraph();
   exittxt();
   std::fflush(stdout);
 }
 
-// An abnormal end (a script that ran out): leave no swap file behind.
+// An abnormal end (a script that ran out): leave no file behind.
 void cleanup() {
   closeswapfile();
+  safe_remove_pending_temporary();
 }
 
 }  // namespace

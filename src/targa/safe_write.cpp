@@ -18,7 +18,6 @@ namespace {
 // The temporary file being written, for the signal handler.
 char g_signal_temp[kSafePathSize];
 volatile std::sig_atomic_t g_signal_temp_set = 0;
-bool g_remove_on_signals = false;
 
 extern "C" void remove_temporary_and_end(int sig) {
   if (g_signal_temp_set) unlink(g_signal_temp);
@@ -27,7 +26,6 @@ extern "C" void remove_temporary_and_end(int sig) {
 }
 
 void watch_temporary(const char* temp) {
-  if (!g_remove_on_signals) return;
   g_signal_temp_set = 0;
   std::memcpy(g_signal_temp, temp, std::strlen(temp) + 1);
   g_signal_temp_set = 1;
@@ -191,8 +189,12 @@ const char* safe_open_problem_text(SafeOpenProblem problem, int error_number) {
   return std::strerror(error_number);
 }
 
+void safe_remove_pending_temporary() {
+  if (g_signal_temp_set) unlink(g_signal_temp);
+  g_signal_temp_set = 0;
+}
+
 void safe_remove_temporary_on_signals() {
-  g_remove_on_signals = true;
   struct sigaction sa {};
   sa.sa_handler = remove_temporary_and_end;
   sigemptyset(&sa.sa_mask);

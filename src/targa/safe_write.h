@@ -58,5 +58,8 @@ int safe_write_file(const char* path, const void* data, std::size_t size, SafeOp
 // interactive program does not use this: there a signal only asks the
 // program to end at its next input read.
 void safe_remove_temporary_on_signals();
+// Removes the temporary file of a write that is still open (for a program
+// that ends in the middle of one). Safe to call at any time.
+void safe_remove_pending_temporary();
 
 }  // namespace tessaro

@@ -184,3 +184,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWrite, ::testing::Values(SIGINT, SI
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+TEST(SafeWrite, AProgramEndingMidWriteLeavesNoTemporary) {
+  support::TempDir dir;
+  const fs::path p = dir.write("OUT.TGA", "old picture");
+  SafeFile f;
+  ASSERT_TRUE(safe_open(f, p.c_str()));
+  safe_write(f, "half", 4);
+  safe_remove_pending_temporary();  // what the shut-down does
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"OUT.TGA"});
+  EXPECT_FALSE(safe_commit(f));  // nothing left to rename
+  EXPECT_EQ(dir.read("OUT.TGA"), "old picture");
+  safe_remove_pending_temporary();  // and harmless once nothing is pending
+}
