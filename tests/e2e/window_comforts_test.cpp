@@ -119,6 +119,16 @@ TEST(Drop, ATargaOrPngFileLoadsAsLoadImageWithoutABox) {
   EXPECT_SCREEN_EQ(shot_after("drop " + (dir / "my pictures" / "hills.depth").string() + "\n"), by_dialog);
 }
 
+TEST(Drop, InADialogWaitsForTheMainScreen) {
+  const std::string tga = tga_bytes();
+  const std::string typing = open_load("OTHER", false);
+  // The dialog goes on as if nothing came; once it is closed the file loads.
+  EXPECT_SCREEN_EQ(shot_after(typing + "drop HILLS.TGA\n", {"HILLS.TGA", tga}, "key ESC\n" + kQuit),
+                   shot_after(typing, {"HILLS.TGA", tga}, "key ESC\n" + kQuit));
+  EXPECT_SCREEN_EQ(shot_after(typing + "drop HILLS.TGA\nkey ESC\n", {"HILLS.TGA", tga}),
+                   shot_after("drop HILLS.TGA\n", {"HILLS.TGA", tga}));
+}
+
 struct BadDrop {
   const char* what;
   const char* dropped;             // the file dropped; LOAD IMAGE is given BAD
