@@ -171,23 +171,43 @@ void blend_texture(const TextureSource& texture, int y, int n, const int* anchor
   }
 }
 
+// The mean of K samples per output pixel. Red and blue are summed in one
+// word (16 bits each is room for 8 samples), green in another.
+template <class Put, int K>
+void box_filter(const std::uint32_t* pix, int width, std::uint8_t* out) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t* q = pix + x * K;
+    std::uint32_t rb = 0, g = 0;
+    for (int j = 0; j < K; ++j) {
+      rb += q[j] & 0xff00ffu;
+      g += q[j] & 0x00ff00u;
+    }
+    const std::uint32_t h = K / 2;
+    Put::put(static_cast<int>(((rb >> 16) + h) / K), static_cast<int>(((g >> 8) + h) / K),
+             static_cast<int>(((rb & 0xffffu) + h) / K), out + Put::kBytes * x);
+  }
+}
+
 template <class Put>
 void filter_down(const std::uint32_t* pix, int width, int k, std::uint8_t* out) {
-  if (k == 1) {
-    for (int x = 0; x < width; ++x) put_packed<Put>(pix[x], out + Put::kBytes * x);
-    return;
-  }
-  const std::uint32_t h = static_cast<std::uint32_t>(k) / 2;
-  for (int x = 0; x < width; ++x) {
-    std::uint32_t r = 0, g = 0, b = 0;
-    const std::uint32_t* q = pix + x * k;
-    for (int j = 0; j < k; ++j) {
-      r += q[j] >> 16;
-      g += (q[j] >> 8) & 255;
-      b += q[j] & 255;
-    }
-    Put::put(static_cast<int>((r + h) / k), static_cast<int>((g + h) / k), static_cast<int>((b + h) / k),
-             out + Put::kBytes * x);
+  switch (k) {
+    case 1:
+      for (int x = 0; x < width; ++x) put_packed<Put>(pix[x], out + Put::kBytes * x);
+      return;
+    case 2:
+      return box_filter<Put, 2>(pix, width, out);
+    case 3:
+      return box_filter<Put, 3>(pix, width, out);
+    case 4:
+      return box_filter<Put, 4>(pix, width, out);
+    case 5:
+      return box_filter<Put, 5>(pix, width, out);
+    case 6:
+      return box_filter<Put, 6>(pix, width, out);
+    case 7:
+      return box_filter<Put, 7>(pix, width, out);
+    default:
+      return box_filter<Put, 8>(pix, width, out);
   }
 }
 

@@ -413,3 +413,30 @@ TEST(FreeRowFormats, BgrAndGreyAreTheRgbRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Oversampled samples are averaged per output pixel: a black and white
+// picture scaled to half an output pixel a column gives even grey, a
+// one-colour picture its colour exactly.
+TEST(FreeOversampling, SamplesAverageIntoTheOutputPixel) {
+  const RgbImage stripes{2, 1, {0, 0, 0, 255, 255, 255}};
+  const RgbImage one{1, 1, {10, 200, 77}};
+  for (int k : {2, 4, 8}) {
+    FreeParams p = params(160, 20, 40, 30);
+    p.oversample = k;
+    p.pattern = PatternKind::kPicture;
+    p.pattern_image = &stripes;
+    p.pattern_scale = 0.5;
+    EXPECT_EQ(colours_of(render(FreeGenerator(p, freetest::flat(160, 20)))),
+              std::set<std::uint32_t>{0x808080})
+        << k;
+    p.pattern_image = &one;
+    p.pattern_scale = 0;
+    EXPECT_EQ(colours_of(render(FreeGenerator(p, freetest::scene(160, 20)))),
+              std::set<std::uint32_t>{0x0ac84d})
+        << k;
+  }
+}
+
+}  // namespace
