@@ -406,6 +406,9 @@ async function pageControls(browser, url) {
 
 (async () => {
   let server, browser;
+  // Interrupted: the server and the browser go too.
+  for (const signal of ['SIGINT', 'SIGTERM'])
+    process.on(signal, async () => { h.stopServer(server); await h.stopBrowser(browser); process.exit(130); });
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
