@@ -7,8 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "rds_fixtures.h"
 #include "support/hostile_files.h"
@@ -113,6 +119,38 @@ TEST(RdsHostileInput, MessagesSayWhyTheOutputCannotBeWritten) {
     EXPECT_NE(r.err.find("locked/out.tga: cannot write there: permission denied"), std::string::npos)
         << r.err;
   }
+}
+
+// Interrupted while it writes a large picture: the temporary file goes, the
+// old output stays, and the program ends by the signal as before.
+TEST(RdsHostileInput, SigtermMidWriteLeavesNoTemporaryAndTheOldOutput) {
+  support::TempDir dir;
+  dir.write("d.tga", rdstest::grey_tga());
+  dir.write("out.png", "old picture");
+  support::RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = {"--size=16384x16384", "d.tga", "out.png"};  // seconds of rows to write
+  o.cwd = dir.path();
+  o.timeout_s = 120;
+  std::atomic<int> pid{0};
+  o.started = [&pid](int p) { pid = p; };
+  support::RunResult r;
+  std::thread program([&] { r = support::run_program(o); });
+  bool writing = false;
+  for (int i = 0; i < 60000 && !writing; ++i) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      writing = writing || e.path().filename().string().rfind(".out.png.", 0) == 0;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (writing) kill(pid, SIGTERM);
+  program.join();
+  ASSERT_TRUE(writing) << "no temporary file seen\n" << support::describe(r);
+  EXPECT_EQ(r.signal, SIGTERM) << support::describe(r);
+  EXPECT_EQ(dir.read("out.png"), "old picture");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"d.tga", "out.png"})) << "a temporary file was left";
 }
 
 }  // namespace
