@@ -2,8 +2,8 @@
 # Installs the Debian packages Tessaro needs (only those missing), then
 # configures and builds into the given build directory.
 #   scripts/setup.sh --run BUILD_DIR [cmake arguments...]
-#       what building and running the programs needs; builds tessaro and
-#       tessaro-rds
+#       what building and running the programs needs; builds tessaro,
+#       tessaro-rds and what installing them needs
 #   scripts/setup.sh BUILD_DIR [cmake arguments...]
 #       that and everything the tests, benchmarks and fuzzing need; builds
 #       everything
@@ -70,7 +70,8 @@ install_missing() {
 install_missing "${run_packages[@]}"
 if [ "$mode" = run ]; then
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target tessaro tessaro-rds
+  # The manual pages and the icon too, so that cmake --install finds them.
+  cmake --build "$build_dir" -j "$(nproc)" --target tessaro tessaro-rds tessaro_man tessaro_icons
   exit 0
 fi
 
