@@ -1,6 +1,7 @@
 #include "targa/safe_write.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,12 +128,20 @@ bool safe_open(SafeFile& f, const char* path) {
   std::memcpy(f.temp + dirlen + 1, base, kept);
   std::strcpy(f.temp + dirlen + 1 + kept, ".XXXXXX");
 
+  // A signal between creating the temporary file and recording its name
+  // would leave the file behind: the interrupting signals wait meanwhile.
+  sigset_t interrupting, before;
+  sigemptyset(&interrupting);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&interrupting, s);
+  pthread_sigmask(SIG_BLOCK, &interrupting, &before);
   const int fd = mkostemp(f.temp, O_CLOEXEC);
+  const int create_error = errno;
+  if (fd >= 0) watch_temporary(f.temp);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
     f.temp[0] = 0;
-    return fail(f, errno);
+    return fail(f, create_error);
   }
-  watch_temporary(f.temp);
   if (fchmod(fd, mode) != 0 || (f.stream = fdopen(fd, "wb")) == nullptr) {
     const int e = errno;
     close(fd);
