@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rds/options.h"
+#include "targa/huge_pages.h"
 #include "targa/picture_reader.h"
 
 namespace rds {
@@ -27,7 +28,11 @@ class DepthSink : public targa::PictureSink {
     shape_ = s;
     d_.width = s.width;
     d_.height = s.height;
-    d_.depth.assign(static_cast<std::size_t>(s.width) * s.height, 0);
+    const std::size_t n = static_cast<std::size_t>(s.width) * s.height;
+    d_.depth.clear();
+    d_.depth.reserve(n);  // allocated, not yet touched: the hint comes first
+    targa::advise_huge_pages(d_.depth.data(), n * sizeof(std::uint16_t));
+    d_.depth.assign(n, 0);
     return true;
   }
   bool rows_in_parallel() const override { return true; }  // each row its own memory

@@ -1,5 +1,7 @@
 #include "targa/png_fast.h"
 
+#include "targa/huge_pages.h"
+
 #ifdef TESSARO_HAVE_LIBDEFLATE
 
 #include <libdeflate.h>
@@ -239,6 +241,7 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   std::unique_ptr<std::uint8_t[]> raw_buffer(new (std::nothrow)
                                                  std::uint8_t[static_cast<std::size_t>(raw_size)]);
   std::uint8_t* const raw = raw_buffer.get();
+  if (raw) advise_huge_pages(raw, static_cast<std::size_t>(raw_size));
   if (!d || !raw) {
     error = "out of memory";
     return FastPng::kFailed;
