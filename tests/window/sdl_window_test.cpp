@@ -14,68 +14,24 @@
 
 #include "support/case_name.h"
 #include "support/run.h"
+#include "window/xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string find_program(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::filesystem::path p = std::filesystem::path(dirs.substr(start, end - start)) / name;
-    if (access(p.c_str(), X_OK) == 0) return p.string();
-    start = end + 1;
-  }
-  return {};
-}
-
 // A private X server on a display number nobody uses.
 class XServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string xvfb = find_program("Xvfb");
-    xdotool_ = find_program("xdotool");
-    if (xvfb.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    for (int n = 100 + getpid() % 400, tries = 0; tries < 50; ++n, ++tries) {
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
-      display_ = ":" + std::to_string(n);
-      server_ = fork();
-      if (server_ == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(xvfb.c_str(), "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) {
-        if (waitpid(server_, nullptr, WNOHANG) == server_) {
-          server_ = -1;
-          break;
-        }
-        std::this_thread::sleep_for(100ms);
-      }
-      if (server_ > 0 && std::filesystem::exists(sock)) return;
-      stop_server();
-    }
-    FAIL() << "could not start Xvfb";
+    const std::string xvfb_path = xvfb::find_program("Xvfb");
+    xdotool_ = xvfb::find_program("xdotool");
+    if (xvfb_path.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!server_.start(xvfb_path, 100 + getpid() % 400)) FAIL() << "could not start Xvfb";
+    display_ = server_.display();
   }
 
-  void TearDown() override { stop_server(); }
-
-  void stop_server() {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-    server_ = -1;
-  }
+  void TearDown() override { server_.stop(); }
 
   support::RunResult xdotool(std::vector<std::string> args) {
     support::RunOptions o;
@@ -112,7 +68,7 @@ class XServer : public ::testing::Test {
   }
 
   std::string xdotool_, display_;
-  pid_t server_ = -1;
+  xvfb::Server server_;
 };
 
 TEST_F(XServer, EscapeThenYQuitsNormally) {

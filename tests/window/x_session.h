@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/run.h"
+#include "window/xvfb.h"
 #include "x_client.h"
 
 namespace xsession {
@@ -39,10 +40,8 @@ class Session : public ::testing::Test {
   std::string display_, window_;
 
  private:
-  void stop_server();
-
   std::string xdotool_path_;
-  pid_t server_ = -1;
+  xvfb::Server server_;
   std::unique_ptr<xclient::Connection> x_;
   int origin_x_ = 0, origin_y_ = 0;
   std::thread program_;

@@ -1,0 +1,32 @@
+// A private X server for the window tests, on a display number nobody
+// uses, and finding the programs (Xvfb, xdotool) the tests drive.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace xvfb {
+
+// The full path of an executable found on PATH, or empty.
+std::string find_program(const char* name);
+
+class Server {
+ public:
+  Server() = default;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server() { stop(); }
+
+  // Starts Xvfb on the first free display from `first` on (up to 50
+  // tries); false when none could be started.
+  bool start(const std::string& xvfb_path, int first);
+  void stop();
+  const std::string& display() const { return display_; }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace xvfb
