@@ -45,9 +45,14 @@ bool Session::start(const std::vector<std::pair<std::string, std::string>>& env)
   o.env.insert(o.env.end(), env.begin(), env.end());
   o.unset_env = {"TESSARO_SCRIPT", "WAYLAND_DISPLAY"};
   o.timeout_s = 120;
-  program_ = std::thread([this, o] { result_ = support::run_program(o); });
+  ended_ = false;
+  program_ = std::thread([this, o] {
+    result_ = support::run_program(o);
+    ended_ = true;
+  });
   running_ = true;
-  for (int i = 0; i < 300 && window_.empty(); ++i) {
+  // A minute at most: a sanitizer build on a busy machine starts slowly.
+  for (int i = 0; i < 600 && window_.empty() && !ended_; ++i) {
     support::RunResult r = xdotool({"search", "--onlyvisible", "--name", "^Tessaro"});
     if (r.exit_status == 0 && !r.out.empty())
       window_ = r.out.substr(0, r.out.find('\n'));
@@ -55,7 +60,13 @@ bool Session::start(const std::vector<std::pair<std::string, std::string>>& env)
       std::this_thread::sleep_for(100ms);
   }
   if (window_.empty()) {
-    ADD_FAILURE() << "no window titled Tessaro appeared";
+    if (ended_) {
+      program_.join();
+      running_ = false;
+      ADD_FAILURE() << "the program ended before its window appeared\n" << support::describe(result_);
+    } else {
+      ADD_FAILURE() << "no window titled Tessaro appeared";
+    }
     return false;
   }
   x_ = std::make_unique<xclient::Connection>(display_);

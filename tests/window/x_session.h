@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +48,7 @@ class Session : public ::testing::Test {
   std::thread program_;
   support::RunResult result_;
   bool running_ = false;
+  std::atomic<bool> ended_{false};  // the program has ended (set by its thread)
 };
 
 // The pixels of the rectangle (corners inclusive) are the same in both.
