@@ -186,7 +186,7 @@ TEST_P(EndingSignal, EndsThroughTheNormalShutDown) {
   o.timeout_s = 150;
   support::RunResult r;
   std::thread program([&] { r = support::run_program(o); });
-  if (appears(dir, "ready.png")) kill(pid, GetParam());
+  if (appears(dir, "ready.png") && pid > 0) kill(pid, GetParam());
   program.join();
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_NE(r.out.find("Tessaro"), std::string::npos) << r.out;  // the exit text
@@ -214,7 +214,7 @@ TEST(SpecialFiles, LoadImageOfAFifoIsRefusedAndSigtermStillEndsTheProgram) {
   support::RunResult r;
   std::thread program([&] { r = support::run_program(o); });
   const bool answered = appears(dir, "message.png", 30);  // a hung load never gets there
-  kill(pid, SIGTERM);
+  if (pid > 0) kill(pid, SIGTERM);
   program.join();
   EXPECT_TRUE(answered) << "the load waited on the FIFO";
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);

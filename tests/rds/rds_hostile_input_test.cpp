@@ -142,7 +142,7 @@ TEST(RdsHostileInput, SigtermMidWriteLeavesNoTemporaryAndTheOldOutput) {
       writing = writing || e.path().filename().string().rfind(".out.png.", 0) == 0;
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (writing) kill(pid, SIGTERM);
+  if (writing && pid > 0) kill(pid, SIGTERM);
   program.join();
   ASSERT_TRUE(writing) << "no temporary file seen\n" << support::describe(r);
   EXPECT_EQ(r.signal, SIGTERM) << support::describe(r);

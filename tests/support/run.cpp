@@ -74,8 +74,13 @@ RunResult run_program(const RunOptions& o) {
   RunResult r;
   std::string binary = o.binary.empty() ? std::string(TESSARO_BIN) : o.binary;
 
-  int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
+  // go_pipe holds the child back until the parent knows its pid: a test
+  // that signals the program from `started` must never see pid 0, which
+  // kill() takes as "the whole process group" (the test runner too). The
+  // child waits for a byte, not for the end of the pipe: a child forked
+  // meanwhile by another thread may hold a copy of the write end.
+  int out_pipe[2], err_pipe[2], in_pipe[2], go_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0 || pipe2(go_pipe, O_CLOEXEC) != 0) {
     r.err = "pipe failed";
     return r;
   }
@@ -106,6 +111,9 @@ RunResult run_program(const RunOptions& o) {
 
   pid_t pid = fork();
   if (pid < 0) {
+    for (int fd :
+         {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], go_pipe[0], go_pipe[1]})
+      close(fd);
     r.err = "fork failed";
     return r;
   }
@@ -114,13 +122,22 @@ RunResult run_program(const RunOptions& o) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], go_pipe[1]})
+      close(fd);
+    char go = 0;
+    while (::read(go_pipe[0], &go, 1) < 0 && errno == EINTR) {
+    }
+    close(go_pipe[0]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   setpgid(pid, pid);
   if (o.started) o.started(pid);
+  close(go_pipe[0]);
+  ssize_t sent = ::write(go_pipe[1], "g", 1);  // the child goes on
+  (void)sent;
+  close(go_pipe[1]);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);

@@ -47,7 +47,7 @@ struct RunOptions {
   std::vector<std::string> unset_env;                    // removed from ours
   std::string stdin_text;                                // fed to standard input
   int timeout_s = 60;
-  std::function<void(int pid)> started;  // called once the program runs
+  std::function<void(int pid)> started;  // called with its pid before the program begins
 };
 
 struct RunResult {
