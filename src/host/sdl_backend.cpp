@@ -21,6 +21,7 @@
 #include "host/mouse_driver.h"
 #include "host/sdl_keymap.h"
 #include "host/sdl_live_window.h"
+#include "host/sdl_present.h"
 #include "host/window_requests.h"
 
 namespace host {
@@ -301,25 +302,7 @@ class SdlBackend : public Backend {
     last_present_ = Clock::now();
     std::copy_n(frame_pixels(), frame_.size(), frame_.begin());
     composite_pointer(pointer(), frame_.data());
-    std::array<std::uint32_t, 16> argb{};
-    FrameColors colors = frame_colors();
-    for (int i = 0; i < 16; ++i)
-      argb[i] =
-          0xFF000000u | (std::uint32_t{colors[i].r} << 16) | (std::uint32_t{colors[i].g} << 8) | colors[i].b;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < kFrameHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        const std::uint8_t* src = &frame_[static_cast<std::size_t>(y) * kFrameWidth];
-        for (int x = 0; x < kFrameWidth; ++x) row[x] = argb[src[x] & 15];
-      }
-      SDL_UnlockTexture(texture_);
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    present_indices(renderer_, texture_, frame_.data());
   }
 
   SDL_Window* window_ = nullptr;

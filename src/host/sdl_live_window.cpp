@@ -4,6 +4,7 @@
 
 #include "host/frame.h"
 #include "host/live_view.h"
+#include "host/sdl_present.h"
 
 namespace host {
 
@@ -85,26 +86,7 @@ void SdlLiveWindow::update(SDL_Window* main) {
 
 void SdlLiveWindow::show() {
   if (!render_live_view(picture_.data())) return;
-  std::uint32_t argb[16];
-  const FrameColors colors = frame_colors();
-  for (int i = 0; i < 16; ++i)
-    argb[i] = 0xFF000000u | (std::uint32_t{colors[static_cast<std::size_t>(i)].r} << 16) |
-              (std::uint32_t{colors[static_cast<std::size_t>(i)].g} << 8) |
-              colors[static_cast<std::size_t>(i)].b;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < kFrameHeight; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      const std::uint8_t* src = &picture_[static_cast<std::size_t>(y) * kFrameWidth];
-      for (int x = 0; x < kFrameWidth; ++x) row[x] = argb[src[x] & 15];
-    }
-    SDL_UnlockTexture(texture_);
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  present_indices(renderer_, texture_, picture_.data());
 }
 
 bool SdlLiveWindow::handle(const SDL_Event& e) {
