@@ -1,12 +1,16 @@
 #include "rds/depth_input.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "rds/file_bytes.h"
 #include "rds/targa_levels.h"
 #include "targa/input_file.h"
 #include "targa/png_reader.h"
@@ -21,15 +25,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool is_png(std::FILE* f) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char head[8];
-  const bool png = std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0;
-  std::rewind(f);
-  return png;
-}
-
-bool read_targa_levels(std::FILE* f, long long file_size, AreaLevels levels, std::string& error) {
+bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, std::string& error) {
   using namespace tessaro;
   const TgaHeader h = tga_read_header(f);
   if (file_size < kTgaHeaderSize) {
@@ -61,10 +57,64 @@ bool read_targa_levels(std::FILE* f, long long file_size, AreaLevels levels, std
   return true;
 }
 
+// Whether `head` (`got` bytes) starts a PNG file.
+bool is_png(const std::uint8_t* head, long got) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return got >= 8 && std::memcmp(head, kSignature, 8) == 0;
+}
+
+// Beyond this many bytes a map goes through the stream reader, which
+// reads only the rows and columns that land.
+constexpr long long kMapLimit = 8LL << 20;
+
+struct MappedRead {
+  const FileBytes* bytes;
+  const tessaro::TgaHeader* header;
+  const AreaCells* area;
+};
+
+void decode_mapped(void* context) {
+  const auto& m = *static_cast<MappedRead*>(context);
+  tessaro::tga_read_levels(m.bytes->data(), m.bytes->size(), *m.header, m.area->cells, kAreaWidth,
+                           kAreaHeight, m.area->stride, m.area->cell_of_level);
+}
+
+// The common case, an uncompressed grey or colour Targa file that is all
+// there, read straight from the page cache into the area. False when the
+// file is anything else, too large to map or not mappable: the stream
+// reader then takes it (and gives the messages).
+bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, long got, const AreaCells& area,
+                       int background) {
+  using namespace tessaro;
+  if (got < kTgaHeaderSize) return false;
+  const TgaHeader h = decode_tga_header(head);
+  if (!tga_pair_supported(h) || h.width == 0 || h.height == 0) return false;
+  const long long bpp = tga_bytes_per_pixel(h);
+  const long long pixels = kTgaHeaderSize + tga_extra_bytes(h);
+  if (file_size < pixels + static_cast<long long>(h.width) * h.height * bpp) return false;
+  // From the first pixel to the last one that lands.
+  const long long n = std::min<long long>(h.width, kAreaWidth);
+  const long long last_row =
+      tga_top_to_bottom(h) ? std::min<long long>(h.height, kAreaHeight) - 1 : h.height - 1;
+  const long long length = (last_row * h.width + n) * bpp;
+  if (length > kMapLimit) return false;
+  FileBytes bytes;
+  if (!bytes.map(fd, pixels, static_cast<std::size_t>(length))) return false;
+  MappedRead read{&bytes, &h, &area};
+  if (!FileBytes::guarded(decode_mapped, &read)) return false;
+  // Cells the picture does not reach keep the background.
+  const std::int8_t ground = area.cell_of_level[background & 15];
+  const long shown = std::min<long>(h.height, kAreaHeight);
+  for (long y = 0; y < kAreaHeight; ++y) {
+    const long from = y < shown ? n : 0;
+    std::memset(area.cells + y * area.stride + from, ground, static_cast<std::size_t>(kAreaWidth - from));
+  }
+  return true;
+}
+
 }  // namespace
 
-bool read_depth_map(const std::string& path, int background, AreaLevels levels, std::string& error) {
-  std::memset(levels, background, sizeof(AreaLevels));
+bool read_depth_map(const std::string& path, int background, const AreaCells& area, std::string& error) {
   // Opened without waiting and checked as opened: a FIFO or device is
   // refused, and the file read is the file checked.
   std::FILE* opened = nullptr;
@@ -79,13 +129,36 @@ bool read_depth_map(const std::string& path, int background, AreaLevels levels, 
       return false;
   }
   File f(opened);
+  const int fd = fileno(f.get());
   struct stat st {};
-  if (fstat(fileno(f.get()), &st) != 0) {
+  if (fstat(fd, &st) != 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  if (is_png(f.get())) return tessaro::read_png_levels(f.get(), levels, kAreaWidth, kAreaHeight, error);
-  return read_targa_levels(f.get(), st.st_size, levels, error);
+  // The first bytes tell the format; read past the stream, which stays at
+  // the start for the readers below.
+  std::uint8_t head[tessaro::kTgaHeaderSize];
+  ssize_t got;
+  do got = pread(fd, head, sizeof head, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    error = std::string("read error: ") + std::strerror(errno);
+    return false;
+  }
+  if (!is_png(head, got) && read_mapped_targa(fd, st.st_size, head, got, area, background)) return true;
+
+  // Everything else is read into levels side by side, then laid out.
+  std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
+  const bool read = is_png(head, got)
+                        ? tessaro::read_png_levels(f.get(), levels.data(), kAreaWidth, kAreaHeight, error)
+                        : read_targa_levels(f.get(), st.st_size, levels.data(), error);
+  if (!read) return false;
+  for (long y = 0; y < kAreaHeight; ++y) {
+    const std::int8_t* from = levels.data() + y * kAreaWidth;
+    std::int8_t* to = area.cells + y * area.stride;
+    for (long x = 0; x < kAreaWidth; ++x) to[x] = area.cell_of_level[from[x] & 15];
+  }
+  return true;
 }
 
 }  // namespace rds

@@ -1,7 +1,8 @@
-// Reading a depth map file (Targa or PNG) into the levels of the drawing
-// area, the way LOAD IMAGE reads it without a box.
+// Reading a depth map file (Targa, PNG or Netpbm) into the drawing area,
+// the way LOAD IMAGE reads it without a box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,9 +14,17 @@ inline constexpr int kAreaWidth = geometry::kAreaWidth;    // 572
 inline constexpr int kAreaHeight = geometry::kAreaHeight;  // 465
 using AreaLevels = std::int8_t[kAreaWidth * kAreaHeight];
 
-// Fills `levels` with `background`, then paints the picture's levels from
+// Where the cells go: row y of the area starts at `cells + y * stride`,
+// and a cell of level l holds `cell_of_level[l]` (a palette index, say).
+struct AreaCells {
+  std::int8_t* cells;
+  std::ptrdiff_t stride;
+  const std::int8_t* cell_of_level;  // 16 entries
+};
+
+// Fills the area with `background`, then paints the picture's levels from
 // the top-left corner, one pixel per cell (the rest is cut off). False with
 // a message in `error` when the file cannot be read or is no image we take.
-bool read_depth_map(const std::string& path, int background, AreaLevels levels, std::string& error);
+bool read_depth_map(const std::string& path, int background, const AreaCells& area, std::string& error);
 
 }  // namespace rds

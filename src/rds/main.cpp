@@ -78,8 +78,8 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
 
 // The memory of a classic run. At this size, first touches of fresh pages
 // cost as much as the work, so a black and white run lives in one picture's
-// worth: the levels are read into the picture's memory and spread out to
-// their place in the drawing area, and the grey file is encoded over the
+// worth: the depth map is read from the page cache straight into the
+// drawing area as palette indices, and the grey file is encoded over the
 // picture in place (one byte per pixel, the header just in front of it).
 // Colour files take three bytes a pixel and get a buffer of their own.
 struct ClassicWork {
@@ -87,29 +87,16 @@ struct ClassicWork {
   std::uint8_t colour_file[tessaro::kColorStereogramFileSize];
 };
 ClassicWork work;
-static_assert(sizeof(rds::AreaLevels) <= sizeof(tessaro::RdsPicture));
 
-// Spreads the levels, stored row after row from the picture's first byte,
-// out to the drawing area as palette colours, and clears the rest. Rows
-// go last to first: a row's place lies beyond its own levels and those of
-// every row above it.
-void place_levels(tessaro::RdsPicture& picture) {
-  using geometry::kAreaLeft;
-  using geometry::kAreaTop;
-  const auto* levels = reinterpret_cast<const std::int8_t*>(&picture[0][0]);
-  for (int y = rds::kAreaHeight - 1; y >= 0; --y) {
-    const std::int8_t* from = levels + y * rds::kAreaWidth;
-    std::uint8_t* to = &picture[kAreaTop + y][kAreaLeft];
-    for (int x = 0; x < rds::kAreaWidth; ++x) to[x] = static_cast<std::uint8_t>(tessaro::color[from[x]]);
-  }
-  std::memset(&picture[0][0], 0, sizeof picture[0] * kAreaTop);
-  for (int y = kAreaTop; y < kAreaTop + rds::kAreaHeight; ++y) {
-    std::memset(&picture[y][0], 0, kAreaLeft);
-    std::memset(&picture[y][kAreaLeft + rds::kAreaWidth], 0,
-                geometry::kScreenWidth - kAreaLeft - rds::kAreaWidth);
-  }
-  std::memset(&picture[kAreaTop + rds::kAreaHeight][0], 0,
-              sizeof picture[0] * (geometry::kScreenHeight - kAreaTop - rds::kAreaHeight));
+// The depth map as the drawing area holds it, for --depth-map.
+std::vector<std::int8_t> area_levels(const tessaro::RdsPicture& picture) {
+  std::vector<std::int8_t> levels(sizeof(rds::AreaLevels));
+  std::int8_t* to = levels.data();
+  for (int y = 0; y < rds::kAreaHeight; ++y)
+    for (int x = 0; x < rds::kAreaWidth; ++x)
+      *to++ = static_cast<std::int8_t>(
+          tessaro::height[picture[geometry::kAreaTop + y][geometry::kAreaLeft + x] & 15]);
+  return levels;
 }
 
 // The classic stereogram of one depth map, made as OKAY makes it.
@@ -119,18 +106,22 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   const bool grey = opt.kindoffset == 0;
   std::uint8_t* const targa = grey ? work.block + 64 - tessaro::kTgaHeaderSize : work.colour_file;
   const long size = tessaro::stereogram_file_size(opt.kindoffset);
-  auto* const levels = reinterpret_cast<std::int8_t*>(&picture[0][0]);
-  if (!rds::read_depth_map(input, opt.background, levels, error))
+
+  // The depth map as it stands in the drawing area of the screen; the
+  // frame painted next covers everything around it.
+  std::int8_t palette_of_level[16];
+  for (int level = 0; level < 16; ++level)
+    palette_of_level[level] = static_cast<std::int8_t>(tessaro::color[level]);
+  const rds::AreaCells area{reinterpret_cast<std::int8_t*>(&picture[geometry::kAreaTop][geometry::kAreaLeft]),
+                            tessaro::kRdsWidth, palette_of_level};
+  if (!rds::read_depth_map(input, opt.background, area, error))
     return fail(kStatusInput, input + ": " + error);
 
   if (!opt.depth_map.empty()) {
     std::vector<std::uint8_t> depth(tessaro::kDepthMapFileSize);
-    tessaro::encode_depth_map(levels, depth.data());
+    tessaro::encode_depth_map(area_levels(picture).data(), depth.data());
     if (!write_output(opt.depth_map, depth.data(), depth.size(), error)) return fail(kStatusOutput, error);
   }
-
-  // The depth map as it stands in the drawing area of the screen.
-  place_levels(picture);
 
   tessaro::rds_state = opt.seed;
   tessaro::compute_stereogram(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background,

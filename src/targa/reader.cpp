@@ -37,6 +37,45 @@ long place_y(const TgaPlacement& p, long r) {
   return static_cast<long>(static_cast<double>(r) * static_cast<double>(p.yscale));
 }
 
+bool exactly_one_to_one(const TgaPlacement& p) {
+  return p.xscale == 1.0f && p.yscale == 1.0f && p.xstep == 0 && p.ystep == 0;
+}
+
+// The levels of `n` file pixels side by side, of which the first `got`
+// bytes are there (a byte past them is -1, a pixel wholly past them level
+// 0), written as `cell_of[level]`.
+void decode_row(const std::uint8_t* bytes, long got, bool colour, long n, std::int8_t* out,
+                const std::int8_t cell_of[16]) {
+  if (!colour) {
+    const long present = std::min(got, n);
+    for (long c = 0; c < present; ++c) out[c] = cell_of[tga_level(tga_grey_value(bytes[c]))];
+    for (long c = present; c < n; ++c) out[c] = cell_of[0];
+    return;
+  }
+  // Depth maps come in runs of one colour: the extended-precision mean is
+  // worked out once per run.
+  long key = -1;
+  std::int8_t cell = 0;
+  for (long c = 0; c < n; ++c) {
+    const long i = 3 * c;
+    if (i + 3 <= got) {
+      const long k = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16;
+      if (k != key) {
+        key = k;
+        cell = cell_of[tga_level(tga_color_value(bytes[i], bytes[i + 1], bytes[i + 2]))];
+      }
+      out[c] = cell;
+    } else if (i < got) {
+      out[c] = cell_of[tga_level(
+          tga_color_value(bytes[i], i + 1 < got ? static_cast<int>(bytes[i + 1]) : EOF, EOF))];
+    } else {
+      out[c] = cell_of[0];
+    }
+  }
+}
+
+constexpr std::int8_t kLevelItself[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 }  // namespace
 
 TgaHeader tga_read_header(std::FILE* in) {
@@ -136,12 +175,19 @@ bool read_used_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& pla
   const long span = col_list.back() - first_col + 1;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(span * bpp));
   const bool single = place.xstep == 0 && place.ystep == 0;  // a block is one cell (1:1)
+  const bool one_to_one = exactly_one_to_one(place);
   for (long r : row_list) {
     const long y = place_y(place, top ? r : rows - 1 - r);
     const long long offset = (static_cast<long long>(r) * w + first_col) * bpp;
     long got = 0;
     if (offset < avail && std::fseek(in, static_cast<long>(start + offset), SEEK_SET) == 0)
       got = static_cast<long>(std::fread(bytes.data(), 1, bytes.size(), in));
+    if (one_to_one) {
+      // The columns are 0 .. the last cell, side by side.
+      decode_row(bytes.data(), got, colour, static_cast<long>(col_list.size()), cv.cells + y * cv.width,
+                 kLevelItself);
+      continue;
+    }
     const auto byte = [&](long i) {
       return i < got ? static_cast<int>(bytes[static_cast<std::size_t>(i)]) : EOF;
     };
@@ -175,8 +221,7 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
   const bool colour = h.image_type == kTgaTypeTrueColor;
   const long bpp = colour ? 3 : 1;
   if (w == 0 || rows == 0) return;
-  const bool one_to_one =
-      place.xscale == 1.0f && place.yscale == 1.0f && place.xstep == 0 && place.ystep == 0;
+  const bool one_to_one = exactly_one_to_one(place);
 
   // A row is read in one go; bytes past the end of the stream count as -1.
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * bpp));
@@ -220,6 +265,24 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
       }
       return;
     }
+  }
+}
+
+void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHeader& h, std::int8_t* cells,
+                     int width, int height, std::ptrdiff_t stride, const std::int8_t cell_of_level[16]) {
+  if (cell_of_level == nullptr) cell_of_level = kLevelItself;
+  const long w = h.width;
+  const long rows = h.height;
+  const bool top = tga_top_to_bottom(h);
+  const bool colour = h.image_type == kTgaTypeTrueColor;
+  const long bpp = colour ? 3 : 1;
+  const long n = std::min(w, static_cast<long>(width));
+  const long shown = std::min(rows, static_cast<long>(height));
+  for (long y = 0; y < shown; ++y) {
+    const long r = top ? y : rows - 1 - y;
+    const auto offset = static_cast<std::size_t>(r * w * bpp);
+    const long got = offset < size ? static_cast<long>(std::min<std::size_t>(size - offset, n * bpp)) : 0;
+    decode_row(pixels + std::min(offset, size), got, colour, n, cells + y * stride, cell_of_level);
   }
 }
 

@@ -3,6 +3,7 @@
 // (the whole drawing area, or the box the user dragged).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -52,5 +53,13 @@ TgaPlacement tga_fit_box(int xspan, int yspan, int width, int height);
 // large the header says the picture is.
 void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, std::int8_t* levels,
                      int width, int height);
+
+// The same, one screen pixel per file pixel, from the `size` pixel bytes
+// at `pixels` (those after the header and extras), with `stride` cells
+// from one buffer row to the next. A cell takes `cell_of_level[level]`,
+// or the level itself when that is null. Allocates nothing.
+void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHeader& h, std::int8_t* cells,
+                     int width, int height, std::ptrdiff_t stride,
+                     const std::int8_t cell_of_level[16] = nullptr);
 
 }  // namespace tessaro

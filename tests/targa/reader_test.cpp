@@ -30,6 +30,32 @@ Area load(const std::string& file, const TgaPlacement& place, int width, int hei
   return area;
 }
 
+// The same file read from memory, one to one, into rows `stride` cells
+// apart, each cell holding 100 + its level.
+Area load_in_memory(const std::string& file, int width, int height) {
+  const int stride = width + 3;
+  std::vector<std::int8_t> rows(static_cast<std::size_t>(stride) * height, -1);
+  std::int8_t cell_of_level[16];
+  for (int l = 0; l < 16; ++l) cell_of_level[l] = static_cast<std::int8_t>(100 + l);
+  std::uint8_t hb[kTgaHeaderSize];
+  for (int i = 0; i < kTgaHeaderSize; ++i) hb[i] = i < static_cast<int>(file.size()) ? file[i] : 0xFF;
+  const TgaHeader h = decode_tga_header(hb);
+  const std::size_t start =
+      std::min(file.size(), kTgaHeaderSize + static_cast<std::size_t>(tga_extra_bytes(h)));
+  tga_read_levels(reinterpret_cast<const std::uint8_t*>(file.data()) + start, file.size() - start, h,
+                  rows.data(), width, height, stride, cell_of_level);
+  Area area(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int cell = rows[static_cast<std::size_t>(y) * stride + x];
+      area.cells[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::int8_t>(cell < 0 ? cell : cell - 100);
+    }
+  for (int y = 0; y < height; ++y)  // nothing is written between the rows
+    for (int x = width; x < stride; ++x) EXPECT_EQ(rows[static_cast<std::size_t>(y) * stride + x], -1);
+  return area;
+}
+
 // Pixel by pixel over every declared pixel, as the painting is described:
 // a byte past the end is -1, each pixel paints its clipped block.
 Area reference(const std::string& file, const TgaPlacement& place, int width, int height) {
@@ -181,7 +207,7 @@ TEST(TgaReadLevels, HugeDeclaredPictureOverLittleData) {
 }
 
 // The shortcut for pixels past the end must paint exactly what painting
-// every declared pixel would.
+// every declared pixel would, read from a stream or from memory.
 TEST(TgaReadLevels, ShortFilesMatchPixelByPixelPainting) {
   struct Case {
     int type, width, height;
@@ -199,7 +225,9 @@ TEST(TgaReadLevels, ShortFilesMatchPixelByPixelPainting) {
     const int bpp = c.type == 2 ? 3 : 1;
     const std::size_t full = static_cast<std::size_t>(c.width) * c.height * bpp;
     std::string data(full, 0);
-    for (char& b : data) b = static_cast<char>(rng() % 200 + 40);  // never level 0
+    // Never level 0; every other case in few values, so that colours repeat.
+    const bool few = (&c - cases) % 2 == 1;
+    for (char& b : data) b = static_cast<char>(few ? rng() % 3 * 90 + 40 : rng() % 200 + 40);
     const TgaPlacement p = c.xspan < 0 ? tga_one_to_one() : tga_fit_box(c.xspan, c.yspan, c.width, c.height);
     for (std::size_t keep :
          {std::size_t{0}, std::size_t{1}, std::size_t{2}, full / 3, full / 2 + 1, full - 1, full}) {
@@ -209,6 +237,11 @@ TEST(TgaReadLevels, ShortFilesMatchPixelByPixelPainting) {
       const Area want = reference(file, p, c.area_w, c.area_h);
       ASSERT_EQ(got.cells, want.cells) << c.type << " " << c.width << "x" << c.height << " top " << c.top
                                        << " box " << c.xspan << " keep " << keep;
+      if (c.xspan < 0) {
+        ASSERT_EQ(load_in_memory(file, c.area_w, c.area_h).cells, want.cells)
+            << "from memory: " << c.type << " " << c.width << "x" << c.height << " top " << c.top << " keep "
+            << keep;
+      }
     }
   }
 }
