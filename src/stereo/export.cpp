@@ -1,5 +1,6 @@
 // Exporting the finished stereogram as a Targa file of the whole screen.
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "draw/primitives.h"
@@ -77,7 +78,16 @@ void encode_stereogram(const std::uint8_t* indices, std::int16_t pal[16][3], int
     }
     const std::uint8_t* row = indices + y * kScreenWidth;
     if (grey) {
-      for (int x = 0; x < kScreenWidth; ++x) out[x] = bytes[row[x] & 15][0];
+      // Black for index 0, white for the rest. Block by block through a
+      // copy, so that `out` may trail the indices it overwrites.
+      constexpr int kBlock = 64;
+      static_assert(kScreenWidth % kBlock == 0);
+      for (int x = 0; x < kScreenWidth; x += kBlock) {
+        std::uint8_t block[kBlock];
+        std::memcpy(block, row + x, kBlock);
+        for (std::uint8_t& b : block) b = (b & 15) != 0 ? 255 : 0;
+        std::memcpy(out + x, block, kBlock);
+      }
       out += kScreenWidth;
     } else {
       for (int x = 0; x < kScreenWidth; ++x, out += 3) {

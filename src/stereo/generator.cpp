@@ -34,14 +34,16 @@ void draw_pattern_strip(RdsPicture pic, int kindoffset, int rdsperc) {
     supercolor_strip(pic);
     return;
   }
+  std::uint32_t state = rds_state;
   for (int y = kLastOutputRow; y >= kFirstOutputRow; --y) {
     std::uint8_t* row = pic[y];
     if (kindoffset == kKindBlackWhite) {
-      for (int x = 0; x < kStripWidth; ++x) row[x] = rds_random(100) <= rdsperc ? 0 : 15;
+      for (int x = 0; x < kStripWidth; ++x) row[x] = rds_random(state, 100) <= rdsperc ? 0 : 15;
     } else {
-      for (int x = 0; x < kStripWidth; ++x) row[x] = dotcolor[kindoffset + rds_random(16)];
+      for (int x = 0; x < kStripWidth; ++x) row[x] = dotcolor[kindoffset + rds_random(state, 16)];
     }
   }
+  rds_state = state;
 }
 
 bool link_rows(RdsPicture pic, int invert, bool (*after_row)(int row)) {
@@ -53,16 +55,18 @@ bool link_rows(RdsPicture pic, int invert, bool (*after_row)(int row)) {
     const std::uint8_t* depth = pic[d];
     std::uint8_t* out = pic[d + kDepthRowOffset];
     int maxsource = -1;
+    std::uint32_t state = rds_state;
     for (int s = 0; s <= kRdsWidth - 1 - kStripWidth; ++s) {
       int c = s + level[depth[kStripWidth + s] & 15];
       if (c > maxsource) {
         maxsource = c;
       } else {
-        c = rds_random(kStripWidth);
+        c = rds_random(state, kStripWidth);
       }
       // c lies left of the target: in the strip or already written.
       out[kStripWidth + s] = out[c];
     }
+    rds_state = state;
     if (after_row && after_row(d + kDepthRowOffset)) return true;
   }
   return false;

@@ -2,7 +2,9 @@
 // after row from the top) and a palette already scaled by RecalcCols become
 // the file bytes, header included; Super Color rewrites `pal` row by row
 // with CalcCols, as the export does. `out` needs
-// tessaro::stereogram_file_size(kindoffset) bytes.
+// tessaro::stereogram_file_size(kindoffset) bytes; for a grey file it may
+// overlap the indices, starting up to a header before them (the file is
+// then encoded over the picture in place).
 #pragma once
 
 #include <cstdint>
