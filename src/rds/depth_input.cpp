@@ -76,7 +76,7 @@ struct MappedRead {
 void decode_mapped(void* context) {
   const auto& m = *static_cast<MappedRead*>(context);
   tessaro::tga_read_levels(m.bytes->data(), m.bytes->size(), *m.header, m.area->cells, kAreaWidth,
-                           kAreaHeight, m.area->stride, m.area->cell_of_level);
+                           kAreaHeight, m.area->stride);
 }
 
 // The common case, an uncompressed grey or colour Targa file that is all
@@ -103,7 +103,7 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
   MappedRead read{&bytes, &h, &area};
   if (!FileBytes::guarded(decode_mapped, &read)) return false;
   // Cells the picture does not reach keep the background.
-  const std::int8_t ground = area.cell_of_level[background & 15];
+  const auto ground = static_cast<std::int8_t>(background);
   const long shown = std::min<long>(h.height, kAreaHeight);
   for (long y = 0; y < kAreaHeight; ++y) {
     const long from = y < shown ? n : 0;
@@ -153,11 +153,8 @@ bool read_depth_map(const std::string& path, int background, const AreaCells& ar
                         ? tessaro::read_png_levels(f.get(), levels.data(), kAreaWidth, kAreaHeight, error)
                         : read_targa_levels(f.get(), st.st_size, levels.data(), error);
   if (!read) return false;
-  for (long y = 0; y < kAreaHeight; ++y) {
-    const std::int8_t* from = levels.data() + y * kAreaWidth;
-    std::int8_t* to = area.cells + y * area.stride;
-    for (long x = 0; x < kAreaWidth; ++x) to[x] = area.cell_of_level[from[x] & 15];
-  }
+  for (long y = 0; y < kAreaHeight; ++y)
+    std::memcpy(area.cells + y * area.stride, levels.data() + y * kAreaWidth, kAreaWidth);
   return true;
 }
 

@@ -14,12 +14,10 @@ inline constexpr int kAreaWidth = geometry::kAreaWidth;    // 572
 inline constexpr int kAreaHeight = geometry::kAreaHeight;  // 465
 using AreaLevels = std::int8_t[kAreaWidth * kAreaHeight];
 
-// Where the cells go: row y of the area starts at `cells + y * stride`,
-// and a cell of level l holds `cell_of_level[l]` (a palette index, say).
+// Where the levels go: row y of the area starts at `cells + y * stride`.
 struct AreaCells {
   std::int8_t* cells;
   std::ptrdiff_t stride;
-  const std::int8_t* cell_of_level;  // 16 entries
 };
 
 // Fills the area with `background`, then paints the picture's levels from

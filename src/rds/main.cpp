@@ -79,7 +79,7 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
 // The memory of a classic run. At this size, first touches of fresh pages
 // cost as much as the work, so a black and white run lives in one picture's
 // worth: the depth map is read from the page cache straight into the
-// drawing area as palette indices, and the grey file is encoded over the
+// drawing area as levels, and the grey file is encoded over the
 // picture in place (one byte per pixel, the header just in front of it).
 // Colour files take three bytes a pixel and get a buffer of their own.
 struct ClassicWork {
@@ -91,11 +91,9 @@ ClassicWork work;
 // The depth map as the drawing area holds it, for --depth-map.
 std::vector<std::int8_t> area_levels(const tessaro::RdsPicture& picture) {
   std::vector<std::int8_t> levels(sizeof(rds::AreaLevels));
-  std::int8_t* to = levels.data();
   for (int y = 0; y < rds::kAreaHeight; ++y)
-    for (int x = 0; x < rds::kAreaWidth; ++x)
-      *to++ = static_cast<std::int8_t>(
-          tessaro::height[picture[geometry::kAreaTop + y][geometry::kAreaLeft + x] & 15]);
+    std::memcpy(levels.data() + static_cast<std::ptrdiff_t>(y) * rds::kAreaWidth,
+                &picture[geometry::kAreaTop + y][geometry::kAreaLeft], rds::kAreaWidth);
   return levels;
 }
 
@@ -107,13 +105,11 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   std::uint8_t* const targa = grey ? work.block + 64 - tessaro::kTgaHeaderSize : work.colour_file;
   const long size = tessaro::stereogram_file_size(opt.kindoffset);
 
-  // The depth map as it stands in the drawing area of the screen; the
-  // frame painted next covers everything around it.
-  std::int8_t palette_of_level[16];
-  for (int level = 0; level < 16; ++level)
-    palette_of_level[level] = static_cast<std::int8_t>(tessaro::color[level]);
+  // The depth map as the drawing area of the screen holds it, but as
+  // levels rather than their palette indices; the frame painted next
+  // covers everything around it.
   const rds::AreaCells area{reinterpret_cast<std::int8_t*>(&picture[geometry::kAreaTop][geometry::kAreaLeft]),
-                            tessaro::kRdsWidth, palette_of_level};
+                            tessaro::kRdsWidth};
   if (!rds::read_depth_map(input, opt.background, area, error))
     return fail(kStatusInput, input + ": " + error);
 
@@ -124,8 +120,8 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   }
 
   tessaro::rds_state = opt.seed;
-  tessaro::compute_stereogram(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background,
-                              nullptr);
+  tessaro::compute_stereogram_of_levels(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent,
+                                        opt.background);
 
   // The export's colours: the start palette scaled to 8 bits.
   std::memcpy(tessaro::rgbpal, tessaro::start_rgbpal, sizeof tessaro::rgbpal);

@@ -50,7 +50,12 @@ bool link_rows(RdsPicture pic, int invert, bool (*after_row)(int row)) {
   // Level by palette index, with the inversion folded in once.
   int level[16];
   for (int p = 0; p < 16; ++p) level[p] = invert ? 15 - height[p] : height[p];
+  return link_rows(pic, level, after_row);
+}
 
+bool link_rows(RdsPicture pic, const int level_of_value[16], bool (*after_row)(int row)) {
+  int level[16];
+  std::memcpy(level, level_of_value, sizeof level);  // a local copy: the picture's stores cannot change it
   for (int d = kLastOutputRow - kDepthRowOffset; d >= kFirstOutputRow - kDepthRowOffset; --d) {
     const std::uint8_t* depth = pic[d];
     std::uint8_t* out = pic[d + kDepthRowOffset];
@@ -98,6 +103,19 @@ bool compute_stereogram(RdsPicture pic, int kindoffset, int invert, int rdsperc,
   if (link_rows(pic, invert, after_row)) return true;
   draw_top_band(pic);
   return false;
+}
+
+void compute_stereogram_of_levels(RdsPicture pic, int kindoffset, int invert, int rdsperc, int background) {
+  paint_frame(pic, background);
+  // The two columns right of the area extend the depth map at the
+  // background level; as levels here.
+  for (int y = kFirstOutputRow - kDepthRowOffset; y <= kLastOutputRow - kDepthRowOffset; ++y)
+    pic[y][kRdsWidth - 2] = pic[y][kRdsWidth - 1] = static_cast<std::uint8_t>(background & 15);
+  draw_pattern_strip(pic, kindoffset, rdsperc);
+  int level[16];
+  for (int v = 0; v < 16; ++v) level[v] = invert ? 15 - v : v;
+  link_rows(pic, level, nullptr);
+  draw_top_band(pic);
 }
 
 }  // namespace tessaro

@@ -53,6 +53,10 @@ int wrap_strip_column(int column);
 // finished row, after_row (if given) is called with the row; when it
 // returns true the linking stops there. Returns true when it was stopped.
 bool link_rows(RdsPicture pic, int invert, bool (*after_row)(int row));
+// The same with the level of each value a depth row may hold (inversion
+// included), for pictures whose depth rows hold something else than
+// palette indices.
+bool link_rows(RdsPicture pic, const int level_of_value[16], bool (*after_row)(int row));
 
 // Rows 0..14 white with the two black convergence discs at (287, 7) and
 // (353, 7), radius 6.
@@ -67,5 +71,10 @@ bool disc_covers(int dx, int dy);
 // (the top band is then not drawn).
 bool compute_stereogram(RdsPicture pic, int kindoffset, int invert, int rdsperc, int background,
                         bool (*after_row)(int row));
+
+// The same stereogram from a picture whose drawing area holds the depth
+// levels themselves (0..15) rather than their palette indices: what
+// tessaro-rds reads a depth map into, a pass over the area cheaper.
+void compute_stereogram_of_levels(RdsPicture pic, int kindoffset, int invert, int rdsperc, int background);
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #include "targa/reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tessaro {
@@ -42,39 +43,45 @@ bool exactly_one_to_one(const TgaPlacement& p) {
 }
 
 // The levels of `n` file pixels side by side, of which the first `got`
-// bytes are there (a byte past them is -1, a pixel wholly past them level
-// 0), written as `cell_of[level]`.
-void decode_row(const std::uint8_t* bytes, long got, bool colour, long n, std::int8_t* out,
-                const std::int8_t cell_of[16]) {
+// bytes are there (a byte past them is -1, a pixel wholly past them level 0).
+void decode_row(const std::uint8_t* bytes, long got, bool colour, long n, std::int8_t* out) {
   if (!colour) {
     const long present = std::min(got, n);
-    for (long c = 0; c < present; ++c) out[c] = cell_of[tga_level(tga_grey_value(bytes[c]))];
-    for (long c = present; c < n; ++c) out[c] = cell_of[0];
+    // Block by block through a copy, which the compiler turns into vector
+    // code: `out` may alias the bytes as far as it knows.
+    constexpr long kBlock = 64;
+    long c = 0;
+    for (; c + kBlock <= present; c += kBlock) {
+      std::uint8_t block[kBlock];
+      std::memcpy(block, bytes + c, kBlock);
+      for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(tga_level(tga_grey_value(b)));
+      std::memcpy(out + c, block, kBlock);
+    }
+    for (; c < present; ++c) out[c] = static_cast<std::int8_t>(tga_level(tga_grey_value(bytes[c])));
+    if (present < n) std::memset(out + present, 0, static_cast<std::size_t>(n - present));
     return;
   }
   // Depth maps come in runs of one colour: the extended-precision mean is
   // worked out once per run.
   long key = -1;
-  std::int8_t cell = 0;
+  std::int8_t level = 0;
   for (long c = 0; c < n; ++c) {
     const long i = 3 * c;
     if (i + 3 <= got) {
       const long k = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16;
       if (k != key) {
         key = k;
-        cell = cell_of[tga_level(tga_color_value(bytes[i], bytes[i + 1], bytes[i + 2]))];
+        level = static_cast<std::int8_t>(tga_level(tga_color_value(bytes[i], bytes[i + 1], bytes[i + 2])));
       }
-      out[c] = cell;
+      out[c] = level;
     } else if (i < got) {
-      out[c] = cell_of[tga_level(
-          tga_color_value(bytes[i], i + 1 < got ? static_cast<int>(bytes[i + 1]) : EOF, EOF))];
+      out[c] = static_cast<std::int8_t>(
+          tga_level(tga_color_value(bytes[i], i + 1 < got ? static_cast<int>(bytes[i + 1]) : EOF, EOF)));
     } else {
-      out[c] = cell_of[0];
+      out[c] = 0;
     }
   }
 }
-
-constexpr std::int8_t kLevelItself[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 }  // namespace
 
@@ -184,8 +191,7 @@ bool read_used_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& pla
       got = static_cast<long>(std::fread(bytes.data(), 1, bytes.size(), in));
     if (one_to_one) {
       // The columns are 0 .. the last cell, side by side.
-      decode_row(bytes.data(), got, colour, static_cast<long>(col_list.size()), cv.cells + y * cv.width,
-                 kLevelItself);
+      decode_row(bytes.data(), got, colour, static_cast<long>(col_list.size()), cv.cells + y * cv.width);
       continue;
     }
     const auto byte = [&](long i) {
@@ -269,8 +275,7 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
 }
 
 void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHeader& h, std::int8_t* cells,
-                     int width, int height, std::ptrdiff_t stride, const std::int8_t cell_of_level[16]) {
-  if (cell_of_level == nullptr) cell_of_level = kLevelItself;
+                     int width, int height, std::ptrdiff_t stride) {
   const long w = h.width;
   const long rows = h.height;
   const bool top = tga_top_to_bottom(h);
@@ -282,7 +287,7 @@ void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHead
     const long r = top ? y : rows - 1 - y;
     const auto offset = static_cast<std::size_t>(r * w * bpp);
     const long got = offset < size ? static_cast<long>(std::min<std::size_t>(size - offset, n * bpp)) : 0;
-    decode_row(pixels + std::min(offset, size), got, colour, n, cells + y * stride, cell_of_level);
+    decode_row(pixels + std::min(offset, size), got, colour, n, cells + y * stride);
   }
 }
 

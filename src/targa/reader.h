@@ -56,10 +56,8 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
 
 // The same, one screen pixel per file pixel, from the `size` pixel bytes
 // at `pixels` (those after the header and extras), with `stride` cells
-// from one buffer row to the next. A cell takes `cell_of_level[level]`,
-// or the level itself when that is null. Allocates nothing.
+// from one buffer row to the next. Allocates nothing.
 void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHeader& h, std::int8_t* cells,
-                     int width, int height, std::ptrdiff_t stride,
-                     const std::int8_t cell_of_level[16] = nullptr);
+                     int width, int height, std::ptrdiff_t stride);
 
 }  // namespace tessaro

@@ -454,5 +454,33 @@ TEST_F(Generator, SameStartSameStereogram) {
   }
 }
 
+// tessaro-rds hands the generator levels instead of palette indices; the
+// stereogram must be the same to the byte, for every kind, inversion and
+// background, and a map with rises and falls on every row.
+TEST(StereogramOfLevels, SameAsFromPaletteIndices) {
+  static RdsPicture indices, levels;
+  std::srand(5);
+  for (int kind : {kKindBlackWhite, kKind4Color, kKind16Color, kKindSuperColor}) {
+    for (int invert : {0, 1}) {
+      const int background = (kind / 16 * 2 + invert) * 2 + 1;
+      std::memset(indices, 9, sizeof indices);
+      std::memset(levels, 9, sizeof levels);
+      for (int y = 2; y <= 466; ++y) {
+        for (int x = 66; x <= 637; ++x) {
+          const int level = (x / 23 + y / 31) % 3 == 0 ? std::rand() % 16 : (x + y) / 40 % 16;
+          indices[y][x] = static_cast<std::uint8_t>(color[level]);
+          levels[y][x] = static_cast<std::uint8_t>(level);
+        }
+      }
+      rds_state = 7;
+      compute_stereogram(indices, kind, invert, 40, background, nullptr);
+      rds_state = 7;
+      compute_stereogram_of_levels(levels, kind, invert, 40, background);
+      EXPECT_TRUE(std::memcmp(indices, levels, sizeof levels) == 0)
+          << stereotest::kind_name(kind) << " invert " << invert;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaro

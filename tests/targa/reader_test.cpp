@@ -31,28 +31,24 @@ Area load(const std::string& file, const TgaPlacement& place, int width, int hei
 }
 
 // The same file read from memory, one to one, into rows `stride` cells
-// apart, each cell holding 100 + its level.
+// apart.
 Area load_in_memory(const std::string& file, int width, int height) {
   const int stride = width + 3;
   std::vector<std::int8_t> rows(static_cast<std::size_t>(stride) * height, -1);
-  std::int8_t cell_of_level[16];
-  for (int l = 0; l < 16; ++l) cell_of_level[l] = static_cast<std::int8_t>(100 + l);
   std::uint8_t hb[kTgaHeaderSize];
   for (int i = 0; i < kTgaHeaderSize; ++i) hb[i] = i < static_cast<int>(file.size()) ? file[i] : 0xFF;
   const TgaHeader h = decode_tga_header(hb);
   const std::size_t start =
       std::min(file.size(), kTgaHeaderSize + static_cast<std::size_t>(tga_extra_bytes(h)));
   tga_read_levels(reinterpret_cast<const std::uint8_t*>(file.data()) + start, file.size() - start, h,
-                  rows.data(), width, height, stride, cell_of_level);
+                  rows.data(), width, height, stride);
   Area area(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int cell = rows[static_cast<std::size_t>(y) * stride + x];
-      area.cells[static_cast<std::size_t>(y) * width + x] =
-          static_cast<std::int8_t>(cell < 0 ? cell : cell - 100);
-    }
-  for (int y = 0; y < height; ++y)  // nothing is written between the rows
-    for (int x = width; x < stride; ++x) EXPECT_EQ(rows[static_cast<std::size_t>(y) * stride + x], -1);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      area.cells[static_cast<std::size_t>(y) * width + x] = rows[static_cast<std::size_t>(y) * stride + x];
+    for (int x = width; x < stride; ++x)  // nothing is written between the rows
+      EXPECT_EQ(rows[static_cast<std::size_t>(y) * stride + x], -1);
+  }
   return area;
 }
 
