@@ -17,7 +17,7 @@ run_packages=(
   pkg-config
   libsdl2-dev
   libpng-dev
-  libdeflate-dev  # fast inflate for big PNG depth maps in tessaro-rds (optional)
+  libisal-dev  # fast streaming inflate for big PNG depth maps in tessaro-rds (optional)
   hershey-fonts-data
 )
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "rds/band_render.h"
+#include "rds/depth_stream.h"
 #include "rds/picture_input.h"
 #include "rds/progress.h"
 #include "stereo/free_generator.h"
@@ -87,17 +88,19 @@ std::string display_name(const std::string& path) {
 
 int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int threads) {
   std::string error;
-  stereo::DepthMap16 depth;
-  if (!read_depth_map(job.input, depth, error, threads)) return fail(kStatusInput, job.input + ": " + error);
-  params.width = opt.picture.width ? opt.picture.width : depth.width;
-  params.height = opt.picture.height ? opt.picture.height : depth.height;
+  // The stereogram's rows are rendered while the depth map is still being
+  // read: each waits only for the depth rows it needs.
+  DepthStream depth(job.input, threads);
+  if (!depth.wait_shape() || depth.failed()) return fail(kStatusInput, job.input + ": " + depth.error());
+  params.width = opt.picture.width ? opt.picture.width : depth.width();
+  params.height = opt.picture.height ? opt.picture.height : depth.height();
   if (const std::string why = stereo::check_params(params); !why.empty())
     return fail(kStatusUsage, job.input + ": " + why);
   // The engine checks the depth map itself (its sides, for one); what it
   // refuses is bad input.
   std::optional<stereo::FreeGenerator> made;
   try {
-    made.emplace(params, std::move(depth));
+    made.emplace(params, depth.rows());
   } catch (const std::invalid_argument& e) {
     return fail(kStatusInput, job.input + ": " + e.what());
   }
@@ -111,15 +114,25 @@ int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int 
                                    : writer->bgr() ? stereo::RowFormat::kBgr
                                                    : stereo::RowFormat::kRgb;
   const int width = params.width;
-  const auto render = [&](int y, std::uint8_t* out) { generator.render_row(y, out, format); };
+  const long row_bytes = static_cast<long>(width) * channels;
+  const auto render = [&](int y, std::uint8_t* out) {
+    if (depth.wait_rows(generator.last_source_row(y))) {
+      generator.render_row(y, out, format);
+    } else {
+      std::fill(out, out + row_bytes, std::uint8_t{0});  // never written: the work stops
+    }
+  };
 
   Progress progress(display_name(job.output));
-  const long row_bytes = static_cast<long>(width) * channels;
   const auto emit = [&](int y, const std::uint8_t* rows, int count) {
+    if (depth.failed()) return false;
     progress.update(y + count, params.height);
     return writer->write_rows(rows, count, row_bytes);
   };
   const bool written = render_in_bands(row_bytes, params.height, threads, render, emit);
+  // Damage late in the depth map is found only as it streams in; the
+  // output file is then not replaced.
+  if (!depth.finish()) return fail(kStatusInput, job.input + ": " + depth.error());
   if (!written || !writer->finish(error)) {
     if (error.empty())
       error = display_name(job.output) + ": writing failed (disk full?); nothing was replaced";

@@ -8,9 +8,7 @@
 
 namespace rds {
 
-namespace {
-
-bool size_allowed(const targa::PictureShape& s, std::string& error) {
+bool picture_size_allowed(const targa::PictureShape& s, std::string& error) {
   const long long pixels = static_cast<long long>(s.width) * s.height;
   if (pixels > kMaxInputPixels) {
     error = "the picture is too large (" + std::to_string(s.width) + " x " + std::to_string(s.height) +
@@ -20,11 +18,26 @@ bool size_allowed(const targa::PictureShape& s, std::string& error) {
   return true;
 }
 
+void to_depth_codes(const targa::PictureShape& s, const std::uint16_t* v, std::uint16_t* out) {
+  const unsigned unit = s.max_value == 255 ? 257 : 1;  // 255 becomes 65535
+  if (s.channels == 1) {
+    for (int x = 0; x < s.width; ++x) out[x] = static_cast<std::uint16_t>(v[x] * unit);
+    return;
+  }
+  // The weights sum to 3, so the mean of white is white.
+  for (int x = 0; x < s.width; ++x, v += 3) {
+    const double mean = (0.7 * v[0] + 1.2 * v[1] + 1.1 * v[2]) * unit / 3.0;
+    out[x] = static_cast<std::uint16_t>(std::min(mean + 0.5, 65535.0));
+  }
+}
+
+namespace {
+
 class DepthSink : public targa::PictureSink {
  public:
   explicit DepthSink(stereo::DepthMap16& d) : d_(d) {}
   bool begin(const targa::PictureShape& s, std::string& error) override {
-    if (!size_allowed(s, error)) return false;
+    if (!picture_size_allowed(s, error)) return false;
     shape_ = s;
     d_.width = s.width;
     d_.height = s.height;
@@ -35,19 +48,8 @@ class DepthSink : public targa::PictureSink {
     d_.depth.assign(n, 0);
     return true;
   }
-  bool rows_in_parallel() const override { return true; }  // each row its own memory
   void row(int y, const std::uint16_t* v) override {
-    std::uint16_t* out = d_.depth.data() + static_cast<std::size_t>(y) * shape_.width;
-    const unsigned unit = shape_.max_value == 255 ? 257 : 1;  // 255 becomes 65535
-    if (shape_.channels == 1) {
-      for (int x = 0; x < shape_.width; ++x) out[x] = static_cast<std::uint16_t>(v[x] * unit);
-      return;
-    }
-    // The weights sum to 3, so the mean of white is white.
-    for (int x = 0; x < shape_.width; ++x, v += 3) {
-      const double mean = (0.7 * v[0] + 1.2 * v[1] + 1.1 * v[2]) * unit / 3.0;
-      out[x] = static_cast<std::uint16_t>(std::min(mean + 0.5, 65535.0));
-    }
+    to_depth_codes(shape_, v, d_.depth.data() + static_cast<std::size_t>(y) * shape_.width);
   }
 
  private:
@@ -59,14 +61,13 @@ class RgbSink : public targa::PictureSink {
  public:
   explicit RgbSink(stereo::RgbImage& i) : i_(i) {}
   bool begin(const targa::PictureShape& s, std::string& error) override {
-    if (!size_allowed(s, error)) return false;
+    if (!picture_size_allowed(s, error)) return false;
     shape_ = s;
     i_.width = s.width;
     i_.height = s.height;
     i_.rgb.assign(static_cast<std::size_t>(s.width) * s.height * 3, 0);
     return true;
   }
-  bool rows_in_parallel() const override { return true; }  // each row its own memory
   void row(int y, const std::uint16_t* v) override {
     std::uint8_t* out = i_.rgb.data() + static_cast<std::size_t>(y) * shape_.width * 3;
     const auto to8 = [&](std::uint16_t s) {

@@ -5,8 +5,15 @@
 #include <string>
 
 #include "stereo/free_generator.h"
+#include "targa/picture_sink.h"
 
 namespace rds {
+
+// Pictures over kMaxInputPixels are refused before anything is allocated.
+bool picture_size_allowed(const targa::PictureShape& shape, std::string& error);
+
+// One row of a picture's samples as depth codes (see read_depth_map).
+void to_depth_codes(const targa::PictureShape& shape, const std::uint16_t* samples, std::uint16_t* out);
 
 // Depth 0 far .. 65535 near from grey samples with all their precision
 // (8-bit ones times 257), or from colour by the brightness rule of

@@ -23,7 +23,8 @@ namespace detail {
 
 // Everything a row is rendered from.
 struct FreeState {
-  FreeState(const FreeParams& p, DepthMap16 map)
+  template <class Depth>
+  FreeState(const FreeParams& p, Depth map)
       : params(p),
         n(p.width * p.oversample),
         depth(p, std::move(map)),
@@ -86,6 +87,17 @@ const FreeParams& checked(const FreeParams& p, const DepthMap16& d) {
     e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
   if (e.empty() && d.depth.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
     e = "the depth map has the wrong number of values for its size";
+  if (!e.empty()) throw std::invalid_argument(e);
+  return p;
+}
+
+const FreeParams& checked(const FreeParams& p, const DepthRows& d) {
+  std::string e = check_params(p);
+  if (e.empty() && (d.width <= 0 || d.height <= 0 || d.width > kMaxFreeSide || d.height > kMaxFreeSide))
+    e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
+  if (e.empty() && (d.rows.size() != static_cast<std::size_t>(d.height) ||
+                    std::find(d.rows.begin(), d.rows.end(), nullptr) != d.rows.end()))
+    e = "the depth map has the wrong number of rows for its size";
   if (!e.empty()) throw std::invalid_argument(e);
   return p;
 }
@@ -259,6 +271,13 @@ FreeGenerator::FreeGenerator(const FreeParams& params, const DepthField& depth)
 
 FreeGenerator::FreeGenerator(const FreeParams& params, DepthMap16 depth)
     : impl_(std::make_shared<const Impl>(checked(params, depth), std::move(depth))) {}
+
+FreeGenerator::FreeGenerator(const FreeParams& params, DepthRows depth)
+    : impl_(std::make_shared<const Impl>(checked(params, depth), std::move(depth))) {}
+
+int FreeGenerator::last_source_row(int y) const {
+  return impl_->depth.last_source_row(y);
+}
 
 const FreeParams& FreeGenerator::params() const {
   return impl_->params;

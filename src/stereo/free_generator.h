@@ -28,6 +28,15 @@ struct DepthMap16 {
   std::vector<std::uint16_t> depth;
 };
 
+// A depth map the caller keeps and may still be filling while rows are
+// rendered (a picture streaming in): rows[y] holds row y's `width` codes,
+// as in DepthMap16. An output row reads only the depth rows up to
+// FreeGenerator::last_source_row of it.
+struct DepthRows {
+  int width = 0, height = 0;
+  std::vector<const std::uint16_t*> rows;
+};
+
 // An RGB picture (pattern or texture), row-major, 3 bytes per pixel.
 struct RgbImage {
   int width = 0, height = 0;
@@ -102,6 +111,10 @@ class FreeGenerator {
   // do not hold.
   FreeGenerator(const FreeParams& params, const DepthField& depth);
   FreeGenerator(const FreeParams& params, DepthMap16 depth);
+  // The rows must outlive the generator.
+  FreeGenerator(const FreeParams& params, DepthRows depth);
+  // The last depth row that output row y reads; it never falls as y grows.
+  int last_source_row(int y) const;
   // Renders output row y (0..height-1) as width*3 RGB bytes. Const and thread-safe:
   // the row depends only on params, depth and y (per-row seeding), never on the
   // order or the thread rows are rendered in.

@@ -24,12 +24,22 @@ double source_pos(int i, int n, int m) {
 
 }  // namespace
 
-DepthSampler::DepthSampler(const FreeParams& p, DepthMap16 map)
-    : w_(map.width),
-      h_(map.height),
+DepthSampler::DepthSampler(const FreeParams& p, DepthMap16 map) : DepthSampler(p, map.width, map.height) {
+  owned_ = std::move(map.depth);
+  rows_.resize(static_cast<std::size_t>(h_));
+  for (int y = 0; y < h_; ++y)
+    rows_[static_cast<std::size_t>(y)] = owned_.data() + static_cast<std::size_t>(y) * w_;
+}
+
+DepthSampler::DepthSampler(const FreeParams& p, DepthRows rows) : DepthSampler(p, rows.width, rows.height) {
+  rows_ = std::move(rows.rows);
+}
+
+DepthSampler::DepthSampler(const FreeParams& p, int width, int height)
+    : w_(width),
+      h_(height),
       n_(p.width * p.oversample),
       height_(p.height),
-      depth_(std::move(map.depth)),
       lut_(65536),
       x0_(static_cast<std::size_t>(n_)),
       wx_(static_cast<std::size_t>(n_)),
@@ -51,21 +61,38 @@ DepthSampler::DepthSampler(const FreeParams& p, DepthMap16 map)
   }
 }
 
+void DepthSampler::source_row(int y, int& y0, float& wy) const {
+  const double sy = std::clamp(source_pos(y, height_, h_), 0.0, static_cast<double>(h_ - 1));
+  y0 = std::min(static_cast<int>(sy), std::max(0, h_ - 2));
+  wy = h_ > 1 ? static_cast<float>(sy - y0) : 0.0f;
+}
+
+int DepthSampler::last_source_row(int y) const {
+  int y0;
+  float wy;
+  source_row(std::clamp(y, 0, height_ - 1), y0, wy);
+  return wy != 0.0f ? y0 + 1 : y0;
+}
+
 void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
-  double sy = std::clamp(source_pos(y, height_, h_), 0.0, static_cast<double>(h_ - 1));
-  int y0 = std::min(static_cast<int>(sy), std::max(0, h_ - 2));
-  float wy = h_ > 1 ? static_cast<float>(sy - y0) : 0.0f;
-  const std::uint16_t* r0 = depth_.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(w_);
+  int y0;
+  float wy;
+  source_row(y, y0, wy);
+  const std::uint16_t* r0 = rows_[static_cast<std::size_t>(y0)];
   const std::int32_t* lut = lut_.data();
   if (wy == 0.0f && same_grid_) {
     for (int i = 0; i < n_; ++i) sep[i] = lut[r0[i]];
     return;
   }
   // Blend the two source rows, then interpolate along the row.
-  const std::uint16_t* r1 = h_ > 1 ? r0 + w_ : r0;
-  for (int x = 0; x < w_; ++x) {
-    const float a = r0[x], b = r1[x];  // 16-bit levels: exact in a float
-    scratch[x] = a + wy * (b - a);
+  if (wy == 0.0f) {
+    for (int x = 0; x < w_; ++x) scratch[x] = r0[x];
+  } else {
+    const std::uint16_t* r1 = rows_[static_cast<std::size_t>(y0) + 1];
+    for (int x = 0; x < w_; ++x) {
+      const float a = r0[x], b = r1[x];  // 16-bit levels: exact in a float
+      scratch[x] = a + wy * (b - a);
+    }
   }
   scratch[w_] = scratch[w_ - 1];
   if (same_grid_) {

@@ -21,6 +21,9 @@ std::uint16_t depth_code(float z);
 class DepthSampler {
  public:
   DepthSampler(const FreeParams& p, DepthMap16 map);
+  DepthSampler(const FreeParams& p, DepthRows rows);
+  // The last source row that output row y reads.
+  int last_source_row(int y) const;
   int samples() const { return n_; }
   // Separation in 1/256 samples (always even, so half of it is exact) for
   // each of the n samples of output row y. `scratch` holds at least
@@ -31,9 +34,14 @@ class DepthSampler {
   float separation_of(std::uint16_t code) const { return static_cast<float>(lut_[code]) / 256; }
 
  private:
+  DepthSampler(const FreeParams& p, int width, int height);
+  // The source row above output row y and the weight of the one below it.
+  void source_row(int y, int& y0, float& wy) const;
+
   int w_, h_, n_, height_;
-  std::vector<std::uint16_t> depth_;
-  std::vector<std::int32_t> lut_;  // depth code -> separation in 1/256 samples
+  std::vector<std::uint16_t> owned_;        // the depth map, when it was handed over
+  std::vector<const std::uint16_t*> rows_;  // each source row
+  std::vector<std::int32_t> lut_;           // depth code -> separation in 1/256 samples
   // Per sample: left source column and the weight of the one after it.
   std::vector<int> x0_;
   std::vector<float> wx_;

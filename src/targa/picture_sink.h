@@ -22,11 +22,9 @@ class PictureSink {
   // refuses the picture, with a one-line reason in `error`.
   virtual bool begin(const PictureShape& shape, std::string& error) = 0;
   // Row y (0 is the top) as width * channels samples 0..max_value. Rows
-  // come in file order, which may be bottom first.
+  // come in file order, which may be bottom first, one at a time, but
+  // perhaps from another thread than the one that started the reading.
   virtual void row(int y, const std::uint16_t* samples) = 0;
-  // True when row() may be called for different rows from several threads
-  // at once (each row still exactly once).
-  virtual bool rows_in_parallel() const { return false; }
 };
 
 }  // namespace targa

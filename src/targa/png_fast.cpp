@@ -1,23 +1,22 @@
 #include "targa/png_fast.h"
 
-#include "targa/huge_pages.h"
+#ifdef TESSARO_HAVE_ISAL
 
-#ifdef TESSARO_HAVE_LIBDEFLATE
-
-#include <libdeflate.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include "targa/png_unfilter.h"
+#include "targa/wait_counter.h"
 
 namespace targa {
 
@@ -29,122 +28,159 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 // The most deflate can expand: 258 bytes from a 2-bit code, with slack.
 constexpr long long kMaxInflateRatio = 1100;
+// Compressed bytes read from the file at a time.
+constexpr std::size_t kInputPiece = std::size_t{1} << 17;
 
-struct DecompressorFree {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+constexpr std::uint32_t kIdat = 0x49444154, kIend = 0x49454E44, kPlte = 0x504C5445;
+
+// The image data of a PNG file after its header, chunk by chunk up to
+// IEND; each IDAT chunk's checksum is checked once it has been read whole.
+class ImageData {
+ public:
+  ImageData(std::FILE* in, long long file_size) : in_(in), left_in_file_(file_size - 33) {}
+
+  // Up to `room` more bytes into `buf`. 0 at the end (IEND read) or on a
+  // fault (then error() says which).
+  std::size_t read(std::uint8_t* buf, std::size_t room) {
+    while (chunk_left_ == 0) {
+      if (done_ || !error_.empty() || !next_chunk()) return 0;
+    }
+    const std::size_t n = std::min<std::size_t>(room, chunk_left_);
+    if (std::fread(buf, 1, n, in_) != n) return truncated();
+    crc_ = crc32_gzip_refl(crc_, buf, n);
+    chunk_left_ -= static_cast<std::uint32_t>(n);
+    if (chunk_left_ == 0 && !check_crc()) return 0;
+    return n;
+  }
+  bool at_end() const { return done_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::size_t truncated() {
+    error_ = "damaged or truncated PNG file: it ends before its image data does";
+    return 0;
+  }
+
+  // To the next IDAT chunk with data, or IEND; other chunks are skipped.
+  bool next_chunk() {
+    std::uint8_t chunk[8];
+    if (left_in_file_ < 12 || std::fread(chunk, 1, 8, in_) != 8) return truncated();
+    const std::uint32_t length = be32(chunk), type = be32(chunk + 4);
+    left_in_file_ -= 12;
+    if (length > 0x7FFFFFFF || length > left_in_file_) return truncated();
+    left_in_file_ -= length;
+    if (type == kIend) {
+      std::uint8_t crc[4];
+      if (length != 0 || std::fread(crc, 1, 4, in_) != 4) return truncated();
+      done_ = true;
+      return false;
+    }
+    if (type == kIdat) {
+      crc_ = crc32_gzip_refl(0, chunk + 4, 4);
+      chunk_left_ = length;
+      if (length == 0) return check_crc();
+      return true;
+    }
+    // Critical chunks other than the palette are unknown to PNG readers.
+    if (!(chunk[4] & 0x20) && type != kPlte) {
+      error_ = "damaged PNG file: an unknown critical chunk";
+      return false;
+    }
+    return skip(static_cast<long>(length) + 4);  // ancillary chunks are not used
+  }
+
+  // The checksum after an IDAT chunk read whole.
+  bool check_crc() {
+    std::uint8_t crc[4];
+    if (std::fread(crc, 1, 4, in_) != 4) return truncated();
+    if (crc_ != be32(crc)) {
+      error_ = "damaged PNG file: a checksum of its image data does not match";
+      return false;
+    }
+    return true;
+  }
+
+  bool skip(long bytes) {
+    if (std::fseek(in_, bytes, SEEK_CUR) != 0) return truncated();
+    return true;
+  }
+
+  std::FILE* in_;
+  long long left_in_file_;  // after the signature and IHDR: bytes not yet taken by a chunk
+  std::uint32_t chunk_left_ = 0, crc_ = 0;
+  bool done_ = false;
+  std::string error_;
 };
 
-// The Paeth predictor in the form compilers turn into selects: p - a is
-// b - c, p - b is a - c, p - c is a + b - 2c.
-inline int paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  const int ab = pa <= pb ? a : b;
-  const int m = pa <= pb ? pa : pb;
-  return m <= pc ? ab : c;
-}
-
-// Paeth bytes a..b of a row for a fixed pixel size, so that the bpp
-// interleaved chains of dependent bytes are unrolled.
-template <std::size_t kBpp>
-void unpaeth(std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b) {
-  for (; a < kBpp && a < b; ++a) row[a] = static_cast<std::uint8_t>(row[a] + prior[a]);
-  for (std::size_t i = a; i < b; i += kBpp)
-    for (std::size_t k = 0; k < kBpp; ++k)
-      row[i + k] =
-          static_cast<std::uint8_t>(row[i + k] + paeth(row[i + k - kBpp], prior[i + k], prior[i + k - kBpp]));
-}
-
-#ifdef __SSE2__
-// Paeth for two-byte pixels (16-bit grey, the usual depth map) with both
-// bytes of a pixel in 16-bit lanes: one dependent step per pixel instead
-// of one per byte. The same predictor as paeth() above, tie for tie.
-void unpaeth2_sse2(std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b) {
-  const __m128i zero = _mm_setzero_si128();
-  const auto load = [&](const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-  };
-  const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-  const auto select = [](__m128i mask, __m128i x, __m128i y) {
-    return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
-  };
-  __m128i left = load(row + a - 2), upleft = load(prior + a - 2);
-  for (std::size_t i = a; i < b; i += 2) {
-    const __m128i up = load(prior + i);
-    const __m128i bc = _mm_sub_epi16(up, upleft), ac = _mm_sub_epi16(left, upleft);
-    const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
-    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-    const __m128i pred =
-        select(_mm_cmpeq_epi16(least, pa), left, select(_mm_cmpeq_epi16(least, pb), up, upleft));
-    left = _mm_and_si128(_mm_add_epi16(load(row + i), pred), _mm_set1_epi16(0xFF));
-    const std::uint32_t out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(left, left)));
-    std::memcpy(row + i, &out, 2);
-    upleft = up;
+// The zlib stream of the image data, inflated on request.
+class Inflater {
+ public:
+  explicit Inflater(ImageData& data)
+      : data_(data), in_(new std::uint8_t[kInputPiece]), state_(new inflate_state) {
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_ZLIB;  // the zlib header and its Adler-32 checked too
   }
-}
-#endif
 
-// A pause in a spin-wait, easier on the core's sibling than a bare loop.
-inline void cpu_relax() {
-#ifdef __SSE2__
-  _mm_pause();
-#endif
-}
-
-// Undoes the filter of bytes a..b of a row in place (a and b multiples of
-// bpp; the bytes before a already undone); `prior` is the unfiltered row
-// above, zeros for the first.
-void unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b,
-              std::size_t bpp) {
-  switch (type) {
-    case 1:
-      for (std::size_t i = std::max(a, bpp); i < b; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-      break;
-    case 2:
-      for (std::size_t i = a; i < b; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-      break;
-    case 3:
-      for (std::size_t i = a; i < std::min(b, bpp); ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + prior[i] / 2);
-      for (std::size_t i = std::max(a, bpp); i < b; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + (row[i - bpp] + prior[i]) / 2);
-      break;
-    case 4:
-      switch (bpp) {
-        case 1:
-          unpaeth<1>(row, prior, a, b);
-          break;
-        case 2:
-#ifdef __SSE2__
-          if (a < 2) {
-            unpaeth<2>(row, prior, a, std::min<std::size_t>(b, 2));
-            a = 2;
-          }
-          if (a < b) unpaeth2_sse2(row, prior, a, b);
-#else
-          unpaeth<2>(row, prior, a, b);
-#endif
-          break;
-        case 3:
-          unpaeth<3>(row, prior, a, b);
-          break;
-        case 4:
-          unpaeth<4>(row, prior, a, b);
-          break;
-        case 6:
-          unpaeth<6>(row, prior, a, b);
-          break;
-        default:
-          unpaeth<8>(row, prior, a, b);
-          break;
-      }
-      break;
-    default:  // 0: nothing to undo
-      break;
+  // Exactly n bytes into out; false (and error()) when the stream cannot give them.
+  bool fill(std::uint8_t* out, std::size_t n) {
+    inflate_state& s = *state_;
+    s.next_out = out;
+    s.avail_out = static_cast<std::uint32_t>(n);
+    while (s.avail_out > 0) {
+      if (s.block_state == ISAL_BLOCK_FINISH) return fail(kShort);
+      if (!step()) return false;
+    }
+    return true;
   }
-}
+
+  // After the last row: the stream must end here, and the file's chunks
+  // run on to IEND.
+  bool finish() {
+    inflate_state& s = *state_;
+    std::uint8_t extra[64];
+    while (s.block_state != ISAL_BLOCK_FINISH) {
+      s.next_out = extra;
+      s.avail_out = sizeof extra;
+      if (!step()) return false;
+      if (s.avail_out != sizeof extra) return fail(kBad);  // more data than the picture holds
+    }
+    // Bytes after the stream's end are not image data; the chunks must still be whole.
+    while (data_.read(in_.get(), kInputPiece) > 0) {
+    }
+    if (!data_.error().empty()) return fail(data_.error().c_str());
+    return true;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  static constexpr const char* kBad = "damaged PNG file: its image data cannot be decompressed";
+  static constexpr const char* kShort = "damaged or truncated PNG file: its image data stops short";
+
+  // One call of the inflater; more input when it could not go on without.
+  // (Inflating comes first: it may hold output back from input it took.)
+  bool step() {
+    inflate_state& s = *state_;
+    const std::uint32_t in = s.avail_in, out = s.avail_out;
+    if (isal_inflate(&s) != ISAL_DECOMP_OK) return fail(kBad);
+    if (s.avail_in != in || s.avail_out != out || s.block_state == ISAL_BLOCK_FINISH) return true;
+    if (s.avail_in > 0) return fail(kBad);
+    const std::size_t n = data_.read(in_.get(), kInputPiece);
+    if (n == 0) return fail(data_.error().empty() ? kShort : data_.error().c_str());
+    s.next_in = in_.get();
+    s.avail_in = static_cast<std::uint32_t>(n);
+    return true;
+  }
+  bool fail(const char* why) {
+    if (error_.empty()) error_ = why;
+    return false;
+  }
+
+  ImageData& data_;
+  std::unique_ptr<std::uint8_t[]> in_;
+  std::unique_ptr<inflate_state> state_;
+  std::string error_;
+};
 
 // The samples of one unfiltered row: big-endian 16-bit or 8-bit, alpha dropped.
 void to_samples(const std::uint8_t* p, std::uint32_t width, int depth, int file_channels, int channels,
@@ -157,6 +193,160 @@ void to_samples(const std::uint8_t* p, std::uint32_t width, int depth, int file_
   for (std::uint32_t x = 0; x < width; ++x, p += bpp)
     for (int c = 0; c < channels; ++c)
       *out++ = depth == 16 ? static_cast<std::uint16_t>((p[2 * c] << 8) | p[2 * c + 1]) : p[c];
+}
+
+struct Layout {
+  std::uint32_t width, height;
+  int depth, file_channels, channels;
+  std::size_t bpp, row_bytes, stride;  // stride: the filter byte and the row
+};
+
+// Undoes the filters of rows y..y+n-1, which are in the ring with the row
+// above them, and hands them over. Runs of Paeth rows (the filter most
+// rows of a depth map get) are undone several rows at once.
+class RowUndoer {
+ public:
+  RowUndoer(const Layout& l, PictureSink& sink, std::uint8_t* ring, std::uint32_t slots)
+      : l_(l),
+        sink_(sink),
+        ring_(ring),
+        slots_(slots),
+        at_once_(png_paeth_rows_at_once(l.bpp)),
+        zeros_(l.row_bytes, 0),
+        samples_(static_cast<std::size_t>(l.width) * l.channels) {}
+
+  // The most rows undone at once: worth waiting for that many.
+  std::uint32_t at_once() const { return static_cast<std::uint32_t>(at_once_); }
+
+  bool undo(std::uint64_t y, std::uint64_t n, std::string& error) {
+    for (std::uint64_t i = y; i < y + n; ++i) {
+      if (row(i)[0] > 4) {
+        error = "damaged PNG file: unknown filter type " + std::to_string(row(i)[0]);
+        return false;
+      }
+    }
+    for (std::uint64_t i = y; i < y + n;) {
+      std::uint64_t run = 1;
+      if (row(i)[0] == 4)
+        while (run < static_cast<std::uint64_t>(at_once_) && i + run < y + n && row(i + run)[0] == 4) ++run;
+      if (run == static_cast<std::uint64_t>(at_once_) && run > 1) {
+        std::uint8_t* rows[8];
+        for (std::uint64_t k = 0; k < run; ++k) rows[k] = row(i + k) + 1;
+        png_unpaeth_rows(rows, prior(i), l_.row_bytes, l_.bpp);
+      } else {
+        run = 1;
+        png_unfilter(row(i)[0], row(i) + 1, prior(i), 0, l_.row_bytes, l_.bpp);
+      }
+      for (std::uint64_t k = 0; k < run; ++k, ++i) {
+        to_samples(row(i) + 1, l_.width, l_.depth, l_.file_channels, l_.channels, l_.bpp, samples_.data());
+        sink_.row(static_cast<int>(i), samples_.data());
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::uint8_t* row(std::uint64_t y) const { return ring_ + (y % slots_) * l_.stride; }
+  const std::uint8_t* prior(std::uint64_t y) const { return y == 0 ? zeros_.data() : row(y - 1) + 1; }
+
+  const Layout& l_;
+  PictureSink& sink_;
+  std::uint8_t* ring_;
+  std::uint32_t slots_;
+  int at_once_;
+  std::vector<std::uint8_t> zeros_;
+  std::vector<std::uint16_t> samples_;
+};
+
+// Rows inflated at a time: some 256 kB, which stays in the core's cache.
+std::uint32_t piece_rows(const Layout& l) {
+  return std::clamp<std::uint32_t>(static_cast<std::uint32_t>((std::size_t{1} << 18) / l.stride), 4, 64);
+}
+
+// One thread: inflate a piece of rows, undo and hand them over, again.
+bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
+  const std::uint32_t piece = piece_rows(l), slots = piece + 1;
+  std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[slots * l.stride]);
+  RowUndoer undoer(l, sink, ring.get(), slots);
+  for (std::uint64_t y = 0; y < l.height;) {
+    const std::uint64_t slot = y % slots;
+    const std::uint64_t n = std::min<std::uint64_t>({piece, slots - slot, l.height - y});
+    if (!inflater.fill(ring.get() + slot * l.stride, n * l.stride)) {
+      error = inflater.error();
+      return false;
+    }
+    if (!undoer.undo(y, n, error)) return false;
+    y += n;
+  }
+  if (!inflater.finish()) {
+    error = inflater.error();
+    return false;
+  }
+  return true;
+}
+
+// Two threads: this one inflates into a ring of rows while the other
+// undoes the filters and hands the rows over.
+bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
+  // Room for the piece being undone, the one being inflated and more:
+  // the threads hand over whole pieces, and rarely wait for each other.
+  const std::uint32_t piece = piece_rows(l), slots = 4 * piece;
+  std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[slots * l.stride]);
+  RowUndoer undoer(l, sink, ring.get(), slots);
+  WaitCounter inflated;  // rows inflated
+  WaitCounter released;  // rows undone and handed over
+  std::atomic<bool> stop{false};
+  std::string undo_error;
+  const auto stopped = [&] { return stop.load(std::memory_order_relaxed); };
+
+  std::thread undoing([&] {
+    for (std::uint64_t y = 0; y < l.height;) {
+      // A whole run for the several-rows Paeth when the picture has it.
+      const std::uint64_t wanted = std::min<std::uint64_t>(y + undoer.at_once(), l.height);
+      const std::uint64_t have = inflated.await([&](std::uint32_t v) { return v >= wanted || stopped(); });
+      if (stopped()) return;
+      const std::uint64_t n = std::min<std::uint64_t>(have - y, piece);
+      if (!undoer.undo(y, n, undo_error)) {
+        stop.store(true);
+        released.poke();
+        return;
+      }
+      y += n;
+      released.publish(static_cast<std::uint32_t>(y));
+    }
+  });
+
+  bool ok = true;
+  for (std::uint64_t y = 0; y < l.height;) {
+    // Row y goes where row y - slots was: free once the row after that
+    // one has been undone too.
+    const std::uint64_t done =
+        released.await([&](std::uint32_t v) { return std::uint64_t{v} + slots >= y + 2 || stopped(); });
+    if (stopped()) break;
+    const std::uint64_t free_until = done + slots - 1;
+    const std::uint64_t n = std::min<std::uint64_t>({piece, slots - y % slots, l.height - y, free_until - y});
+    if (!inflater.fill(ring.get() + (y % slots) * l.stride, n * l.stride)) {
+      ok = false;
+      break;
+    }
+    y += n;
+    inflated.publish(static_cast<std::uint32_t>(y));
+  }
+  if (ok && !stopped()) ok = inflater.finish();
+  if (!ok) {
+    stop.store(true);
+    inflated.poke();
+  }
+  undoing.join();
+  if (!undo_error.empty()) {
+    error = undo_error;
+    return false;
+  }
+  if (!ok) {
+    error = inflater.error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -175,148 +365,42 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   const std::uint32_t width = be32(ihdr), height = be32(ihdr + 4);
   const int depth = ihdr[8], colour = ihdr[9];
   const bool interlaced = ihdr[12] != 0;
-  if (libdeflate_crc32(0, head + 12, 17) != be32(head + 29) || width == 0 || height == 0 ||
+  if (crc32_gzip_refl(0, head + 12, 17) != be32(head + 29) || width == 0 || height == 0 ||
       width > 0x7FFFFFFF || height > 0x7FFFFFFF || ihdr[10] != 0 || ihdr[11] != 0 || interlaced ||
       (depth != 8 && depth != 16) || !(colour == 0 || colour == 2 || colour == 4 || colour == 6))
     return FastPng::kNotHandled;  // libpng says what is wrong, or reads what this does not
 
-  const int file_channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : 4;
-  const int channels = colour == 0 || colour == 4 ? 1 : 3;  // alpha is dropped
-  const std::size_t sample_bytes = depth / 8;
-  const std::size_t bpp = file_channels * sample_bytes;
-  const std::size_t row_bytes = width * bpp;
-  const long long raw_size = static_cast<long long>(height) * static_cast<long long>(row_bytes + 1);
+  Layout l{};
+  l.width = width;
+  l.height = height;
+  l.depth = depth;
+  l.file_channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : 4;
+  l.channels = colour == 0 || colour == 4 ? 1 : 3;  // alpha is dropped
+  l.bpp = static_cast<std::size_t>(l.file_channels) * (depth / 8);
+  l.row_bytes = width * l.bpp;
+  l.stride = l.row_bytes + 1;
   // Compressed data cannot expand beyond deflate's limit: a small file
   // that claims a huge picture is refused before anything is allocated.
-  if (raw_size / kMaxInflateRatio > file_size) {
+  // (In floating point: the product of two 31-bit sides and 8 bytes a
+  // pixel does not fit 64 bits.)
+  if (static_cast<double>(height) * static_cast<double>(l.stride) >
+      static_cast<double>(file_size) * kMaxInflateRatio) {
     error = "damaged or truncated PNG file: " + std::to_string(file_size) + " bytes cannot hold a " +
             std::to_string(width) + " x " + std::to_string(height) + " picture";
     return FastPng::kFailed;
   }
-  PictureShape shape{static_cast<int>(width), static_cast<int>(height), channels, depth == 16 ? 65535 : 255};
+  PictureShape shape{static_cast<int>(width), static_cast<int>(height), l.channels,
+                     depth == 16 ? 65535 : 255};
   if (!sink.begin(shape, error)) return FastPng::kFailed;
 
-  // The image data of all IDAT chunks, up to IEND.
-  const auto truncated = [&] {
-    error = "damaged or truncated PNG file: it ends before its image data does";
-    return FastPng::kFailed;
-  };
-  std::vector<std::uint8_t> data;
-  data.reserve(static_cast<std::size_t>(file_size));  // the image data is never longer than the file
-  for (;;) {
-    std::uint8_t chunk[8];
-    if (std::fread(chunk, 1, 8, in) != 8) return truncated();
-    const std::uint32_t length = be32(chunk), type = be32(chunk + 4);
-    if (length > 0x7FFFFFFF || static_cast<long long>(data.size()) + length > file_size) return truncated();
-    if (type == 0x49454E44 /* IEND */) {
-      std::uint8_t crc[4];
-      if (length != 0 || std::fread(crc, 1, 4, in) != 4) return truncated();
-      break;
-    }
-    const bool idat = type == 0x49444154;
-    const std::size_t at = data.size();
-    data.resize(at + length);
-    if (std::fread(data.data() + at, 1, length, in) != length) return truncated();
-    std::uint8_t crc[4];
-    if (std::fread(crc, 1, 4, in) != 4) return truncated();
-    if (idat) {
-      std::uint32_t sum = libdeflate_crc32(0, chunk + 4, 4);
-      sum = libdeflate_crc32(sum, data.data() + at, length);
-      if (sum != be32(crc)) {
-        error = "damaged PNG file: a checksum of its image data does not match";
-        return FastPng::kFailed;
-      }
-    } else {
-      // Critical chunks other than the palette are unknown to PNG readers.
-      if (!(chunk[4] & 0x20) && type != 0x504C5445 /* PLTE */) {
-        error = "damaged PNG file: an unknown critical chunk";
-        return FastPng::kFailed;
-      }
-      data.resize(at);  // ancillary chunks are not used
-    }
-  }
-
-  std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-  // Not zeroed: the inflater fills every byte.
-  std::unique_ptr<std::uint8_t[]> raw_buffer(new (std::nothrow)
-                                                 std::uint8_t[static_cast<std::size_t>(raw_size)]);
-  std::uint8_t* const raw = raw_buffer.get();
-  if (raw) advise_huge_pages(raw, static_cast<std::size_t>(raw_size));
-  if (!d || !raw) {
-    error = "out of memory";
-    return FastPng::kFailed;
-  }
-  std::size_t got = 0;
-  const libdeflate_result r = libdeflate_zlib_decompress(d.get(), data.data(), data.size(), raw,
-                                                         static_cast<std::size_t>(raw_size), &got);
-  if (r != LIBDEFLATE_SUCCESS || got != static_cast<std::size_t>(raw_size)) {
-    error = r == LIBDEFLATE_SHORT_OUTPUT ? "damaged or truncated PNG file: its image data stops short"
-                                         : "damaged PNG file: its image data cannot be decompressed";
-    return FastPng::kFailed;
-  }
-  data = {};
-
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const int type = raw[static_cast<std::size_t>(y) * (row_bytes + 1)];
-    if (type > 4) {
-      error = "damaged PNG file: unknown filter type " + std::to_string(type);
-      return FastPng::kFailed;
-    }
-  }
-  const std::vector<std::uint8_t> zeros(row_bytes, 0);
-  const auto line = [&](std::uint32_t y) { return raw + static_cast<std::size_t>(y) * (row_bytes + 1) + 1; };
-  const auto prior = [&](std::uint32_t y) { return y == 0 ? zeros.data() : line(y - 1); };
-  // Beyond a few threads the wavefront gains little: each still has to
-  // wait for the row above.
-  const std::uint32_t workers = std::min(static_cast<std::uint32_t>(std::clamp(threads, 1, 4)), height);
-  const bool parallel_rows = workers > 1 && sink.rows_in_parallel();
-  const auto hand_over = [&](std::uint32_t y, std::vector<std::uint16_t>& samples) {
-    to_samples(line(y), width, depth, file_channels, channels, bpp, samples.data());
-    sink.row(static_cast<int>(y), samples.data());
-  };
-  if (workers > 1) {
-    // A wavefront: row y needs the row above only up to the byte it is at,
-    // so thread k takes rows k, k + workers, ... and works through each in
-    // chunks as soon as the row above has got that far.
-    const std::size_t chunk = std::max<std::size_t>(2048 / bpp, 1) * bpp;
-    std::vector<std::atomic<std::size_t>> done(height);
-    for (auto& d : done) d.store(0, std::memory_order_relaxed);
-    const auto work = [&](std::uint32_t k) {
-      std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * channels);
-      for (std::uint32_t y = k; y < height; y += workers) {
-        std::uint8_t* row = line(y);
-        const int type = row[-1];
-        for (std::size_t a = 0; a < row_bytes; a += chunk) {
-          const std::size_t b = std::min(a + chunk, row_bytes);
-          // The row above is a chunk or two ahead almost always: a short
-          // spin, then give the core away.
-          if (y > 0 && type >= 2)
-            for (int spins = 0; done[y - 1].load(std::memory_order_acquire) < b; ++spins) {
-              if (spins < 1024) {
-                cpu_relax();  // a chunk takes a few microseconds
-              } else {
-                std::this_thread::yield();
-              }
-            }
-          unfilter(type, row, prior(y), a, b, bpp);
-          done[y].store(b, std::memory_order_release);
-        }
-        if (parallel_rows) hand_over(y, samples);
-      }
-    };
-    std::vector<std::thread> pool;
-    for (std::uint32_t k = 1; k < workers; ++k) pool.emplace_back(work, k);
-    work(0);
-    for (auto& t : pool) t.join();
-  }
-  if (!parallel_rows) {
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * channels);
-    for (std::uint32_t y = 0; y < height; ++y) {
-      if (workers == 1) unfilter(line(y)[-1], line(y), prior(y), 0, row_bytes, bpp);
-      hand_over(y, samples);
-    }
-  }
-  return FastPng::kDone;
+  ImageData data(in, file_size);
+  Inflater inflater(data);
+  // Inflating and undoing the filters take about as long as each other;
+  // each is one chain from the first row to the last, so two threads are
+  // all that helps.
+  const bool ok = threads >= 2 && height > 1 ? rows_on_two_threads(l, inflater, sink, error)
+                                             : rows_on_one_thread(l, inflater, sink, error);
+  return ok ? FastPng::kDone : FastPng::kFailed;
 }
 
 }  // namespace targa

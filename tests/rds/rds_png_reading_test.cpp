@@ -1,4 +1,4 @@
-// The fast PNG path (one-shot inflate, own unfiltering) reads every file
+// The fast PNG path (streaming inflate, own unfiltering) reads every file
 // exactly as libpng does, and refuses damaged ones without a crash and
 // without allocating for sizes the file cannot hold.
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@ class Collect : public targa::PictureSink {
     rows.assign(static_cast<std::size_t>(s.height), {});
     return true;
   }
-  bool rows_in_parallel() const override { return true; }
   void row(int y, const std::uint16_t* v) override {
     rows[static_cast<std::size_t>(y)].assign(v, v + static_cast<std::size_t>(shape.width) * shape.channels);
   }
@@ -50,7 +49,7 @@ targa::FastPng fast_read(const std::string& bytes, Collect& c, std::string& erro
 }
 
 TEST(PngReading, FastPathReadsWhatLibpngReads) {
-  if (!targa::png_fast_available()) GTEST_SKIP() << "built without libdeflate";
+  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
   support::TempDir dir;
   // A picture with edges, ramps and noise, so that every filter type is
@@ -116,7 +115,7 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
 }
 
 TEST(PngReading, DamagedFilesAreRefused) {
-  if (!targa::png_fast_available()) GTEST_SKIP() << "built without libdeflate";
+  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
   support::TempDir dir;
   dir.write("make.py",

@@ -1,0 +1,28 @@
+// PNG's five row filters undone, the hot part of reading a PNG file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace targa {
+
+// Undoes filter `type` (0..4) of bytes a..b of a row in place: a and b
+// are multiples of `bpp` (bytes a pixel, 1..8), the bytes before a are
+// already undone, and `prior` is the unfiltered row above (zeros for the
+// first row). Only bytes before b of `prior` are read, so a row can be
+// undone in pieces while the row above is still being undone.
+void png_unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b,
+                  std::size_t bpp);
+
+// How many Paeth rows png_unpaeth_rows undoes at once for this pixel size
+// (1: no gain over one at a time).
+int png_paeth_rows_at_once(std::size_t bpp);
+
+// Undoes Paeth on png_paeth_rows_at_once(bpp) consecutive rows at once,
+// rows[k]'s row above being rows[k - 1] and the first's `prior`: several
+// times faster than one row after another, since a row's pixels depend on
+// each other one by one but the rows can run a pixel apart.
+void png_unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* prior, std::size_t row_bytes,
+                      std::size_t bpp);
+
+}  // namespace targa

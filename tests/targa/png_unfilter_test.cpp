@@ -1,0 +1,38 @@
+// Several Paeth rows undone at once give exactly the bytes of undoing
+// them one after another, for every pixel size the fast path handles and
+// for rows shorter, as long as and longer than the rows done at once.
+#include "targa/png_unfilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(PngUnfilter, PaethRowsAtOnceMatchOneByOne) {
+  std::mt19937 random(7);
+  for (std::size_t bpp : {1, 2, 3, 4, 6, 8}) {
+    const int k = targa::png_paeth_rows_at_once(bpp);
+    for (std::size_t pixels : {1, 2, 3, 7, 8, 9, 64, 1001}) {
+      const std::size_t n = pixels * bpp;
+      // Runs of equal bytes as well as noise, so that ties in the
+      // predictor come up.
+      std::vector<std::uint8_t> prior(n), filtered(n * k);
+      for (auto& b : prior) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());
+      for (std::size_t i = 0; i < filtered.size(); ++i)
+        filtered[i] = static_cast<std::uint8_t>(i % 13 < 5 ? 0 : random());
+      std::vector<std::uint8_t> one = filtered, many = filtered;
+      for (int r = 0; r < k; ++r)
+        targa::png_unfilter(4, one.data() + r * n, r == 0 ? prior.data() : one.data() + (r - 1) * n, 0, n,
+                            bpp);
+      std::vector<std::uint8_t*> rows;
+      for (int r = 0; r < k; ++r) rows.push_back(many.data() + r * n);
+      targa::png_unpaeth_rows(rows.data(), prior.data(), n, bpp);
+      EXPECT_EQ(many, one) << bpp << " bytes a pixel, " << pixels << " pixels, " << k << " rows";
+    }
+  }
+}
+
+}  // namespace
