@@ -1,13 +1,14 @@
 #include "rds/depth_stream.h"
 
 #include "rds/picture_input.h"
+#include "targa/huge_pages.h"
 #include "targa/picture_reader.h"
 
 namespace rds {
 
 namespace {
 
-constexpr int kGroupRows = 16;
+constexpr int kGroupRows = 64;  // a band of rows: one wake a band
 // Renderers have other work to wait for than the next few rows: a short
 // spin, then asleep.
 constexpr int kRendererSpins = 100;
@@ -72,6 +73,7 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
   if (!picture_size_allowed(shape, error)) return false;
   const std::size_t n = static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height);
   depth_.reset(new std::uint16_t[n]);
+  targa::advise_huge_pages(depth_.get(), n * sizeof(std::uint16_t));
   if (threads_ > 1) prefault_ = std::make_unique<Prefault>(depth_.get(), n * sizeof(std::uint16_t));
   done_.assign(static_cast<std::size_t>(shape.height), 0);
   groups_.reset(new targa::WaitCounter[static_cast<std::size_t>(group_count(shape.height))]);

@@ -129,7 +129,11 @@ int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int 
     progress.update(y + count, params.height);
     return writer->write_rows(rows, count, row_bytes);
   };
-  const bool written = render_in_bands(row_bytes, params.height, threads, render, emit);
+  // The depth map's reader keeps two threads busy (inflating and
+  // unfiltering); more renderers than the rest would only take turns
+  // with them.
+  const int renderers = threads > 1 ? std::max(1, threads - 2) : 1;
+  const bool written = render_in_bands(row_bytes, params.height, renderers, render, emit);
   // Damage late in the depth map is found only as it streams in; the
   // output file is then not replaced.
   if (!depth.finish()) return fail(kStatusInput, job.input + ": " + depth.error());
