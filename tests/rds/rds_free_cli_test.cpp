@@ -205,6 +205,54 @@ TEST(RdsFree, SixteenBitDepthKeepsItsPrecision) {
   EXPECT_TRUE(dir.read("f.tga") == dir.read("c.tga"));
 }
 
+// A 16-bit PNG streams through the reader while the rows are rendered:
+// longer than the reader's ring of rows, with runs of Paeth rows and other
+// filters, it gives the same stereogram as the same depth map read whole
+// from a PGM file, for any number of threads. Damage found late (the last
+// image data's checksum) leaves the old output in place and nothing else.
+TEST(RdsFree, StreamedPngDepthMapsGiveTheStereogramOfTheWholeMap) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  python(dir,
+         "import math\n"
+         "w, h = 900, 700\n"
+         "px = [int(30000 + 25000 * math.sin(x / 40.0) * math.cos(y / 55.0)) if (x // 150 + y // 120) % 3 "
+         "else (x * 7 + y * 13) % 65536 for y in range(h) for x in range(w)]\n"
+         "im = Image.new('I;16', (w, h)); im.putdata(px); im.save('d.png')\n"
+         "open('d.pgm', 'wb').write(b'P5\\n%d %d\\n65535\\n' % (w, h) + "
+         "b''.join(v.to_bytes(2, 'big') for v in px))\n");
+  const std::vector<std::string> opts = {"--linking=symmetric", "--separation=120,80", "--seed=3"};
+  const auto run = [&](const std::string& jobs, const std::string& input, const std::string& output) {
+    std::vector<std::string> args = opts;
+    args.insert(args.end(), {jobs, input, output});
+    return rds(dir, args);
+  };
+  const auto whole = run("--jobs=1", "d.pgm", "-");
+  ASSERT_EQ(whole.exit_status, 0) << support::describe(whole);
+  ASSERT_EQ(whole.out.size(), 18u + 900u * 700u);
+  for (const char* jobs : {"--jobs=1", "--jobs=2", "--jobs=5", "--jobs=16"}) {
+    const auto r = run(jobs, "d.png", "-");
+    ASSERT_EQ(r.exit_status, 0) << jobs << "\n" << support::describe(r);
+    EXPECT_TRUE(r.out == whole.out) << jobs;
+  }
+
+  // The last IDAT chunk's last data byte flipped: its checksum fails.
+  std::string bad = dir.read("d.png");
+  const std::size_t iend = bad.rfind("IEND");
+  ASSERT_NE(iend, std::string::npos);
+  bad[iend - 4 - 4 - 1] = static_cast<char>(bad[iend - 4 - 4 - 1] ^ 0x10);
+  dir.write("bad.png", bad);
+  dir.write("out.tga", "the old picture");
+  for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+    const auto r = run(jobs, "bad.png", "out.tga");
+    EXPECT_EQ(r.exit_status, 2) << jobs << "\n" << support::describe(r);
+    EXPECT_NE(r.err.find("checksum"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("out.tga"), "the old picture") << jobs;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+}
+
 // The depth as decoded: a raised box on a far plane comes back raised,
 // for either linking; a cross-eyed stereogram decodes reversed unless
 // the decoder is told.
