@@ -1,5 +1,7 @@
 #include "stereo/generator.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "stereo/random.h"
@@ -53,24 +55,99 @@ bool link_rows(RdsPicture pic, int invert, bool (*after_row)(int row)) {
   return link_rows(pic, level, after_row);
 }
 
+namespace {
+
+constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL;
+
+// The eight depth values from `at` on; the row is followed by more of the
+// picture, so reading past its end is reading the picture.
+std::uint64_t eight(const std::uint8_t* depth, int at) {
+  std::uint64_t word;
+  std::memcpy(&word, depth + at, 8);
+  return word;
+}
+
+// Where the run of depth values equal (in their low four bits) to the
+// one at `from` ends, at most at `limit`; eight at a time.
+int run_end(const std::uint8_t* depth, int from, int limit) {
+  const std::uint64_t pattern = (depth[from] & 15) * 0x0101010101010101ULL;
+  int end = from + 1;
+  for (; end + 8 <= limit; end += 8) {
+    const std::uint64_t differ = (eight(depth, end) ^ pattern) & kLowNibbles;
+    if (differ != 0) {
+      const int first =
+          std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+      return end + first / 8;
+    }
+  }
+  while (end < limit && ((depth[end] ^ depth[from]) & 15) == 0) ++end;
+  return end;
+}
+
+constexpr int kPixels = kRdsWidth - kStripWidth;  // 574 a row, columns 66..639
+
+// Pixel s of a row looks back to column c = s + its level; when c lies
+// right of every column looked at so far the pixel copies it, otherwise it
+// is hidden and takes a fresh dot from the strip. Pixel by pixel from
+// `s` on, `maxsource` the column furthest right looked at.
+void link_pixels(const std::uint8_t* depth, std::uint8_t* out, const int level[16], std::uint32_t& state,
+                 int s, int maxsource) {
+  for (; s < kPixels; ++s) {
+    int c = s + level[depth[s] & 15];
+    if (c > maxsource) {
+      maxsource = c;
+    } else {
+      c = rds_random(state, kStripWidth);
+    }
+    // c lies left of the target: in the strip or already written.
+    out[kStripWidth + s] = out[c];
+  }
+}
+
+// The same faster where the depth runs level: along a run of one level c
+// grows by one a pixel, so once a pixel of a run copies, the rest of the
+// run does too, and a run of at least nine is done as block copies. Where
+// the depth is fine detail the row goes on pixel by pixel.
+void link_row(const std::uint8_t* depth, std::uint8_t* out, const int level[16], std::uint32_t& state) {
+  constexpr int kFineDetail = 32;  // short runs that make the rest of a row go pixel by pixel
+  int short_runs = 0;
+  int maxsource = -1;
+  int s = 0;
+  while (s < kPixels) {
+    const int l = level[depth[s] & 15];
+    if (s + l <= maxsource) {
+      out[kStripWidth + s] = out[rds_random(state, kStripWidth)];
+      ++s;
+      continue;
+    }
+    const std::uint64_t same = (depth[s] & 15) * 0x0101010101010101ULL;
+    if (s + 9 > kPixels || ((eight(depth, s + 1) ^ same) & kLowNibbles) != 0) {
+      if (++short_runs == kFineDetail) return link_pixels(depth, out, level, state, s, maxsource);
+      out[kStripWidth + s] = out[s + l];
+      maxsource = s + l;
+      ++s;
+      continue;
+    }
+    const int end = run_end(depth, s, kPixels);
+    // The source lies 66 - l back (at least 51): in blocks no longer than
+    // that, each block's source is written already.
+    const int distance = kStripWidth - l;
+    for (int n; s < end; s += n) {
+      n = std::min(end - s, distance);
+      std::memcpy(out + kStripWidth + s, out + s + l, static_cast<std::size_t>(n));
+    }
+    maxsource = end - 1 + l;
+  }
+}
+
+}  // namespace
+
 bool link_rows(RdsPicture pic, const int level_of_value[16], bool (*after_row)(int row)) {
   int level[16];
   std::memcpy(level, level_of_value, sizeof level);  // a local copy: the picture's stores cannot change it
   for (int d = kLastOutputRow - kDepthRowOffset; d >= kFirstOutputRow - kDepthRowOffset; --d) {
-    const std::uint8_t* depth = pic[d];
-    std::uint8_t* out = pic[d + kDepthRowOffset];
-    int maxsource = -1;
     std::uint32_t state = rds_state;
-    for (int s = 0; s <= kRdsWidth - 1 - kStripWidth; ++s) {
-      int c = s + level[depth[kStripWidth + s] & 15];
-      if (c > maxsource) {
-        maxsource = c;
-      } else {
-        c = rds_random(state, kStripWidth);
-      }
-      // c lies left of the target: in the strip or already written.
-      out[kStripWidth + s] = out[c];
-    }
+    link_row(pic[d] + kStripWidth, pic[d + kDepthRowOffset], level, state);
     rds_state = state;
     if (after_row && after_row(d + kDepthRowOffset)) return true;
   }

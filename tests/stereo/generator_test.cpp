@@ -454,6 +454,45 @@ TEST_F(Generator, SameStartSameStereogram) {
   }
 }
 
+// The linking takes shortcuts along runs of one level; pixel by pixel,
+// the rule is the one below. Maps of long runs, of noise, and rows that
+// turn from one into the other halfway, both ways round.
+TEST(Linking, SameAsPixelByPixel) {
+  static RdsPicture fast, slow;
+  std::srand(11);
+  const auto noise = [](int, int) { return std::rand() % 16; };
+  const auto runs = [](int x, int y) { return (x / 37 + y / 50) % 16; };
+  const auto halves = [](int x, int y) { return (x < 300) == (y % 2 == 0) ? std::rand() % 4 : x / 90 % 16; };
+  const auto stripes = [](int x, int y) { return x % (2 + y % 13) < 1 + y % 3 ? 15 : y % 16; };
+  int (*const maps[])(int, int) = {noise, runs, halves, stripes};
+  for (int m = 0; m < 4; ++m) {
+    for (int invert : {0, 1}) {
+      std::memset(fast, 15, sizeof fast);
+      for (int y = 2; y <= 466; ++y)
+        for (int x = 66; x <= 639; ++x) fast[y][x] = static_cast<std::uint8_t>(color[maps[m](x, y)]);
+      rds_state = 3;
+      draw_pattern_strip(fast, kKind16Color, 50);
+      std::memcpy(slow, fast, sizeof slow);
+      const std::uint32_t after_strip = rds_state;
+      link_rows(fast, invert, nullptr);
+      rds_state = after_strip;
+      for (int d = 466; d >= 2; --d) {
+        int maxsource = -1;
+        for (int s = 0; s < 574; ++s) {
+          const int level = height[slow[d][66 + s] & 15];
+          int c = s + (invert ? 15 - level : level);
+          if (c > maxsource)
+            maxsource = c;
+          else
+            c = rds_random(66);
+          slow[d + 13][66 + s] = slow[d + 13][c];
+        }
+      }
+      ASSERT_TRUE(std::memcmp(fast, slow, sizeof slow) == 0) << "map " << m << " invert " << invert;
+    }
+  }
+}
+
 // tessaro-rds hands the generator levels instead of palette indices; the
 // stereogram must be the same to the byte, for every kind, inversion and
 // background, and a map with rises and falls on every row.
