@@ -40,9 +40,9 @@ void draw_pattern_strip(RdsPicture pic, int kindoffset, int rdsperc) {
   for (int y = kLastOutputRow; y >= kFirstOutputRow; --y) {
     std::uint8_t* row = pic[y];
     if (kindoffset == kKindBlackWhite) {
-      for (int x = 0; x < kStripWidth; ++x) row[x] = rds_random(state, 100) <= rdsperc ? 0 : 15;
+      rds_random_each(state, 100, kStripWidth, [&](int x, int v) { row[x] = v <= rdsperc ? 0 : 15; });
     } else {
-      for (int x = 0; x < kStripWidth; ++x) row[x] = dotcolor[kindoffset + rds_random(state, 16)];
+      rds_random_each(state, 16, kStripWidth, [&](int x, int v) { row[x] = dotcolor[kindoffset + v]; });
     }
   }
   rds_state = state;
@@ -59,8 +59,7 @@ namespace {
 
 constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL;
 
-// The eight depth values from `at` on; the row is followed by more of the
-// picture, so reading past its end is reading the picture.
+// The eight depth values from `at` on (never past the row's end).
 std::uint64_t eight(const std::uint8_t* depth, int at) {
   std::uint64_t word;
   std::memcpy(&word, depth + at, 8);

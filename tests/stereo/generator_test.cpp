@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kind_name.h"
 #include "stereo/random.h"
@@ -57,6 +58,23 @@ TEST(Random, FollowsTheGeneratorDefinition) {
       ASSERT_EQ(v, static_cast<int>(((next >> 16) & 0x7fff) * n / 32768));
       ASSERT_GE(v, 0);
       ASSERT_LT(v, n);
+    }
+  }
+}
+
+TEST(Random, DrawsInARowAreTheSingleDraws) {
+  for (int count : {0, 1, 3, 4, 5, 66, 67}) {
+    for (int n : {16, 66, 100}) {
+      std::uint32_t each = 12345u + static_cast<std::uint32_t>(count);
+      rds_state = each;
+      std::vector<int> got, want;
+      rds_random_each(each, n, count, [&](int i, int v) {
+        EXPECT_EQ(i, static_cast<int>(got.size()));
+        got.push_back(v);
+      });
+      for (int i = 0; i < count; ++i) want.push_back(rds_random(n));
+      EXPECT_EQ(got, want) << count << " below " << n;
+      EXPECT_EQ(each, rds_state);
     }
   }
 }
