@@ -13,13 +13,15 @@ namespace {
 // About a quarter of a megabyte a band: big enough that a thread works a
 // while on each, small enough that they all stay in cache-sized pieces.
 constexpr long kBandBytes = 1L << 18;
-constexpr int kMaxBandRows = 64;
 
 }  // namespace
 
+int band_rows(long row_bytes) {
+  return static_cast<int>(std::clamp(kBandBytes / std::max(row_bytes, 1L), 1L, long{kMaxBandRows}));
+}
+
 bool render_in_bands(long row_bytes, int height, int jobs, const RenderRow& render, const EmitRows& emit) {
-  const int band_rows =
-      static_cast<int>(std::clamp(kBandBytes / std::max(row_bytes, 1L), 1L, long{kMaxBandRows}));
+  const int band_rows = rds::band_rows(row_bytes);
   const int bands = (height + band_rows - 1) / band_rows;
   const auto band_count = [&](int b) { return std::min(band_rows, height - b * band_rows); };
   jobs = std::clamp(jobs, 1, std::max(bands, 1));

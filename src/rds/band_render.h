@@ -15,6 +15,10 @@ using RenderRow = std::function<void(int y, std::uint8_t* out)>;
 // on the calling thread, in row order. False stops the work.
 using EmitRows = std::function<bool(int y, const std::uint8_t* rows, int count)>;
 
+// The most rows a band has, and the rows of a band for rows of this size.
+inline constexpr int kMaxBandRows = 64;
+int band_rows(long row_bytes);
+
 // Renders rows 0..height-1 on `jobs` threads (1: all on this thread).
 // False when `emit` refused a band; no thread is left running either way.
 bool render_in_bands(long row_bytes, int height, int jobs, const RenderRow& render, const EmitRows& emit);

@@ -1,5 +1,8 @@
 #include "rds/depth_stream.h"
 
+#include <algorithm>
+
+#include "rds/band_render.h"
 #include "rds/picture_input.h"
 #include "targa/huge_pages.h"
 #include "targa/picture_reader.h"
@@ -19,23 +22,41 @@ int group_count(int height) {
 
 }  // namespace
 
-DepthStream::DepthStream(std::string path, int threads) : path_(std::move(path)), threads_(threads) {
+DepthStream::DepthStream(std::string path, int threads, int output_height)
+    : path_(std::move(path)), threads_(threads), output_height_(output_height) {
   if (threads_ > 1) reader_ = std::thread([this] { read(); });
 }
 
 DepthStream::~DepthStream() {
+  cancel();
   if (reader_.joinable()) reader_.join();
+}
+
+void DepthStream::cancel() {
+  cancelled_.store(true, std::memory_order_release);
+  released_.poke();
+}
+
+bool DepthStream::read_here(Consumer& consumer) {
+  consumer_ = &consumer;
+  read();
+  return !failed();
+}
+
+void DepthStream::fail(const std::string& why) {
+  {
+    std::lock_guard lock(m_);
+    if (error_.empty()) error_ = why;
+  }
+  failed_.store(true, std::memory_order_release);
 }
 
 void DepthStream::read() {
   std::string error;
   const bool ok = targa::read_picture(path_, *this, error, threads_);
+  if (!ok) fail(error);
   {
     std::lock_guard lock(m_);
-    if (!ok) {
-      error_ = error;
-      failed_.store(true, std::memory_order_release);
-    }
     ended_ = true;
   }
   shape_cv_.notify_all();
@@ -44,17 +65,19 @@ void DepthStream::read() {
 }
 
 bool DepthStream::wait_shape() {
-  if (!reader_.joinable() && !ended_) read();
   std::unique_lock lock(m_);
   shape_cv_.wait(lock, [&] { return shape_known_ || ended_; });
   return shape_known_;
 }
 
+std::uint16_t* DepthStream::slot(int y) const {
+  return depth_.get() + static_cast<std::size_t>(y % ring_rows_) * static_cast<std::size_t>(width_);
+}
+
 stereo::DepthRows DepthStream::rows() const {
   stereo::DepthRows r{width_, height_, {}};
   r.rows.resize(static_cast<std::size_t>(height_));
-  for (int y = 0; y < height_; ++y)
-    r.rows[static_cast<std::size_t>(y)] = depth_.get() + static_cast<std::size_t>(y) * width_;
+  for (int y = 0; y < height_; ++y) r.rows[static_cast<std::size_t>(y)] = slot(y);
   return r;
 }
 
@@ -64,6 +87,10 @@ bool DepthStream::wait_rows(int y) {
   return !failed();
 }
 
+void DepthStream::release_before(int y) {
+  if (static_cast<int>(released_.load()) < y) released_.publish(static_cast<std::uint32_t>(y));
+}
+
 bool DepthStream::finish() {
   if (reader_.joinable()) reader_.join();
   return !failed();
@@ -71,17 +98,25 @@ bool DepthStream::finish() {
 
 bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
   if (!picture_size_allowed(shape, error)) return false;
-  const std::size_t n = static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height);
+  shape_ = shape;
+  width_ = shape.width;
+  height_ = shape.height;
+  // A ring holds twice the depth rows the widest output band reads, and
+  // the group of rows a renderer waits for beyond them (the reader must
+  // be able to finish the group while the band's rows are still held);
+  // rows that may come in any order are held whole.
+  const long long out = output_height_ > 0 ? output_height_ : height_;
+  const long long band_span = kMaxBandRows * static_cast<long long>(height_) / out + 4;
+  ring_rows_ = shape.top_down ? static_cast<int>(std::min<long long>(height_, 2 * band_span + 2 * kGroupRows))
+                              : height_;
+  const std::size_t n = static_cast<std::size_t>(ring_rows_) * static_cast<std::size_t>(width_);
   depth_.reset(new std::uint16_t[n]);
   targa::advise_huge_pages(depth_.get(), n * sizeof(std::uint16_t));
-  if (threads_ > 1) prefault_ = std::make_unique<Prefault>(depth_.get(), n * sizeof(std::uint16_t));
-  done_.assign(static_cast<std::size_t>(shape.height), 0);
-  groups_.reset(new targa::WaitCounter[static_cast<std::size_t>(group_count(shape.height))]);
+  if (ring_rows_ == height_) done_.assign(static_cast<std::size_t>(height_), 0);
+  groups_.reset(new targa::WaitCounter[static_cast<std::size_t>(group_count(height_))]);
+  if (consumer_ && !consumer_->start(width_, height_, error)) return false;
   {
     std::lock_guard lock(m_);
-    shape_ = shape;
-    width_ = shape.width;
-    height_ = shape.height;
     shape_known_ = true;
   }
   shape_cv_.notify_all();
@@ -89,15 +124,35 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
 }
 
 void DepthStream::row(int y, const std::uint16_t* samples) {
-  to_depth_codes(shape_, samples, depth_.get() + static_cast<std::size_t>(y) * width_);
-  int from, to;  // the groups completed by this row
-  {
-    std::lock_guard lock(m_);
-    done_[static_cast<std::size_t>(y)] = 1;
-    from = top_ / kGroupRows;
-    while (top_ < height_ && done_[static_cast<std::size_t>(top_)]) ++top_;
-    to = top_ == height_ ? group_count(height_) : top_ / kGroupRows;
+  if (consumer_done_ || failed() || cancelled_.load(std::memory_order_acquire)) return;
+  const bool ring = ring_rows_ < height_;
+  if (ring) {
+    if (y != top_) return fail("the picture's rows came out of order");
+    // Its room is free once the renderers are past the row it held.
+    const auto free = [&](std::uint32_t released) {
+      return static_cast<long long>(released) + ring_rows_ > y || failed() ||
+             cancelled_.load(std::memory_order_acquire);
+    };
+    if (consumer_) {
+      if (!free(released_.load())) return fail("the rows still needed do not fit the ring");
+    } else {
+      released_.await(free);
+      if (cancelled_.load(std::memory_order_acquire)) return;
+    }
   }
+  to_depth_codes(shape_, samples, slot(y));
+  const int from = top_ / kGroupRows;
+  if (ring) {
+    top_ = y + 1;
+  } else {
+    done_[static_cast<std::size_t>(y)] = 1;
+    while (top_ < height_ && done_[static_cast<std::size_t>(top_)]) ++top_;
+  }
+  if (consumer_) {
+    if (!consumer_->rows_ready(top_)) consumer_done_ = true;
+    return;
+  }
+  const int to = top_ == height_ ? group_count(height_) : top_ / kGroupRows;
   for (int g = from; g < to; ++g) groups_[static_cast<std::size_t>(g)].publish(1);
 }
 

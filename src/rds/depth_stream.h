@@ -1,6 +1,8 @@
-// A depth map read while the stereogram is rendered from it: the reader
-// runs on a thread of its own and the rows become readable from the top as
-// they are decoded, so rendering starts long before the file is read.
+// A depth map read while the stereogram is rendered from it, so that
+// rendering starts long before the file is read and only a ring of the
+// rows still needed is held (pages a process touches for the first time
+// are slow to come by, on a virtual machine most of all). Pictures whose
+// rows come bottom first are held whole.
 #pragma once
 
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "rds/prefault.h"
 #include "stereo/free_generator.h"
 #include "targa/picture_sink.h"
 #include "targa/wait_counter.h"
@@ -20,22 +21,45 @@ namespace rds {
 
 class DepthStream : private targa::PictureSink {
  public:
-  // Starts reading `path`. With threads > 1 on a thread of its own (and
-  // decoding on up to `threads`); with 1 the whole file is read by
-  // wait_shape(), on the caller's thread.
-  DepthStream(std::string path, int threads);
+  // What a reading on the caller's own thread feeds.
+  class Consumer {
+   public:
+    virtual ~Consumer() = default;
+    // The size is known (rows() can be called from here on); false
+    // refuses the picture with a one-line reason.
+    virtual bool start(int width, int height, std::string& error) = 0;
+    // Rows 0..ready-1 are in; false when nothing more is wanted.
+    virtual bool rows_ready(int ready) = 0;
+  };
+
+  // For a stereogram `output_height` rows high (0: as high as the map),
+  // which sets how many depth rows an output band reads. With threads > 1
+  // the reading starts at once on a thread of its own (decoding on up to
+  // `threads`); with 1, read_here() reads.
+  DepthStream(std::string path, int threads, int output_height);
   ~DepthStream() override;  // waits for the reader
   DepthStream(const DepthStream&) = delete;
   DepthStream& operator=(const DepthStream&) = delete;
 
-  // Waits until the size is known; false when the file failed first.
+  // Reads the whole file on this thread, feeding `consumer`; false when
+  // the reading failed (error()) or start() refused the picture.
+  bool read_here(Consumer& consumer);
+
+  // With a thread of its own: waits until the size is known; false when
+  // the file failed first.
   bool wait_shape();
   int width() const { return width_; }
   int height() const { return height_; }
-  // Where each row will be; only those up to a waited-for row may be read.
+  // Where each row will be; only those waited for and not released may be
+  // read.
   stereo::DepthRows rows() const;
   // Waits until rows 0..y are in; false once the reading has failed.
   bool wait_rows(int y);
+  // Rows above row y are no longer read: their room may take new rows.
+  void release_before(int y);
+  // No more rows are wanted: the reader stops waiting for room and reads
+  // on to the end without keeping anything.
+  void cancel();
   bool failed() const { return failed_.load(std::memory_order_acquire); }
   // Waits for the reader to end; false (with error()) when it failed.
   bool finish();
@@ -45,23 +69,28 @@ class DepthStream : private targa::PictureSink {
   bool begin(const targa::PictureShape& shape, std::string& error) override;
   void row(int y, const std::uint16_t* samples) override;
   void read();
+  void fail(const std::string& why);
+  std::uint16_t* slot(int y) const;
 
   std::string path_;
-  int threads_;
+  int threads_, output_height_;
+  Consumer* consumer_ = nullptr;  // reading on the caller's thread
+  bool consumer_done_ = false;
   std::thread reader_;
   std::mutex m_;
   std::condition_variable shape_cv_;
   bool shape_known_ = false, ended_ = false;
   targa::PictureShape shape_;
   int width_ = 0, height_ = 0;
-  std::unique_ptr<std::uint16_t[]> depth_;  // not zeroed: every row is written
-  std::unique_ptr<Prefault> prefault_;      // (before depth_ goes: declared after it)
-  std::vector<std::uint8_t> done_;          // per row, under m_
-  int top_ = 0;                             // rows complete from the top, under m_
-  // Per group of kGroupRows rows: 1 once the group is complete, so that a
-  // renderer sleeps on its group alone and is woken for it alone.
+  int ring_rows_ = 0;                       // rows held: the height when held whole
+  std::unique_ptr<std::uint16_t[]> depth_;  // not zeroed: every row is written before it is read
+  std::vector<std::uint8_t> done_;          // per row, when held whole (any order)
+  int top_ = 0;                             // rows complete from the top
+  targa::WaitCounter released_;             // rows above it may be overwritten
+  // Per group of rows: 1 once the group is complete, so that a renderer
+  // sleeps on its group alone and is woken for it alone.
   std::unique_ptr<targa::WaitCounter[]> groups_;
-  std::atomic<bool> failed_{false};
+  std::atomic<bool> failed_{false}, cancelled_{false};
   std::string error_;
 };
 

@@ -7,10 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "rds/band_render.h"
-#include "rds/depth_stream.h"
 #include "rds/picture_input.h"
-#include "rds/progress.h"
+#include "rds/stereogram_job.h"
 #include "stereo/free_generator.h"
 
 namespace rds {
@@ -75,76 +73,6 @@ stereo::FreeParams base_params(const Options& opt) {
   return p;
 }
 
-// Grey patterns without a texture give grey rows: written as one byte a
-// pixel, a third of the bytes.
-bool grey_output(const stereo::FreeParams& p) {
-  return p.texture == nullptr &&
-         (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);
-}
-
-std::string display_name(const std::string& path) {
-  return path == "-" ? "standard output" : path;
-}
-
-int make_one(const Options& opt, stereo::FreeParams params, const Job& job, int threads) {
-  std::string error;
-  // The stereogram's rows are rendered while the depth map is still being
-  // read: each waits only for the depth rows it needs.
-  DepthStream depth(job.input, threads);
-  if (!depth.wait_shape() || depth.failed()) return fail(kStatusInput, job.input + ": " + depth.error());
-  params.width = opt.picture.width ? opt.picture.width : depth.width();
-  params.height = opt.picture.height ? opt.picture.height : depth.height();
-  if (const std::string why = stereo::check_params(params); !why.empty())
-    return fail(kStatusUsage, job.input + ": " + why);
-  // The engine checks the depth map itself (its sides, for one); what it
-  // refuses is bad input.
-  std::optional<stereo::FreeGenerator> made;
-  try {
-    made.emplace(params, depth.rows());
-  } catch (const std::invalid_argument& e) {
-    return fail(kStatusInput, job.input + ": " + e.what());
-  }
-  const stereo::FreeGenerator& generator = *made;
-
-  const int channels = grey_output(params) ? 1 : 3;
-  auto writer = ImageWriter::open(job.output, job.kind, params.width, params.height, channels, error);
-  if (!writer) return fail(kStatusOutput, error);
-  // The rows come from the generator in the file's own byte order.
-  const stereo::RowFormat format = channels == 1   ? stereo::RowFormat::kGrey
-                                   : writer->bgr() ? stereo::RowFormat::kBgr
-                                                   : stereo::RowFormat::kRgb;
-  const int width = params.width;
-  const long row_bytes = static_cast<long>(width) * channels;
-  const auto render = [&](int y, std::uint8_t* out) {
-    if (depth.wait_rows(generator.last_source_row(y))) {
-      generator.render_row(y, out, format);
-    } else {
-      std::fill(out, out + row_bytes, std::uint8_t{0});  // never written: the work stops
-    }
-  };
-
-  Progress progress(display_name(job.output));
-  const auto emit = [&](int y, const std::uint8_t* rows, int count) {
-    if (depth.failed()) return false;
-    progress.update(y + count, params.height);
-    return writer->write_rows(rows, count, row_bytes);
-  };
-  // The depth map's reader keeps two threads busy (inflating and
-  // unfiltering); more renderers than the rest would only take turns
-  // with them.
-  const int renderers = threads > 1 ? std::max(1, threads - 2) : 1;
-  const bool written = render_in_bands(row_bytes, params.height, renderers, render, emit);
-  // Damage late in the depth map is found only as it streams in; the
-  // output file is then not replaced.
-  if (!depth.finish()) return fail(kStatusInput, job.input + ": " + depth.error());
-  if (!written || !writer->finish(error)) {
-    if (error.empty())
-      error = display_name(job.output) + ": writing failed (disk full?); nothing was replaced";
-    return fail(kStatusOutput, error);
-  }
-  return 0;
-}
-
 }  // namespace
 
 int thread_count(const Options& opt) {
@@ -169,12 +97,14 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
       return fail(kStatusUsage, "--texture=" + opt.picture.texture + ": " + error);
     params.texture = &texture;
   }
+  params.width = opt.picture.width;  // 0: the depth map's own size
+  params.height = opt.picture.height;
   const int threads = thread_count(opt);
   int status = 0;
   for (const Job& job : jobs) {
     int s;
     try {
-      s = make_one(opt, params, job, threads);
+      s = make_stereogram(params, job, threads);
     } catch (const std::bad_alloc&) {
       s = fail(kStatusInput, job.input + ": not enough memory for this picture");
     }

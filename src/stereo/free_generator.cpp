@@ -275,6 +275,10 @@ FreeGenerator::FreeGenerator(const FreeParams& params, DepthMap16 depth)
 FreeGenerator::FreeGenerator(const FreeParams& params, DepthRows depth)
     : impl_(std::make_shared<const Impl>(checked(params, depth), std::move(depth))) {}
 
+int FreeGenerator::first_source_row(int y) const {
+  return impl_->depth.first_source_row(y);
+}
+
 int FreeGenerator::last_source_row(int y) const {
   return impl_->depth.last_source_row(y);
 }

@@ -30,8 +30,9 @@ struct DepthMap16 {
 
 // A depth map the caller keeps and may still be filling while rows are
 // rendered (a picture streaming in): rows[y] holds row y's `width` codes,
-// as in DepthMap16. An output row reads only the depth rows up to
-// FreeGenerator::last_source_row of it.
+// as in DepthMap16. An output row reads only the depth rows from
+// FreeGenerator::first_source_row to last_source_row of it, so the rows
+// may live in a ring that holds only those still needed.
 struct DepthRows {
   int width = 0, height = 0;
   std::vector<const std::uint16_t*> rows;
@@ -113,7 +114,9 @@ class FreeGenerator {
   FreeGenerator(const FreeParams& params, DepthMap16 depth);
   // The rows must outlive the generator.
   FreeGenerator(const FreeParams& params, DepthRows depth);
-  // The last depth row that output row y reads; it never falls as y grows.
+  // The first and last depth rows that output row y reads; neither falls
+  // as y grows.
+  int first_source_row(int y) const;
   int last_source_row(int y) const;
   // Renders output row y (0..height-1) as width*3 RGB bytes. Const and thread-safe:
   // the row depends only on params, depth and y (per-row seeding), never on the

@@ -67,6 +67,13 @@ void DepthSampler::source_row(int y, int& y0, float& wy) const {
   wy = h_ > 1 ? static_cast<float>(sy - y0) : 0.0f;
 }
 
+int DepthSampler::first_source_row(int y) const {
+  int y0;
+  float wy;
+  source_row(std::clamp(y, 0, height_ - 1), y0, wy);
+  return y0;
+}
+
 int DepthSampler::last_source_row(int y) const {
   int y0;
   float wy;

@@ -22,7 +22,8 @@ class DepthSampler {
  public:
   DepthSampler(const FreeParams& p, DepthMap16 map);
   DepthSampler(const FreeParams& p, DepthRows rows);
-  // The last source row that output row y reads.
+  // The first and last source rows that output row y reads.
+  int first_source_row(int y) const;
   int last_source_row(int y) const;
   int samples() const { return n_; }
   // Separation in 1/256 samples (always even, so half of it is exact) for

@@ -119,7 +119,8 @@ bool read_netpbm_picture(std::FILE* in, long long file_size, PictureSink& sink, 
     return false;
   }
   const int top = maxval > 255 ? 65535 : 255;
-  if (!sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, top}, error))
+  if (!sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, top, true},
+                  error))
     return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(row_bytes));
   std::vector<std::uint16_t> row(static_cast<std::size_t>(width * channels));

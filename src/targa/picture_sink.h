@@ -11,8 +11,9 @@ namespace targa {
 struct PictureShape {
   int width = 0;
   int height = 0;
-  int channels = 0;     // 1 grey, 3 red, green, blue
-  int max_value = 255;  // 255 for 8-bit samples, 65535 for 16-bit ones
+  int channels = 0;       // 1 grey, 3 red, green, blue
+  int max_value = 255;    // 255 for 8-bit samples, 65535 for 16-bit ones
+  bool top_down = false;  // the rows come top row first, in order
 };
 
 class PictureSink {

@@ -389,8 +389,8 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
             std::to_string(width) + " x " + std::to_string(height) + " picture";
     return FastPng::kFailed;
   }
-  PictureShape shape{static_cast<int>(width), static_cast<int>(height), l.channels,
-                     depth == 16 ? 65535 : 255};
+  PictureShape shape{static_cast<int>(width), static_cast<int>(height), l.channels, 0, true};
+  shape.max_value = depth == 16 ? 65535 : 255;
   if (!sink.begin(shape, error)) return FastPng::kFailed;
 
   ImageData data(in, file_size);

@@ -184,6 +184,7 @@ namespace {
   shape.height = static_cast<int>(height);
   shape.channels = channels;
   shape.max_value = sixteen ? 65535 : 255;
+  shape.top_down = true;
   if (width > 0x7FFFFFF || height > 0x7FFFFFF) {
     error = "the picture is too large";
     return false;

@@ -149,14 +149,14 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
   }
 
   const int channels = grey ? 1 : 3;
-  if (!sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, 255}, error))
+  const bool top = tessaro::tga_top_to_bottom(h);
+  if (!sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, 255, top}, error))
     return false;
 
   std::vector<std::uint16_t> row(static_cast<std::size_t>(width * channels));
   std::uint8_t value[4] = {0, 0, 0, 0};
   long long run_left = 0;  // pixels left in the current packet
   bool run = false;        // the packet repeats `value`
-  const bool top = tessaro::tga_top_to_bottom(h);
   const bool right_first = (h.descriptor & 0x10) != 0;
   const auto truncated = [&](long long r) {
     error = "truncated Targa file: the pixels stop in row " + std::to_string(r + 1) + " of " +

@@ -205,6 +205,24 @@ TEST(RdsFree, SixteenBitDepthKeepsItsPrecision) {
   EXPECT_TRUE(dir.read("f.tga") == dir.read("c.tga"));
 }
 
+// Rows that come top first are held in a ring of the rows still needed,
+// rows that come bottom first whole: the same picture stored either way
+// gives the same stereogram, shrunk, kept or enlarged, on one thread or
+// several.
+TEST(RdsFree, DepthRowsHeldInARingGiveWhatTheWholeMapGives) {
+  support::TempDir dir;
+  dir.write("top.tga", grey_tga(true));
+  dir.write("bottom.tga", grey_tga(false));
+  for (const char* size : {"--size=400x250", "--size=400x300", "--size=700x520"})
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+      const auto top = rds(dir, {size, jobs, "--linking=symmetric", "--seed=5", "top.tga", "-"});
+      const auto bottom = rds(dir, {size, jobs, "--linking=symmetric", "--seed=5", "bottom.tga", "-"});
+      ASSERT_EQ(top.exit_status, 0) << size << " " << jobs << "\n" << support::describe(top);
+      ASSERT_EQ(bottom.exit_status, 0) << size << " " << jobs << "\n" << support::describe(bottom);
+      EXPECT_TRUE(top.out == bottom.out) << size << " " << jobs;
+    }
+}
+
 // A 16-bit PNG streams through the reader while the rows are rendered:
 // longer than the reader's ring of rows, with runs of Paeth rows and other
 // filters, it gives the same stereogram as the same depth map read whole

@@ -1,0 +1,169 @@
+#include "rds/stereogram_job.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "rds/band_render.h"
+#include "rds/depth_stream.h"
+#include "rds/image_writer.h"
+#include "rds/progress.h"
+
+namespace rds {
+
+namespace {
+
+std::string display_name(const std::string& path) {
+  return path == "-" ? "standard output" : path;
+}
+
+// Grey patterns without a texture give grey rows: written as one byte a
+// pixel, a third of the bytes.
+bool grey_output(const stereo::FreeParams& p) {
+  return p.texture == nullptr &&
+         (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);
+}
+
+class StereogramJob : private DepthStream::Consumer {
+ public:
+  StereogramJob(const stereo::FreeParams& params, const Job& job, int threads)
+      : params_(params),
+        job_(job),
+        threads_(threads),
+        depth_(job.input, threads, params.height),
+        progress_(display_name(job.output)) {}
+
+  int make() {
+    if (threads_ == 1) {
+      // All on this thread: each band is rendered as soon as its depth
+      // rows are read.
+      const bool read = depth_.read_here(*this);
+      if (status_ != 0) return report();
+      if (!read) return fail(kStatusInput, job_.input + ": " + depth_.error());
+      if (!emit_ok_) return fail(kStatusOutput, "");
+    } else {
+      if (!depth_.wait_shape() || depth_.failed())
+        return fail(kStatusInput, job_.input + ": " + depth_.error());
+      std::string error;
+      if (!start(depth_.width(), depth_.height(), error)) return report();
+      const auto render = [&](int y, std::uint8_t* out) {
+        if (depth_.wait_rows(generator_->last_source_row(y))) {
+          generator_->render_row(y, out, format_);
+        } else {
+          std::fill(out, out + row_bytes_, std::uint8_t{0});  // never written: the work stops
+        }
+      };
+      const auto emit = [&](int y, const std::uint8_t* rows, int count) {
+        return this->emit(y, rows, count);
+      };
+      // The depth map's reader keeps two threads busy (inflating and
+      // unfiltering); more renderers than the rest would only take turns
+      // with them.
+      const bool written =
+          render_in_bands(row_bytes_, params_.height, std::max(1, threads_ - 2), render, emit);
+      if (!written) depth_.cancel();
+      // Damage late in the depth map is found only as it streams in; the
+      // output file is then not replaced.
+      if (!depth_.finish()) return fail(kStatusInput, job_.input + ": " + depth_.error());
+      if (!written) return fail(kStatusOutput, "");
+    }
+    std::string error;
+    if (!writer_->finish(error)) return fail(kStatusOutput, error);
+    return 0;
+  }
+
+ private:
+  // The depth map's size is known: the generator and the output file.
+  bool start(int width, int height, std::string& error) override {
+    params_.width = params_.width ? params_.width : width;
+    params_.height = params_.height ? params_.height : height;
+    if (const std::string why = stereo::check_params(params_); !why.empty()) {
+      set(kStatusUsage, job_.input + ": " + why);
+      error = why;
+      return false;
+    }
+    // The engine checks the depth map itself (its sides, for one); what it
+    // refuses is bad input.
+    try {
+      generator_.emplace(params_, depth_.rows());
+    } catch (const std::invalid_argument& e) {
+      set(kStatusInput, job_.input + ": " + e.what());
+      error = e.what();
+      return false;
+    }
+    const int channels = grey_output(params_) ? 1 : 3;
+    writer_ = ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, error);
+    if (!writer_) {
+      set(kStatusOutput, error);
+      return false;
+    }
+    // The rows come from the generator in the file's own byte order.
+    format_ = channels == 1    ? stereo::RowFormat::kGrey
+              : writer_->bgr() ? stereo::RowFormat::kBgr
+                               : stereo::RowFormat::kRgb;
+    row_bytes_ = static_cast<long>(params_.width) * channels;
+    band_.resize(static_cast<std::size_t>(row_bytes_) * static_cast<std::size_t>(band_rows(row_bytes_)));
+    return true;
+  }
+
+  // On one thread: renders and writes the bands whose depth rows are in.
+  bool rows_ready(int ready) override {
+    const int band = band_rows(row_bytes_);
+    while (emit_ok_ && next_ < params_.height) {
+      const int first = next_, count = std::min(band, params_.height - first);
+      if (ready < depth_.height() && generator_->last_source_row(first + count - 1) >= ready) break;
+      for (int i = 0; i < count; ++i)
+        generator_->render_row(first + i, band_.data() + static_cast<std::size_t>(i) * row_bytes_, format_);
+      next_ += count;
+      emit_ok_ = emit(first, band_.data(), count);
+    }
+    return emit_ok_;
+  }
+
+  bool emit(int y, const std::uint8_t* rows, int count) {
+    if (depth_.failed()) return false;
+    progress_.update(y + count, params_.height);
+    if (!writer_->write_rows(rows, count, row_bytes_)) return false;
+    depth_.release_before(y + count < params_.height ? generator_->first_source_row(y + count)
+                                                     : depth_.height());
+    return true;
+  }
+
+  void set(int status, const std::string& message) {
+    status_ = status;
+    message_ = message;
+  }
+  int report() { return fail(status_, message_); }
+  int fail(int status, std::string message) {
+    if (message.empty())
+      message = display_name(job_.output) + ": writing failed (disk full?); nothing was replaced";
+    std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
+    return status;
+  }
+
+  stereo::FreeParams params_;
+  const Job& job_;
+  int threads_;
+  DepthStream depth_;
+  std::optional<stereo::FreeGenerator> generator_;
+  std::unique_ptr<ImageWriter> writer_;
+  stereo::RowFormat format_ = stereo::RowFormat::kRgb;
+  long row_bytes_ = 0;
+  Progress progress_;
+  std::vector<std::uint8_t> band_;  // one thread's band
+  int next_ = 0;                    // one thread: the next row to render
+  bool emit_ok_ = true;
+  int status_ = 0;
+  std::string message_;
+};
+
+}  // namespace
+
+int make_stereogram(const stereo::FreeParams& params, const Job& job, int threads) {
+  return StereogramJob(params, job, threads).make();
+}
+
+}  // namespace rds
