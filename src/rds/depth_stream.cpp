@@ -123,24 +123,42 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
   return true;
 }
 
-void DepthStream::row(int y, const std::uint16_t* samples) {
-  if (consumer_done_ || failed() || cancelled_.load(std::memory_order_acquire)) return;
-  const bool ring = ring_rows_ < height_;
-  if (ring) {
-    if (y != top_) return fail("the picture's rows came out of order");
-    // Its room is free once the renderers are past the row it held.
-    const auto free = [&](std::uint32_t released) {
-      return static_cast<long long>(released) + ring_rows_ > y || failed() ||
-             cancelled_.load(std::memory_order_acquire);
-    };
-    if (consumer_) {
-      if (!free(released_.load())) return fail("the rows still needed do not fit the ring");
-    } else {
-      released_.await(free);
-      if (cancelled_.load(std::memory_order_acquire)) return;
-    }
+bool DepthStream::room_for(int y) {
+  if (consumer_done_ || failed() || cancelled_.load(std::memory_order_acquire)) return false;
+  if (ring_rows_ == height_) return true;
+  if (y != top_) {
+    fail("the picture's rows came out of order");
+    return false;
   }
-  to_depth_codes(shape_, samples, slot(y));
+  // Its room is free once the renderers are past the row it held.
+  const auto free = [&](std::uint32_t released) {
+    return static_cast<long long>(released) + ring_rows_ > y || failed() ||
+           cancelled_.load(std::memory_order_acquire);
+  };
+  if (consumer_) {
+    if (free(released_.load())) return true;
+    fail("the rows still needed do not fit the ring");
+    return false;
+  }
+  released_.await(free);
+  return !failed() && !cancelled_.load(std::memory_order_acquire);
+}
+
+std::uint16_t* DepthStream::row_target(int y) {
+  // 16-bit grey samples are depth codes as they are.
+  if (shape_.channels != 1 || shape_.max_value != 65535 || !room_for(y)) return nullptr;
+  target_ = y;
+  return slot(y);
+}
+
+void DepthStream::row(int y, const std::uint16_t* samples) {
+  const bool ring = ring_rows_ < height_;
+  if (target_ == y) {
+    target_ = -1;  // in place already, room waited for
+  } else {
+    if (!room_for(y)) return;
+    to_depth_codes(shape_, samples, slot(y));
+  }
   const int from = top_ / kGroupRows;
   if (ring) {
     top_ = y + 1;
@@ -149,7 +167,7 @@ void DepthStream::row(int y, const std::uint16_t* samples) {
     while (top_ < height_ && done_[static_cast<std::size_t>(top_)]) ++top_;
   }
   if (consumer_) {
-    if (!consumer_->rows_ready(top_)) consumer_done_ = true;
+    if (!consumer_done_ && !consumer_->rows_ready(top_)) consumer_done_ = true;
     return;
   }
   const int to = top_ == height_ ? group_count(height_) : top_ / kGroupRows;

@@ -68,6 +68,9 @@ class DepthStream : private targa::PictureSink {
  private:
   bool begin(const targa::PictureShape& shape, std::string& error) override;
   void row(int y, const std::uint16_t* samples) override;
+  std::uint16_t* row_target(int y) override;
+  // Waits until row y's room is free; false when the row is not wanted.
+  bool room_for(int y);
   void read();
   void fail(const std::string& why);
   std::uint16_t* slot(int y) const;
@@ -86,6 +89,7 @@ class DepthStream : private targa::PictureSink {
   std::unique_ptr<std::uint16_t[]> depth_;  // not zeroed: every row is written before it is read
   std::vector<std::uint8_t> done_;          // per row, when held whole (any order)
   int top_ = 0;                             // rows complete from the top
+  int target_ = -1;                         // the row the reader writes in place
   targa::WaitCounter released_;             // rows above it may be overwritten
   // Per group of rows: 1 once the group is complete, so that a renderer
   // sleeps on its group alone and is woken for it alone.

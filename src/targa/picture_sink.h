@@ -26,6 +26,10 @@ class PictureSink {
   // come in file order, which may be bottom first, one at a time, but
   // perhaps from another thread than the one that started the reading.
   virtual void row(int y, const std::uint16_t* samples) = 0;
+  // Where the reader may put row y's samples itself, to spare a copy (it
+  // then passes the same pointer to row()); null for the reader's own
+  // buffer. Asked once for each row, just before row().
+  virtual std::uint16_t* row_target(int /*y*/) { return nullptr; }
 };
 
 }  // namespace targa

@@ -238,8 +238,10 @@ class RowUndoer {
         png_unfilter(row(i)[0], row(i) + 1, prior(i), 0, l_.row_bytes, l_.bpp);
       }
       for (std::uint64_t k = 0; k < run; ++k, ++i) {
-        to_samples(row(i) + 1, l_.width, l_.depth, l_.file_channels, l_.channels, l_.bpp, samples_.data());
-        sink_.row(static_cast<int>(i), samples_.data());
+        std::uint16_t* target = sink_.row_target(static_cast<int>(i));
+        std::uint16_t* out = target ? target : samples_.data();
+        to_samples(row(i) + 1, l_.width, l_.depth, l_.file_channels, l_.channels, l_.bpp, out);
+        sink_.row(static_cast<int>(i), out);
       }
     }
     return true;
