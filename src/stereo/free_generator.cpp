@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "stereo/free_linking.h"
 #include "stereo/free_pattern.h"
@@ -241,6 +242,18 @@ void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, 
       blend_texture(*m.texture, y, n, s.anchor.data(), root, pix, s);
     } else if (p.oversample == 1) {
       // Resolved right to left, each sample written out once it is final.
+      if constexpr (std::is_same_v<Put, PutGrey>) {
+        // Grey rows copy their bytes: the grey of a copied colour is the
+        // copied grey.
+        for (int i = n - 1; i >= 0; --i) {
+          if (link[i] == i) {
+            put_packed<Put>(colour(i), out + i);
+          } else {
+            out[i] = out[link[i]];
+          }
+        }
+        return;
+      }
       for (int i = n - 1; i >= 0; --i) {
         const std::uint32_t c = link[i] == i ? colour(i) : pix[link[i]];
         pix[i] = c;
