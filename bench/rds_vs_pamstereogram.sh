@@ -110,13 +110,15 @@ PY
 # Both programs write their stereogram to standard output (pamstereogram
 # always does); tessaro-rds also to a file, which it replaces safely (a
 # temporary file, flushed to disk, renamed over the old one).
+true_bin=$(type -P true)  # a dynamically linked program that only starts and exits
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 5 --runs "$runs" --output=null --export-json times.json \
     "$rds depth.tga -" \
     "pamstereogram -blackandwhite depth.pgm" \
     "$rds depth.tga out_bw.tga" \
     "$rds --kind=16 depth.tga out_16.tga" \
-    "$rds --kind=super depth.tga out_super.tga" >/dev/null
+    "$rds --kind=super depth.tga out_super.tga" \
+    "$true_bin" >/dev/null
   python3 - <<'PY'
 import json
 r = json.load(open("times.json"))["results"]
@@ -124,11 +126,13 @@ names = ["tessaro-rds, Black/White, to standard output",
          "pamstereogram -blackandwhite, to standard output",
          "tessaro-rds, Black/White, to a file (307,218 bytes)",
          "tessaro-rds, 16 Color, to a file (921,618 bytes)",
-         "tessaro-rds, Super Color, to a file (921,618 bytes)"]
+         "tessaro-rds, Super Color, to a file (921,618 bytes)",
+         "start-up alone: true (a process that does nothing)"]
 print("depth map 572 x 465, median wall time over %d runs, reading and writing included" % len(r[0]["times"]))
 for n, x in zip(names, r):
     print("%-52s %7.2f ms" % (n, x["median"] * 1000))
 print("pamstereogram / tessaro-rds, black and white: %.1f times" % (r[1]["median"] / r[0]["median"]))
+print("tessaro-rds, black and white, beyond a bare process: %.2f ms" % ((r[0]["median"] - r[5]["median"]) * 1000))
 PY
   big_pictures
   exit 0
