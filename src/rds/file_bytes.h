@@ -25,6 +25,7 @@ class FileBytes {
   // it (another program truncating it), the pages past its new end vanish
   // and touching them would kill the process: then `read` is cut short and
   // the result is false. `read` must own nothing that needs destroying.
+  // One at a time: the handler is the process's.
   static bool guarded(void (*read)(void* context), void* context);
 
  private:
