@@ -229,17 +229,21 @@ class RowUndoer {
   // The most rows undone at once: worth waiting for that many.
   std::uint32_t at_once() const { return static_cast<std::uint32_t>(at_once_); }
 
-  bool undo(std::uint64_t y, std::uint64_t n, std::string& error) {
+  // `more`: rows after these will come, so a run of Paeth rows cut short
+  // by the end of these is left for the next call, which sets `done`.
+  bool undo(std::uint64_t y, std::uint64_t n, bool more, std::uint64_t& done, std::string& error) {
     for (std::uint64_t i = y; i < y + n; ++i) {
       if (row(i)[0] > 4) {
         error = "damaged PNG file: unknown filter type " + std::to_string(row(i)[0]);
         return false;
       }
     }
+    done = 0;
     for (std::uint64_t i = y; i < y + n;) {
       std::uint64_t run = 1;
       if (row(i)[0] == 4)
         while (run < static_cast<std::uint64_t>(at_once_) && i + run < y + n && row(i + run)[0] == 4) ++run;
+      if (more && run < static_cast<std::uint64_t>(at_once_) && i + run == y + n && row(i)[0] == 4) break;
       if (run == static_cast<std::uint64_t>(at_once_) && run > 1) {
         std::uint8_t* rows[8];
         for (std::uint64_t k = 0; k < run; ++k) rows[k] = row(i + k) + 1;
@@ -254,6 +258,7 @@ class RowUndoer {
         to_samples(row(i) + 1, l_.width, l_.depth, l_.file_channels, l_.channels, l_.bpp, out);
         sink_.row(static_cast<int>(i), out);
       }
+      done = i - y;
     }
     return true;
   }
@@ -278,18 +283,23 @@ std::uint32_t piece_rows(const Layout& l) {
 
 // One thread: inflate a piece of rows, undo and hand them over, again.
 bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
-  const std::uint32_t piece = piece_rows(l), slots = piece + 1;
+  // Room for a piece, the row above it and a run of Paeth rows held over.
+  const std::uint32_t piece = piece_rows(l), slots = piece + 8;
   std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[slots * l.stride]);
   RowUndoer undoer(l, sink, ring.get(), slots);
-  for (std::uint64_t y = 0; y < l.height;) {
-    const std::uint64_t slot = y % slots;
-    const std::uint64_t n = std::min<std::uint64_t>({piece, slots - slot, l.height - y});
+  std::uint64_t undone = 0;  // rows before it handed over
+  for (std::uint64_t y = 0; undone < l.height;) {
+    // Rows y.. go after those still held and the row above them.
+    const std::uint64_t slot = y % slots, held = y - undone;
+    const std::uint64_t n = std::min<std::uint64_t>({piece, slots - slot, l.height - y, slots - 1 - held});
     if (!inflater.fill(ring.get() + slot * l.stride, n * l.stride)) {
       error = inflater.error();
       return false;
     }
-    if (!undoer.undo(y, n, error)) return false;
     y += n;
+    std::uint64_t done = 0;
+    if (!undoer.undo(undone, y - undone, y < l.height, done, error)) return false;
+    undone += done;
   }
   if (!inflater.finish()) {
     error = inflater.error();
@@ -319,12 +329,13 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
       const std::uint64_t have = inflated.await([&](std::uint32_t v) { return v >= wanted || stopped(); });
       if (stopped()) return;
       const std::uint64_t n = std::min<std::uint64_t>(have - y, piece);
-      if (!undoer.undo(y, n, undo_error)) {
+      std::uint64_t done = 0;
+      if (!undoer.undo(y, n, y + n < l.height, done, undo_error)) {
         stop.store(true);
         released.poke();
         return;
       }
-      y += n;
+      y += done;
       released.publish(static_cast<std::uint32_t>(y));
     }
   });
