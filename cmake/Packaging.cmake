@@ -75,6 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The run-time libraries (SDL2, and whatever else is linked shared) come
 # from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded when a PNG depth map needs it, so dpkg-shlibdeps cannot see it;
+# without it tessaro-rds reads PNG files through libpng.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libisal2")
 include(CPack)
 
 # ---------------------------------------------------------------- check

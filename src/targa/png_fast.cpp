@@ -2,9 +2,6 @@
 
 #ifdef TESSARO_HAVE_ISAL
 
-#include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -19,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "targa/isal_library.h"
 #include "targa/png_unfilter.h"
 #include "targa/wait_counter.h"
 
@@ -51,7 +49,7 @@ class ImageData {
     }
     const std::size_t n = std::min<std::size_t>(room, chunk_left_);
     if (std::fread(buf, 1, n, in_) != n) return truncated();
-    crc_ = crc32_gzip_refl(crc_, buf, n);
+    crc_ = isal_library().crc32(crc_, buf, n);
     chunk_left_ -= static_cast<std::uint32_t>(n);
     if (chunk_left_ == 0 && !check_crc()) return 0;
     return n;
@@ -80,7 +78,7 @@ class ImageData {
       return false;
     }
     if (type == kIdat) {
-      crc_ = crc32_gzip_refl(0, chunk + 4, 4);
+      crc_ = isal_library().crc32(0, chunk + 4, 4);
       chunk_left_ = length;
       if (length == 0) return check_crc();
       return true;
@@ -121,7 +119,7 @@ class Inflater {
  public:
   explicit Inflater(ImageData& data)
       : data_(data), in_(new std::uint8_t[kInputPiece]), state_(new inflate_state) {
-    isal_inflate_init(state_.get());
+    isal_library().inflate_init(state_.get());
     state_->crc_flag = ISAL_ZLIB;  // the zlib header and its Adler-32 checked too
   }
 
@@ -166,7 +164,7 @@ class Inflater {
   bool step() {
     inflate_state& s = *state_;
     const std::uint32_t in = s.avail_in, out = s.avail_out;
-    if (isal_inflate(&s) != ISAL_DECOMP_OK) return fail(kBad);
+    if (isal_library().inflate(&s) != ISAL_DECOMP_OK) return fail(kBad);
     if (s.avail_in != in || s.avail_out != out || s.block_state == ISAL_BLOCK_FINISH) return true;
     if (s.avail_in > 0) return fail(kBad);
     const std::size_t n = data_.read(in_.get(), kInputPiece);
@@ -376,11 +374,12 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
 }  // namespace
 
 bool png_fast_available() {
-  return true;
+  return isal_library().loaded();
 }
 
 FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error,
                       int threads) {
+  if (!isal_library().loaded()) return FastPng::kNotHandled;
   std::uint8_t head[8 + 8 + 13 + 4];  // signature, IHDR length and type, its data, CRC
   if (std::fread(head, 1, sizeof head, in) != sizeof head || be32(head + 8) != 13 ||
       be32(head + 12) != 0x49484452 /* IHDR */)
@@ -389,7 +388,7 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   const std::uint32_t width = be32(ihdr), height = be32(ihdr + 4);
   const int depth = ihdr[8], colour = ihdr[9];
   const bool interlaced = ihdr[12] != 0;
-  if (crc32_gzip_refl(0, head + 12, 17) != be32(head + 29) || width == 0 || height == 0 ||
+  if (isal_library().crc32(0, head + 12, 17) != be32(head + 29) || width == 0 || height == 0 ||
       width > 0x7FFFFFFF || height > 0x7FFFFFFF || ihdr[10] != 0 || ihdr[11] != 0 || interlaced ||
       (depth != 8 && depth != 16) || !(colour == 0 || colour == 2 || colour == 4 || colour == 6))
     return FastPng::kNotHandled;  // libpng says what is wrong, or reads what this does not
