@@ -15,11 +15,6 @@ namespace rds {
 
 namespace {
 
-int fail(int status, const std::string& message) {
-  std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
-  return status;
-}
-
 struct PatternChoice {
   stereo::PatternKind kind = stereo::PatternKind::kBlackWhite;
   std::string file;  // kPicture
@@ -75,6 +70,11 @@ stereo::FreeParams base_params(const Options& opt) {
 
 }  // namespace
 
+int report_failure(int status, const std::string& message) {
+  std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
+  return status;
+}
+
 int thread_count(const Options& opt) {
   if (opt.jobs > 0) return opt.jobs;
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -89,12 +89,12 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
   const PatternChoice choice = pattern_of(opt);
   if (choice.kind == stereo::PatternKind::kPicture) {
     if (!read_rgb_image(choice.file, pattern, error))
-      return fail(kStatusUsage, "--pattern=" + choice.file + ": " + error);
+      return report_failure(kStatusUsage, "--pattern=" + choice.file + ": " + error);
     params.pattern_image = &pattern;
   }
   if (!opt.picture.texture.empty()) {
     if (!read_rgb_image(opt.picture.texture, texture, error))
-      return fail(kStatusUsage, "--texture=" + opt.picture.texture + ": " + error);
+      return report_failure(kStatusUsage, "--texture=" + opt.picture.texture + ": " + error);
     params.texture = &texture;
   }
   params.width = opt.picture.width;  // 0: the depth map's own size
@@ -106,7 +106,7 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
     try {
       s = make_stereogram(params, job, threads);
     } catch (const std::bad_alloc&) {
-      s = fail(kStatusInput, job.input + ": not enough memory for this picture");
+      s = report_failure(kStatusInput, job.input + ": not enough memory for this picture");
     }
     if (s != 0 && status == 0) status = s;
     if (s == kStatusUsage) break;
@@ -118,7 +118,7 @@ static int reveal(const Options& opt) {
   std::string error;
   stereo::RgbImage picture;
   if (!read_rgb_image(opt.input, picture, error, thread_count(opt)))
-    return fail(kStatusInput, opt.input + ": " + error);
+    return report_failure(kStatusInput, opt.input + ": " + error);
   stereo::RevealParams rp;
   const FreeOptions& o = opt.picture;
   if (o.far_sep > 0) {
@@ -141,7 +141,7 @@ static int reveal(const Options& opt) {
   if (opt.reveal == Reveal::kAnaglyph) {
     const stereo::RgbImage a = stereo::reveal_anaglyph(picture, rp);
     writer = ImageWriter::open(opt.output, kind, a.width, a.height, 3, error);
-    if (!writer) return fail(kStatusOutput, error);
+    if (!writer) return report_failure(kStatusOutput, error);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(a.width) * 3);
     for (int y = 0; y < a.height; ++y) {
       const std::uint8_t* src = a.rgb.data() + static_cast<std::size_t>(y) * a.width * 3;
@@ -152,7 +152,7 @@ static int reveal(const Options& opt) {
   } else {
     const stereo::DepthField d = stereo::reveal_depth(picture, rp);
     writer = ImageWriter::open(opt.output, kind, d.width, d.height, 1, error);
-    if (!writer) return fail(kStatusOutput, error);
+    if (!writer) return report_failure(kStatusOutput, error);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(d.width));
     for (int y = 0; y < d.height; ++y) {
       const float* src = d.depth.data() + static_cast<std::size_t>(y) * d.width;
@@ -161,7 +161,7 @@ static int reveal(const Options& opt) {
       writer->write_rows(row.data(), 1, static_cast<long>(row.size()));
     }
   }
-  if (!writer->finish(error)) return fail(kStatusOutput, error);
+  if (!writer->finish(error)) return report_failure(kStatusOutput, error);
   return 0;
 }
 
@@ -169,7 +169,7 @@ int run_reveal(const Options& opt) {
   try {
     return reveal(opt);
   } catch (const std::bad_alloc&) {
-    return fail(kStatusInput, opt.input + ": not enough memory for this picture");
+    return report_failure(kStatusInput, opt.input + ": not enough memory for this picture");
   }
 }
 

@@ -13,6 +13,10 @@ inline constexpr int kStatusUsage = 1;
 inline constexpr int kStatusInput = 2;
 inline constexpr int kStatusOutput = 3;
 
+// Says `message` on standard error, as "tessaro-rds: message", and
+// returns `status`.
+int report_failure(int status, const std::string& message);
+
 // One stereogram to make: from `input` into `output` ("-" standard output).
 struct Job {
   std::string input;

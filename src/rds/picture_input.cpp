@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "rds/options.h"
-#include "targa/huge_pages.h"
 #include "targa/picture_reader.h"
 
 namespace rds {
@@ -32,30 +31,6 @@ void to_depth_codes(const targa::PictureShape& s, const std::uint16_t* v, std::u
 }
 
 namespace {
-
-class DepthSink : public targa::PictureSink {
- public:
-  explicit DepthSink(stereo::DepthMap16& d) : d_(d) {}
-  bool begin(const targa::PictureShape& s, std::string& error) override {
-    if (!picture_size_allowed(s, error)) return false;
-    shape_ = s;
-    d_.width = s.width;
-    d_.height = s.height;
-    const std::size_t n = static_cast<std::size_t>(s.width) * s.height;
-    d_.depth.clear();
-    d_.depth.reserve(n);  // allocated, not yet touched: the hint comes first
-    targa::advise_huge_pages(d_.depth.data(), n * sizeof(std::uint16_t));
-    d_.depth.assign(n, 0);
-    return true;
-  }
-  void row(int y, const std::uint16_t* v) override {
-    to_depth_codes(shape_, v, d_.depth.data() + static_cast<std::size_t>(y) * shape_.width);
-  }
-
- private:
-  stereo::DepthMap16& d_;
-  targa::PictureShape shape_;
-};
 
 class RgbSink : public targa::PictureSink {
  public:
@@ -88,11 +63,6 @@ class RgbSink : public targa::PictureSink {
 };
 
 }  // namespace
-
-bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error, int threads) {
-  DepthSink sink(depth);
-  return targa::read_picture(path, sink, error, threads);
-}
 
 bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error, int threads) {
   RgbSink sink(image);

@@ -1,5 +1,5 @@
-// Depth maps and pattern pictures of any size for the free-size generator
-// and the decoder, from any PNG or Targa file the picture reader takes.
+// Pattern pictures and depth-map rows of any size for the free-size
+// generator and the decoder, from any file the picture reader takes.
 #pragma once
 
 #include <string>
@@ -12,15 +12,11 @@ namespace rds {
 // Pictures over kMaxInputPixels are refused before anything is allocated.
 bool picture_size_allowed(const targa::PictureShape& shape, std::string& error);
 
-// One row of a picture's samples as depth codes (see read_depth_map).
+// One row of a picture's samples as depth codes, 0 far .. 65535 near:
+// grey samples with all their precision (8-bit ones times 257), colour by
+// the brightness rule of Tessaro's Targa reader (blue 1.1, green 1.2,
+// red 0.7, averaged). Depth maps are read through DepthStream.
 void to_depth_codes(const targa::PictureShape& shape, const std::uint16_t* samples, std::uint16_t* out);
-
-// Depth 0 far .. 65535 near from grey samples with all their precision
-// (8-bit ones times 257), or from colour by the brightness rule of
-// Tessaro's Targa reader (blue 1.1, green 1.2, red 0.7, averaged).
-// Pictures over kMaxInputPixels are refused before anything is allocated.
-// Big PNG files are decoded on up to `threads` threads.
-bool read_depth_map(const std::string& path, stereo::DepthMap16& depth, std::string& error, int threads = 1);
 
 // An RGB picture, 8 bits a sample (16-bit samples rounded), grey spread
 // to the three channels.

@@ -1,7 +1,6 @@
 #include "rds/stereogram_job.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -140,8 +139,7 @@ class StereogramJob : private DepthStream::Consumer {
   int fail(int status, std::string message) {
     if (message.empty())
       message = display_name(job_.output) + ": writing failed (disk full?); nothing was replaced";
-    std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
-    return status;
+    return report_failure(status, message);
   }
 
   stereo::FreeParams params_;

@@ -82,25 +82,28 @@ DepthMap16 to_codes(const FreeParams& p, const DepthField& d) {
   return m;
 }
 
-const FreeParams& checked(const FreeParams& p, const DepthMap16& d) {
+// The parameters and the depth map's sides; `holds` says whether the
+// depth's storage matches them. Throws with the first reason found.
+const FreeParams& checked(const FreeParams& p, int width, int height, bool holds, const char* wrong) {
   std::string e = check_params(p);
-  if (e.empty() && (d.width <= 0 || d.height <= 0 || d.width > kMaxFreeSide || d.height > kMaxFreeSide))
+  if (e.empty() && (width <= 0 || height <= 0 || width > kMaxFreeSide || height > kMaxFreeSide))
     e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
-  if (e.empty() && d.depth.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
-    e = "the depth map has the wrong number of values for its size";
+  if (e.empty() && !holds) e = wrong;
   if (!e.empty()) throw std::invalid_argument(e);
   return p;
 }
 
+const FreeParams& checked(const FreeParams& p, const DepthMap16& d) {
+  return checked(p, d.width, d.height,
+                 d.depth.size() == static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height),
+                 "the depth map has the wrong number of values for its size");
+}
+
 const FreeParams& checked(const FreeParams& p, const DepthRows& d) {
-  std::string e = check_params(p);
-  if (e.empty() && (d.width <= 0 || d.height <= 0 || d.width > kMaxFreeSide || d.height > kMaxFreeSide))
-    e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
-  if (e.empty() && (d.rows.size() != static_cast<std::size_t>(d.height) ||
-                    std::find(d.rows.begin(), d.rows.end(), nullptr) != d.rows.end()))
-    e = "the depth map has the wrong number of rows for its size";
-  if (!e.empty()) throw std::invalid_argument(e);
-  return p;
+  return checked(p, d.width, d.height,
+                 d.rows.size() == static_cast<std::size_t>(d.height) &&
+                     std::find(d.rows.begin(), d.rows.end(), nullptr) == d.rows.end(),
+                 "the depth map has the wrong number of rows for its size");
 }
 
 // Output pixel writers, one per row format.

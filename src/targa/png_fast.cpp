@@ -54,7 +54,6 @@ class ImageData {
     if (chunk_left_ == 0 && !check_crc()) return 0;
     return n;
   }
-  bool at_end() const { return done_; }
   const std::string& error() const { return error_; }
 
  private:

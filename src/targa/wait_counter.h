@@ -30,12 +30,6 @@ class WaitCounter {
     value_.store(v, std::memory_order_seq_cst);
     if (waiters_.load(std::memory_order_seq_cst) > 0) wake();
   }
-  // Sets the value without waking anyone (then wake_waiters(), perhaps
-  // after several steps, or outside a lock).
-  void set_quietly(std::uint32_t v) { value_.store(v, std::memory_order_seq_cst); }
-  void wake_waiters() {
-    if (waiters_.load(std::memory_order_seq_cst) > 0) wake();
-  }
   // Wakes every waiter to look again (a stop flag beside the counter):
   // the value moves by one so that no waiter can sleep through it.
   void poke() {
