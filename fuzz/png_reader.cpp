@@ -15,19 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "geometry/geometry.h"
+#include "levels_check.h"
 
 namespace {
 
-// Every cell -1 (untouched) or a level 0..15. Not instrumented: the
-// fuzzer would otherwise trace a comparison per cell of every input.
-__attribute__((no_sanitize("coverage"), noinline)) bool levels_in_range(const std::int8_t* cells, int n) {
-  for (int i = 0; i < n; ++i)
-    if (cells[i] < -1 || cells[i] > 15) return false;
-  return true;
-}
-
-constexpr int kW = geometry::kAreaWidth, kH = geometry::kAreaHeight;
+using fuzzcheck::kH;
+using fuzzcheck::kW;
+using fuzzcheck::levels_in_range;
 std::int8_t cells[kW * kH];
 
 void read(const std::uint8_t* data, std::size_t size, int width, int height) {
