@@ -25,6 +25,7 @@ IsalLibrary load() {
   l.inflate_init = symbol<decltype(l.inflate_init)>(library, "isal_inflate_init");
   l.inflate = symbol<decltype(l.inflate)>(library, "isal_inflate");
   l.crc32 = symbol<decltype(l.crc32)>(library, "crc32_gzip_refl");
+  l.adler32 = symbol<decltype(l.adler32)>(library, "isal_adler32");
   return l;
 }
 

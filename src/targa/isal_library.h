@@ -13,7 +13,8 @@ struct IsalLibrary {
   decltype(&isal_inflate_init) inflate_init = nullptr;
   decltype(&isal_inflate) inflate = nullptr;
   decltype(&crc32_gzip_refl) crc32 = nullptr;
-  bool loaded() const { return inflate_init && inflate && crc32; }
+  decltype(&isal_adler32) adler32 = nullptr;
+  bool loaded() const { return inflate_init && inflate && crc32 && adler32; }
 };
 
 // The library, loaded on the first call (thread-safe); loaded() is false

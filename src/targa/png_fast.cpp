@@ -113,17 +113,21 @@ class ImageData {
   std::string error_;
 };
 
-// The zlib stream of the image data, inflated on request.
+// The zlib stream of the image data, inflated on request. ISA-L inflates
+// the raw deflate data only: the Adler-32 of the rows is summed by the
+// thread that undoes their filters, which leaves the inflater (the longest
+// chain of a big PNG) that much less to do.
 class Inflater {
  public:
   explicit Inflater(ImageData& data)
       : data_(data), in_(new std::uint8_t[kInputPiece]), state_(new inflate_state) {
     isal_library().inflate_init(state_.get());
-    state_->crc_flag = ISAL_ZLIB;  // the zlib header and its Adler-32 checked too
+    state_->crc_flag = ISAL_DEFLATE;
   }
 
   // Exactly n bytes into out; false (and error()) when the stream cannot give them.
   bool fill(std::uint8_t* out, std::size_t n) {
+    if (!header_read_ && !read_header()) return false;
     inflate_state& s = *state_;
     s.next_out = out;
     s.avail_out = static_cast<std::uint32_t>(n);
@@ -134,9 +138,10 @@ class Inflater {
     return true;
   }
 
-  // After the last row: the stream must end here, and the file's chunks
-  // run on to IEND.
-  bool finish() {
+  // After the last row: the deflate data must end here. Gives the
+  // Adler-32 the stream ends with.
+  bool finish_stream(std::uint32_t& adler) {
+    if (!header_read_ && !read_header()) return false;
     inflate_state& s = *state_;
     std::uint8_t extra[64];
     while (s.block_state != ISAL_BLOCK_FINISH) {
@@ -145,18 +150,67 @@ class Inflater {
       if (!step()) return false;
       if (s.avail_out != sizeof extra) return fail(kBad);  // more data than the picture holds
     }
-    // Bytes after the stream's end are not image data; the chunks must still be whole.
+    // The inflater holds the bytes it read ahead as bits: the trailer
+    // starts at the next whole byte of them.
+    std::uint8_t trailer[4];
+    std::size_t have = 0;
+    std::uint64_t bits = s.read_in >> (s.read_in_length % 8);
+    for (int k = 0; k < s.read_in_length / 8 && have < 4; ++k, bits >>= 8)
+      trailer[have++] = static_cast<std::uint8_t>(bits);
+    s.read_in = 0;
+    s.read_in_length = 0;
+    if (!take(trailer + have, 4 - have)) return false;
+    adler = be32(trailer);
+    return true;
+  }
+
+  // The bytes after the stream's end are not image data; the file's
+  // chunks must still run on whole to IEND.
+  bool finish_chunks() {
     while (data_.read(in_.get(), kInputPiece) > 0) {
     }
     if (!data_.error().empty()) return fail(data_.error().c_str());
     return true;
   }
 
+  bool fail_checksum() { return fail(kBad); }
   const std::string& error() const { return error_; }
 
  private:
   static constexpr const char* kBad = "damaged PNG file: its image data cannot be decompressed";
   static constexpr const char* kShort = "damaged or truncated PNG file: its image data stops short";
+
+  // The zlib header: deflate, a window of at most 32 kB, no preset
+  // dictionary, and its check bits right.
+  bool read_header() {
+    std::uint8_t h[2];
+    if (!take(h, 2)) return false;
+    header_read_ = true;
+    if ((h[0] & 0x0F) != 8 || (h[0] >> 4) > 7 || (h[1] & 0x20) != 0 || ((h[0] << 8) | h[1]) % 31 != 0)
+      return fail(kBad);
+    state_->hist_bits = static_cast<std::uint32_t>((h[0] >> 4) + 8);
+    return true;
+  }
+
+  // n bytes of the compressed data itself, past the inflater.
+  bool take(std::uint8_t* out, std::size_t n) {
+    inflate_state& s = *state_;
+    while (n > 0) {
+      if (s.avail_in == 0) {
+        const std::size_t got = data_.read(in_.get(), kInputPiece);
+        if (got == 0) return fail(data_.error().empty() ? kShort : data_.error().c_str());
+        s.next_in = in_.get();
+        s.avail_in = static_cast<std::uint32_t>(got);
+      }
+      const std::size_t k = std::min<std::size_t>(n, s.avail_in);
+      std::memcpy(out, s.next_in, k);
+      s.next_in += k;
+      s.avail_in -= static_cast<std::uint32_t>(k);
+      out += k;
+      n -= k;
+    }
+    return true;
+  }
 
   // One call of the inflater; more input when it could not go on without.
   // (Inflating comes first: it may hold output back from input it took.)
@@ -180,6 +234,7 @@ class Inflater {
   ImageData& data_;
   std::unique_ptr<std::uint8_t[]> in_;
   std::unique_ptr<inflate_state> state_;
+  bool header_read_ = false;
   std::string error_;
 };
 
@@ -210,8 +265,9 @@ struct Layout {
 };
 
 // Undoes the filters of rows y..y+n-1, which are in the ring with the row
-// above them, and hands them over. Runs of Paeth rows (the filter most
-// rows of a depth map get) are undone several rows at once.
+// above them, and hands them over, summing the Adler-32 of the stream as
+// it goes. Runs of Paeth rows (the filter most rows of a depth map get)
+// are undone several rows at once.
 class RowUndoer {
  public:
   RowUndoer(const Layout& l, PictureSink& sink, std::uint8_t* ring, std::uint32_t slots)
@@ -222,6 +278,9 @@ class RowUndoer {
         at_once_(png_paeth_rows_at_once(l.bpp)),
         zeros_(l.row_bytes, 0),
         samples_(static_cast<std::size_t>(l.width) * l.channels) {}
+
+  // The Adler-32 of the rows handed over so far, filter bytes and all.
+  std::uint32_t adler() const { return adler_; }
 
   // The most rows undone at once: worth waiting for that many.
   std::uint32_t at_once() const { return static_cast<std::uint32_t>(at_once_); }
@@ -241,12 +300,13 @@ class RowUndoer {
       if (row(i)[0] == 4)
         while (run < static_cast<std::uint64_t>(at_once_) && i + run < y + n && row(i + run)[0] == 4) ++run;
       if (more && run < static_cast<std::uint64_t>(at_once_) && i + run == y + n && row(i)[0] == 4) break;
-      if (run == static_cast<std::uint64_t>(at_once_) && run > 1) {
-        std::uint8_t* rows[8];
+      if (run != static_cast<std::uint64_t>(at_once_)) run = 1;
+      for (std::uint64_t k = 0; k < run; ++k) adler_ = isal_library().adler32(adler_, row(i + k), l_.stride);
+      if (run > 1) {
+        std::uint8_t* rows[16];
         for (std::uint64_t k = 0; k < run; ++k) rows[k] = row(i + k) + 1;
-        png_unpaeth_rows(rows, prior(i), l_.row_bytes, l_.bpp);
+        png_unpaeth_rows(rows, at_once_, prior(i), l_.row_bytes, l_.bpp);
       } else {
-        run = 1;
         png_unfilter(row(i)[0], row(i) + 1, prior(i), 0, l_.row_bytes, l_.bpp);
       }
       for (std::uint64_t k = 0; k < run; ++k, ++i) {
@@ -271,6 +331,7 @@ class RowUndoer {
   int at_once_;
   std::vector<std::uint8_t> zeros_;
   std::vector<std::uint16_t> samples_;
+  std::uint32_t adler_ = 1;
 };
 
 // Rows inflated at a time: some 256 kB, which stays in the core's cache.
@@ -281,7 +342,7 @@ std::uint32_t piece_rows(const Layout& l) {
 // One thread: inflate a piece of rows, undo and hand them over, again.
 bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
   // Room for a piece, the row above it and a run of Paeth rows held over.
-  const std::uint32_t piece = piece_rows(l), slots = piece + 8;
+  const std::uint32_t piece = piece_rows(l), slots = piece + 16;
   std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[slots * l.stride]);
   RowUndoer undoer(l, sink, ring.get(), slots);
   std::uint64_t undone = 0;  // rows before it handed over
@@ -298,7 +359,9 @@ bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, 
     if (!undoer.undo(undone, y - undone, y < l.height, done, error)) return false;
     undone += done;
   }
-  if (!inflater.finish()) {
+  std::uint32_t adler = 0;
+  if (!inflater.finish_stream(adler) || (adler != undoer.adler() && !inflater.fail_checksum()) ||
+      !inflater.finish_chunks()) {
     error = inflater.error();
     return false;
   }
@@ -353,7 +416,8 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
     y += n;
     inflated.publish(static_cast<std::uint32_t>(y));
   }
-  if (ok && !stopped()) ok = inflater.finish();
+  std::uint32_t adler = 0;
+  if (ok && !stopped()) ok = inflater.finish_stream(adler);
   if (!ok) {
     stop.store(true);
     inflated.poke();
@@ -363,7 +427,8 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
     error = undo_error;
     return false;
   }
-  if (!ok) {
+  // The sum is the undoer's, complete once it has handed over every row.
+  if (!ok || (adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks()) {
     error = inflater.error();
     return false;
   }

@@ -1,5 +1,7 @@
 #include "targa/png_unfilter.h"
 
+#include "targa/png_unpaeth_avx2.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -214,36 +216,39 @@ void png_unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::s
 }
 
 int png_paeth_rows_at_once(std::size_t bpp) {
+  if (bpp <= 2 && png_avx2_available()) return 16 / static_cast<int>(bpp);
 #ifdef __SSE2__
-  if (bpp == 1 || bpp == 2) return 8 / static_cast<int>(bpp);
+  if (bpp <= 2) return 8 / static_cast<int>(bpp);
 #endif
-  (void)bpp;
   return 1;
 }
 
-void png_unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* prior, std::size_t row_bytes,
+void png_unpaeth_rows(std::uint8_t* const* rows, int k_rows, const std::uint8_t* prior, std::size_t row_bytes,
                       std::size_t bpp) {
-  const int k_rows = png_paeth_rows_at_once(bpp);
   const std::size_t pixels = row_bytes / bpp;
-  if (k_rows == 1 || pixels < static_cast<std::size_t>(k_rows)) {
-    for (int k = 0; k < k_rows; ++k)
-      png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0, row_bytes, bpp);
+  if (bpp <= 2 && k_rows == 16 / static_cast<int>(bpp) && png_avx2_available() &&
+      pixels >= png_avx2_min_pixels(bpp)) {
+    png_unpaeth_rows_avx2(rows, prior, pixels, bpp);
     return;
   }
-  // The triangle before the first step: row k's pixels 0..K-2-k.
-  for (int k = 0; k + 1 < k_rows; ++k)
-    png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0, bpp * static_cast<std::size_t>(k_rows - 1 - k),
-                 bpp);
 #ifdef __SSE2__
-  if (bpp == 1) {
-    unpaeth_rows_sse2<1>(rows, prior, pixels);
-  } else {
-    unpaeth_rows_sse2<2>(rows, prior, pixels);
+  if (bpp <= 2 && k_rows == 8 / static_cast<int>(bpp) && pixels >= static_cast<std::size_t>(k_rows)) {
+    // The triangle before the first step: row k's pixels 0..K-2-k.
+    for (int k = 0; k + 1 < k_rows; ++k)
+      png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0,
+                   bpp * static_cast<std::size_t>(k_rows - 1 - k), bpp);
+    if (bpp == 1) {
+      unpaeth_rows_sse2<1>(rows, prior, pixels);
+    } else {
+      unpaeth_rows_sse2<2>(rows, prior, pixels);
+    }
+    // The triangle after the last step: row k's last k pixels.
+    for (int k = 1; k < k_rows; ++k)
+      png_unfilter(4, rows[k], rows[k - 1], bpp * (pixels - static_cast<std::size_t>(k)), row_bytes, bpp);
+    return;
   }
 #endif
-  // The triangle after the last step: row k's last k pixels.
-  for (int k = 1; k < k_rows; ++k)
-    png_unfilter(4, rows[k], rows[k - 1], bpp * (pixels - static_cast<std::size_t>(k)), row_bytes, bpp);
+  for (int k = 0; k < k_rows; ++k) png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0, row_bytes, bpp);
 }
 
 }  // namespace targa

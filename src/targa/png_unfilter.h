@@ -14,15 +14,17 @@ namespace targa {
 void png_unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b,
                   std::size_t bpp);
 
-// How many Paeth rows png_unpaeth_rows undoes at once for this pixel size
-// (1: no gain over one at a time).
+// How many Paeth rows png_unpaeth_rows undoes at once, at its fastest,
+// for this pixel size on this processor (1: no gain over one at a time).
 int png_paeth_rows_at_once(std::size_t bpp);
 
-// Undoes Paeth on png_paeth_rows_at_once(bpp) consecutive rows at once,
-// rows[k]'s row above being rows[k - 1] and the first's `prior`: several
-// times faster than one row after another, since a row's pixels depend on
-// each other one by one but the rows can run a pixel apart.
-void png_unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* prior, std::size_t row_bytes,
+// Undoes Paeth on `k_rows` consecutive rows, rows[k]'s row above being
+// rows[k - 1] and the first's `prior`. For one- and two-byte pixels, 16 /
+// bpp rows (with AVX2) or 8 / bpp (SSE2) go several times faster than one
+// row after another, since a row's pixels depend on each other one by
+// one but the rows can run a pixel or two apart; other counts are undone
+// row by row.
+void png_unpaeth_rows(std::uint8_t* const* rows, int k_rows, const std::uint8_t* prior, std::size_t row_bytes,
                       std::size_t bpp);
 
 }  // namespace targa

@@ -163,4 +163,48 @@ TEST(PngReading, DamagedFilesAreRefused) {
   EXPECT_NE(e2.find("100000"), std::string::npos) << e2;
 }
 
+// The zlib wrapper around the image data, checked by this reader itself:
+// its header, and the Adler-32 at its end, wherever the chunks cut it.
+TEST(PngReading, TheZlibWrapperIsChecked) {
+  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
+  support::TempDir dir;
+  dir.write(
+      "make.py",
+      "import struct, zlib\n"
+      "def chunk(t, d):\n"
+      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+      "w, h = 300, 40\n"
+      "raw = b''.join(b'\\x04' + bytes((x * 7 + y * 13 + (x * y) % 5) & 255 for x in range(2 * w))\n"
+      "               for y in range(h))\n"
+      "def png(z, piece):\n"
+      "    out = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 16, 0, 0, 0, 0))\n"
+      "    for i in range(0, len(z), piece): out += chunk(b'IDAT', z[i:i + piece])\n"
+      "    return out + chunk(b'IEND', b'')\n"
+      "z = zlib.compress(raw)\n"
+      "for piece in (len(z), 1, 3, 7):\n"
+      "    open('good_%d.png' % min(piece, 99), 'wb').write(png(z, piece))\n"
+      "open('adler.png', 'wb').write(png(z[:-1] + bytes([z[-1] ^ 1]), 7))\n"
+      "open('fcheck.png', 'wb').write(png(z[:1] + bytes([z[1] ^ 1]) + z[2:], len(z)))\n"
+      "open('dict.png', 'wb').write(png(z[:1] + bytes([z[1] ^ 0x20]) + z[2:], len(z)))\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
+  Collect slow;
+  std::string e0;
+  ASSERT_TRUE(libpng_read(dir.read("good_99.png"), slow, e0)) << e0;
+  for (int threads : {1, 3}) {
+    for (const char* name : {"good_99.png", "good_1.png", "good_3.png", "good_7.png"}) {
+      Collect fast;
+      std::string error;
+      ASSERT_EQ(fast_read(dir.read(name), fast, error, threads), targa::FastPng::kDone)
+          << name << ": " << error;
+      EXPECT_TRUE(fast.rows == slow.rows) << name;
+    }
+    for (const char* name : {"adler.png", "fcheck.png", "dict.png"}) {
+      Collect c;
+      std::string error;
+      EXPECT_EQ(fast_read(dir.read(name), c, error, threads), targa::FastPng::kFailed) << name;
+      EXPECT_EQ(error, "damaged PNG file: its image data cannot be decompressed") << name;
+    }
+  }
+}
+
 }  // namespace
