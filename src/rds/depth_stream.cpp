@@ -12,6 +12,7 @@ namespace rds {
 namespace {
 
 constexpr int kGroupRows = 64;  // a band of rows: one wake a band
+constexpr int kRunAheadRows = 256;
 // Renderers have other work to wait for than the next few rows: a short
 // spin, then asleep.
 constexpr int kRendererSpins = 100;
@@ -104,11 +105,17 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
   // A ring holds twice the depth rows the widest output band reads, and
   // the group of rows a renderer waits for beyond them (the reader must
   // be able to finish the group while the band's rows are still held);
-  // rows that may come in any order are held whole.
+  // rows that may come in any order are held whole. Some rows more let
+  // the reader run on while the renderers wake and finish their bands
+  // (without them a 4K map's reader waited for room 4 to 14 ms a run),
+  // and cover the rows a reader asks room for ahead of handing them over.
   const long long out = output_height_ > 0 ? output_height_ : height_;
   const long long band_span = kMaxBandRows * static_cast<long long>(height_) / out + 4;
-  ring_rows_ = shape.top_down ? static_cast<int>(std::min<long long>(height_, 2 * band_span + 2 * kGroupRows))
-                              : height_;
+  static_assert(kRunAheadRows >= targa::PictureSink::kTargetsAhead);
+  ring_rows_ =
+      shape.top_down
+          ? static_cast<int>(std::min<long long>(height_, 2 * band_span + 2 * kGroupRows + kRunAheadRows))
+          : height_;
   const std::size_t n = static_cast<std::size_t>(ring_rows_) * static_cast<std::size_t>(width_);
   depth_.reset(new std::uint16_t[n]);
   targa::advise_huge_pages(depth_.get(), n * sizeof(std::uint16_t));
@@ -126,10 +133,11 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
 bool DepthStream::room_for(int y) {
   if (consumer_done_ || failed() || cancelled_.load(std::memory_order_acquire)) return false;
   if (ring_rows_ == height_) return true;
-  if (y != top_) {
+  if (y != next_room_) {
     fail("the picture's rows came out of order");
     return false;
   }
+  ++next_room_;
   // Its room is free once the renderers are past the row it held.
   const auto free = [&](std::uint32_t released) {
     return static_cast<long long>(released) + ring_rows_ > y || failed() ||
@@ -147,14 +155,14 @@ bool DepthStream::room_for(int y) {
 std::uint16_t* DepthStream::row_target(int y) {
   // 16-bit grey samples are depth codes as they are.
   if (shape_.channels != 1 || shape_.max_value != 65535 || !room_for(y)) return nullptr;
-  target_ = y;
+  targeted_ = y + 1;
   return slot(y);
 }
 
 void DepthStream::row(int y, const std::uint16_t* samples) {
   const bool ring = ring_rows_ < height_;
-  if (target_ == y) {
-    target_ = -1;  // in place already, room waited for
+  if (y < targeted_) {
+    // in place already, room waited for
   } else {
     if (!room_for(y)) return;
     to_depth_codes(shape_, samples, slot(y));

@@ -89,7 +89,8 @@ class DepthStream : private targa::PictureSink {
   std::unique_ptr<std::uint16_t[]> depth_;  // not zeroed: every row is written before it is read
   std::vector<std::uint8_t> done_;          // per row, when held whole (any order)
   int top_ = 0;                             // rows complete from the top
-  int target_ = -1;                         // the row the reader writes in place
+  int targeted_ = 0;                        // rows before it: written in place by the reader
+  int next_room_ = 0;                       // the next row room is asked for (ring only)
   targa::WaitCounter released_;             // rows above it may be overwritten
   // Per group of rows: 1 once the group is complete, so that a renderer
   // sleeps on its group alone and is woken for it alone.

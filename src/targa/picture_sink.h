@@ -28,7 +28,10 @@ class PictureSink {
   virtual void row(int y, const std::uint16_t* samples) = 0;
   // Where the reader may put row y's samples itself, to spare a copy (it
   // then passes the same pointer to row()); null for the reader's own
-  // buffer. Asked once for each row, just before row().
+  // buffer. Asked once for each row, in order and before row(), at most
+  // kTargetsAhead rows ahead of it: a reader that makes several rows at
+  // once asks for all of them first.
+  static constexpr int kTargetsAhead = 16;
   virtual std::uint16_t* row_target(int /*y*/) { return nullptr; }
 };
 

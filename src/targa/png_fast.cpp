@@ -304,16 +304,22 @@ class RowUndoer {
       for (std::uint64_t k = 0; k < run; ++k) adler_ = isal_library().adler32(adler_, row(i + k), l_.stride);
       if (run > 1) {
         std::uint8_t* rows[16];
+        std::uint16_t* targets[16] = {};
         for (std::uint64_t k = 0; k < run; ++k) rows[k] = row(i + k) + 1;
-        png_unpaeth_rows(rows, at_once_, prior(i), l_.row_bytes, l_.bpp);
+        // 16-bit grey samples are the bytes swapped: made by the Paeth
+        // code in the receiver's own rows while the bytes are at hand.
+        const bool swapped = l_.depth == 16 && l_.file_channels == 1;
+        if (swapped)
+          for (std::uint64_t k = 0; k < run; ++k) targets[k] = sink_.row_target(static_cast<int>(i + k));
+        png_unpaeth_rows(rows, at_once_, prior(i), l_.row_bytes, l_.bpp, swapped ? targets : nullptr);
+        for (std::uint64_t k = 0; k < run; ++k, ++i) {
+          if (!swapped) targets[k] = sink_.row_target(static_cast<int>(i));
+          hand_over(i, targets[k], !swapped || !targets[k]);
+        }
       } else {
         png_unfilter(row(i)[0], row(i) + 1, prior(i), 0, l_.row_bytes, l_.bpp);
-      }
-      for (std::uint64_t k = 0; k < run; ++k, ++i) {
-        std::uint16_t* target = sink_.row_target(static_cast<int>(i));
-        std::uint16_t* out = target ? target : samples_.data();
-        to_samples(row(i) + 1, l_.width, l_.depth, l_.file_channels, l_.channels, l_.bpp, out);
-        sink_.row(static_cast<int>(i), out);
+        hand_over(i, sink_.row_target(static_cast<int>(i)), true);
+        ++i;
       }
       done = i - y;
     }
@@ -321,6 +327,13 @@ class RowUndoer {
   }
 
  private:
+  // Row i's samples to the receiver: in `target` when it gave one, made
+  // there (or in this undoer's own row) unless `make` is false.
+  void hand_over(std::uint64_t i, std::uint16_t* target, bool make) {
+    std::uint16_t* out = target ? target : samples_.data();
+    if (make) to_samples(row(i) + 1, l_.width, l_.depth, l_.file_channels, l_.channels, l_.bpp, out);
+    sink_.row(static_cast<int>(i), out);
+  }
   std::uint8_t* row(std::uint64_t y) const { return ring_ + (y % slots_) * l_.stride; }
   const std::uint8_t* prior(std::uint64_t y) const { return y == 0 ? zeros_.data() : row(y - 1) + 1; }
 

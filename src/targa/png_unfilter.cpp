@@ -160,6 +160,29 @@ void unpaeth_rows_sse2(std::uint8_t* const* rows, const std::uint8_t* prior, std
     }
   }
 }
+
+constexpr bool kSse2 = true;
+
+// The SSE2 several-rows Paeth with the triangles before and after it.
+void unpaeth_rows_sse2(std::uint8_t* const* rows, int k_rows, const std::uint8_t* prior,
+                       std::size_t row_bytes, std::size_t bpp) {
+  const std::size_t pixels = row_bytes / bpp;
+  // The triangle before the first step: row k's pixels 0..K-2-k.
+  for (int k = 0; k + 1 < k_rows; ++k)
+    png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0, bpp * static_cast<std::size_t>(k_rows - 1 - k),
+                 bpp);
+  if (bpp == 1) {
+    unpaeth_rows_sse2<1>(rows, prior, pixels);
+  } else {
+    unpaeth_rows_sse2<2>(rows, prior, pixels);
+  }
+  // The triangle after the last step: row k's last k pixels.
+  for (int k = 1; k < k_rows; ++k)
+    png_unfilter(4, rows[k], rows[k - 1], bpp * (pixels - static_cast<std::size_t>(k)), row_bytes, bpp);
+}
+#else
+constexpr bool kSse2 = false;
+void unpaeth_rows_sse2(std::uint8_t* const*, int, const std::uint8_t*, std::size_t, std::size_t) {}
 #endif
 
 }  // namespace
@@ -224,31 +247,24 @@ int png_paeth_rows_at_once(std::size_t bpp) {
 }
 
 void png_unpaeth_rows(std::uint8_t* const* rows, int k_rows, const std::uint8_t* prior, std::size_t row_bytes,
-                      std::size_t bpp) {
+                      std::size_t bpp, std::uint16_t* const* samples) {
   const std::size_t pixels = row_bytes / bpp;
   if (bpp <= 2 && k_rows == 16 / static_cast<int>(bpp) && png_avx2_available() &&
       pixels >= png_avx2_min_pixels(bpp)) {
-    png_unpaeth_rows_avx2(rows, prior, pixels, bpp);
-    return;
+    png_unpaeth_rows_avx2(rows, prior, pixels, bpp, samples);
+    if (bpp == 2 || !samples) return;
+  } else if (bpp <= 2 && k_rows == 8 / static_cast<int>(bpp) && kSse2 &&
+             pixels >= static_cast<std::size_t>(k_rows)) {
+    unpaeth_rows_sse2(rows, k_rows, prior, row_bytes, bpp);
+  } else {
+    for (int k = 0; k < k_rows; ++k)
+      png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0, row_bytes, bpp);
   }
-#ifdef __SSE2__
-  if (bpp <= 2 && k_rows == 8 / static_cast<int>(bpp) && pixels >= static_cast<std::size_t>(k_rows)) {
-    // The triangle before the first step: row k's pixels 0..K-2-k.
-    for (int k = 0; k + 1 < k_rows; ++k)
-      png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0,
-                   bpp * static_cast<std::size_t>(k_rows - 1 - k), bpp);
-    if (bpp == 1) {
-      unpaeth_rows_sse2<1>(rows, prior, pixels);
-    } else {
-      unpaeth_rows_sse2<2>(rows, prior, pixels);
-    }
-    // The triangle after the last step: row k's last k pixels.
-    for (int k = 1; k < k_rows; ++k)
-      png_unfilter(4, rows[k], rows[k - 1], bpp * (pixels - static_cast<std::size_t>(k)), row_bytes, bpp);
-    return;
-  }
-#endif
-  for (int k = 0; k < k_rows; ++k) png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], 0, row_bytes, bpp);
+  if (bpp != 2 || !samples) return;
+  for (int k = 0; k < k_rows; ++k)
+    if (samples[k])
+      for (std::size_t x = 0; x < pixels; ++x)
+        samples[k][x] = static_cast<std::uint16_t>(rows[k][2 * x] << 8 | rows[k][2 * x + 1]);
 }
 
 }  // namespace targa

@@ -23,8 +23,10 @@ int png_paeth_rows_at_once(std::size_t bpp);
 // bpp rows (with AVX2) or 8 / bpp (SSE2) go several times faster than one
 // row after another, since a row's pixels depend on each other one by
 // one but the rows can run a pixel or two apart; other counts are undone
-// row by row.
+// row by row. For two-byte pixels, `samples[k]` (when given and not null)
+// also receives row k's pixels as native 16-bit numbers, made while the
+// bytes are at hand.
 void png_unpaeth_rows(std::uint8_t* const* rows, int k_rows, const std::uint8_t* prior, std::size_t row_bytes,
-                      std::size_t bpp);
+                      std::size_t bpp, std::uint16_t* const* samples = nullptr);
 
 }  // namespace targa

@@ -63,7 +63,8 @@ TESSARO_AVX2 inline __m256i lanes(const std::int16_t* w) {
 }
 
 template <int B>
-TESSARO_AVX2 void unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* prior, std::size_t pixels) {
+TESSARO_AVX2 void unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* prior, std::size_t pixels,
+                               std::uint16_t* const* samples) {
   constexpr int K = 16 / B;
   constexpr std::size_t s0 = 2 * (K - 1);  // the first step with every row at a pixel >= 0
   // The triangle before it: row k's pixels 0 .. s0 - 2k - 1, row by row.
@@ -110,13 +111,27 @@ TESSARO_AVX2 void unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* pr
       block[j] = _mm256_castsi256_si128(packed);
     }
     transpose<B>(block);  // back to rows
-    for (int k = 0; k < K; ++k)
+    for (int k = 0; k < K; ++k) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + B * (s - 2 * k)), block[k]);
+      // The samples while the bytes are at hand: big-endian pairs swapped.
+      if (B == 2 && samples && samples[k])
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(samples[k] + (s - 2 * k)),
+            _mm_shuffle_epi8(block[k], _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14)));
+    }
   }
   // The rest of each row, row by row.
-  for (int k = 0; k < K; ++k)
-    png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], B * (s - 2 * static_cast<std::size_t>(k)),
-                 B * pixels, B);
+  for (int k = 0; k < K; ++k) {
+    const std::size_t from = s - 2 * static_cast<std::size_t>(k);
+    png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], B * from, B * pixels, B);
+    if (B == 2 && samples && samples[k]) {
+      const auto sample = [&](std::size_t x) {
+        samples[k][x] = static_cast<std::uint16_t>(rows[k][2 * x] << 8 | rows[k][2 * x + 1]);
+      };
+      for (std::size_t x = 0; x < s0 - 2 * static_cast<std::size_t>(k); ++x) sample(x);
+      for (std::size_t x = from; x < pixels; ++x) sample(x);
+    }
+  }
 }
 
 }  // namespace
@@ -127,11 +142,11 @@ bool png_avx2_available() {
 }
 
 void png_unpaeth_rows_avx2(std::uint8_t* const* rows, const std::uint8_t* prior, std::size_t pixels,
-                           std::size_t bpp) {
+                           std::size_t bpp, std::uint16_t* const* samples) {
   if (bpp == 1) {
-    unpaeth_rows<1>(rows, prior, pixels);
+    unpaeth_rows<1>(rows, prior, pixels, nullptr);
   } else {
-    unpaeth_rows<2>(rows, prior, pixels);
+    unpaeth_rows<2>(rows, prior, pixels, samples);
   }
 }
 
@@ -141,7 +156,8 @@ bool png_avx2_available() {
   return false;
 }
 
-void png_unpaeth_rows_avx2(std::uint8_t* const*, const std::uint8_t*, std::size_t, std::size_t) {}
+void png_unpaeth_rows_avx2(std::uint8_t* const*, const std::uint8_t*, std::size_t, std::size_t,
+                           std::uint16_t* const*) {}
 
 #endif
 

@@ -31,8 +31,19 @@ TEST(PngUnfilter, PaethRowsAtOnceMatchOneByOne) {
                               bpp);
         std::vector<std::uint8_t*> rows;
         for (int r = 0; r < k; ++r) rows.push_back(many.data() + r * n);
-        targa::png_unpaeth_rows(rows.data(), k, prior.data(), n, bpp);
+        // Two-byte pixels also as 16-bit samples, for every row but the
+        // second (which asks for none).
+        std::vector<std::uint16_t> samples(pixels * k, 0xAAAA);
+        std::vector<std::uint16_t*> sample_rows;
+        for (int r = 0; r < k; ++r) sample_rows.push_back(r == 1 ? nullptr : samples.data() + r * pixels);
+        targa::png_unpaeth_rows(rows.data(), k, prior.data(), n, bpp,
+                                bpp == 2 ? sample_rows.data() : nullptr);
         EXPECT_EQ(many, one) << bpp << " bytes a pixel, " << pixels << " pixels, " << k << " rows";
+        if (bpp != 2) continue;
+        std::vector<std::uint16_t> expected(pixels * k, 0xAAAA);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+          if (i / pixels != 1) expected[i] = static_cast<std::uint16_t>(one[2 * i] << 8 | one[2 * i + 1]);
+        EXPECT_EQ(samples, expected) << pixels << " pixels, " << k << " rows";
       }
 }
 
