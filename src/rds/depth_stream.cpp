@@ -71,6 +71,12 @@ bool DepthStream::wait_shape() {
   return shape_known_;
 }
 
+void DepthStream::make_ring_present() const {
+  if (depth_)
+    targa::make_present_backwards(depth_.get(), static_cast<std::size_t>(ring_rows_) *
+                                                    static_cast<std::size_t>(width_) * sizeof(std::uint16_t));
+}
+
 std::uint16_t* DepthStream::slot(int y) const {
   return depth_.get() + static_cast<std::size_t>(y % ring_rows_) * static_cast<std::size_t>(width_);
 }
@@ -117,8 +123,7 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
           ? static_cast<int>(std::min<long long>(height_, 2 * band_span + 2 * kGroupRows + kRunAheadRows))
           : height_;
   const std::size_t n = static_cast<std::size_t>(ring_rows_) * static_cast<std::size_t>(width_);
-  depth_.reset(new std::uint16_t[n]);
-  targa::advise_huge_pages(depth_.get(), n * sizeof(std::uint16_t));
+  depth_ = targa::make_huge_array<std::uint16_t>(n);
   if (ring_rows_ == height_) done_.assign(static_cast<std::size_t>(height_), 0);
   groups_.reset(new targa::WaitCounter[static_cast<std::size_t>(group_count(height_))]);
   if (consumer_ && !consumer_->start(width_, height_, error)) return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stereo/free_generator.h"
+#include "targa/huge_pages.h"
 #include "targa/picture_sink.h"
 #include "targa/wait_counter.h"
 
@@ -48,6 +49,9 @@ class DepthStream : private targa::PictureSink {
   // With a thread of its own: waits until the size is known; false when
   // the file failed first.
   bool wait_shape();
+  // Makes the ring's pages present, for a thread that would wait anyway
+  // (after wait_shape()): the reader then writes into pages that are there.
+  void make_ring_present() const;
   int width() const { return width_; }
   int height() const { return height_; }
   // Where each row will be; only those waited for and not released may be
@@ -85,13 +89,13 @@ class DepthStream : private targa::PictureSink {
   bool shape_known_ = false, ended_ = false;
   targa::PictureShape shape_;
   int width_ = 0, height_ = 0;
-  int ring_rows_ = 0;                       // rows held: the height when held whole
-  std::unique_ptr<std::uint16_t[]> depth_;  // not zeroed: every row is written before it is read
-  std::vector<std::uint8_t> done_;          // per row, when held whole (any order)
-  int top_ = 0;                             // rows complete from the top
-  int targeted_ = 0;                        // rows before it: written in place by the reader
-  int next_room_ = 0;                       // the next row room is asked for (ring only)
-  targa::WaitCounter released_;             // rows above it may be overwritten
+  int ring_rows_ = 0;                      // rows held: the height when held whole
+  targa::HugeArray<std::uint16_t> depth_;  // not zeroed: every row is written before it is read
+  std::vector<std::uint8_t> done_;         // per row, when held whole (any order)
+  int top_ = 0;                            // rows complete from the top
+  int targeted_ = 0;                       // rows before it: written in place by the reader
+  int next_room_ = 0;                      // the next row room is asked for (ring only)
+  targa::WaitCounter released_;            // rows above it may be overwritten
   // Per group of rows: 1 once the group is complete, so that a renderer
   // sleeps on its group alone and is woken for it alone.
   std::unique_ptr<targa::WaitCounter[]> groups_;

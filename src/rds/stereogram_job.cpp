@@ -46,6 +46,7 @@ class StereogramJob : private DepthStream::Consumer {
     } else {
       if (!depth_.wait_shape() || depth_.failed())
         return fail(kStatusInput, job_.input + ": " + depth_.error());
+      depth_.make_ring_present();
       std::string error;
       if (!start(depth_.width(), depth_.height(), error)) return report();
       const auto render = [&](int y, std::uint8_t* out) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "targa/huge_pages.h"
 #include "targa/isal_library.h"
 #include "targa/png_unfilter.h"
 #include "targa/wait_counter.h"
@@ -356,7 +357,7 @@ std::uint32_t piece_rows(const Layout& l) {
 bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
   // Room for a piece, the row above it and a run of Paeth rows held over.
   const std::uint32_t piece = piece_rows(l), slots = piece + 16;
-  std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[slots * l.stride]);
+  const HugeArray<std::uint8_t> ring = make_huge_array<std::uint8_t>(std::size_t{slots} * l.stride);
   RowUndoer undoer(l, sink, ring.get(), slots);
   std::uint64_t undone = 0;  // rows before it handed over
   for (std::uint64_t y = 0; undone < l.height;) {
@@ -387,7 +388,7 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
   // Room for the piece being undone, the one being inflated and more:
   // the threads hand over whole pieces, and rarely wait for each other.
   const std::uint32_t piece = piece_rows(l), slots = 4 * piece;
-  std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[slots * l.stride]);
+  const HugeArray<std::uint8_t> ring = make_huge_array<std::uint8_t>(std::size_t{slots} * l.stride);
   RowUndoer undoer(l, sink, ring.get(), slots);
   WaitCounter inflated;  // rows inflated
   WaitCounter released;  // rows undone and handed over
