@@ -301,7 +301,10 @@ class RowUndoer {
       if (row(i)[0] == 4)
         while (run < static_cast<std::uint64_t>(at_once_) && i + run < y + n && row(i + run)[0] == 4) ++run;
       if (more && run < static_cast<std::uint64_t>(at_once_) && i + run == y + n && row(i)[0] == 4) break;
-      if (run != static_cast<std::uint64_t>(at_once_)) run = 1;
+      // A run cut short by another filter still goes several rows at once
+      // where the narrower code takes half as many.
+      if (run != static_cast<std::uint64_t>(at_once_))
+        run = at_once_ >= 4 && run >= static_cast<std::uint64_t>(at_once_ / 2) ? at_once_ / 2 : 1;
       for (std::uint64_t k = 0; k < run; ++k) adler_ = isal_library().adler32(adler_, row(i + k), l_.stride);
       if (run > 1) {
         std::uint8_t* rows[16];
@@ -312,7 +315,8 @@ class RowUndoer {
         const bool swapped = l_.depth == 16 && l_.file_channels == 1;
         if (swapped)
           for (std::uint64_t k = 0; k < run; ++k) targets[k] = sink_.row_target(static_cast<int>(i + k));
-        png_unpaeth_rows(rows, at_once_, prior(i), l_.row_bytes, l_.bpp, swapped ? targets : nullptr);
+        png_unpaeth_rows(rows, static_cast<int>(run), prior(i), l_.row_bytes, l_.bpp,
+                         swapped ? targets : nullptr);
         for (std::uint64_t k = 0; k < run; ++k, ++i) {
           if (!swapped) targets[k] = sink_.row_target(static_cast<int>(i));
           hand_over(i, targets[k], !swapped || !targets[k]);

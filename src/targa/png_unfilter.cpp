@@ -163,6 +163,42 @@ void unpaeth_rows_sse2(std::uint8_t* const* rows, const std::uint8_t* prior, std
 
 constexpr bool kSse2 = true;
 
+// Sub for pixels of B = 1, 2, 4 or 8 bytes: each 16 bytes summed along
+// the row in four shifts and adds, plus the pixel to their left, instead
+// of one dependent byte after another (each through memory). From byte s
+// (>= B) on.
+template <int B>
+__m128i last_pixel_everywhere(__m128i v) {
+  if constexpr (B == 1) {
+    const __m128i t = _mm_shufflehi_epi16(_mm_unpackhi_epi8(v, v), 0xFF);
+    return _mm_unpackhi_epi64(t, t);
+  } else if constexpr (B == 2) {
+    const __m128i t = _mm_shufflehi_epi16(v, 0xFF);
+    return _mm_unpackhi_epi64(t, t);
+  } else if constexpr (B == 4) {
+    return _mm_shuffle_epi32(v, 0xFF);
+  } else {
+    return _mm_unpackhi_epi64(v, v);
+  }
+}
+template <int B>
+void unsub_sse2(std::uint8_t* row, std::size_t s, std::size_t b) {
+  alignas(16) std::uint8_t left[16] = {};  // the pixel left of s, at the end
+  std::memcpy(left + 16 - B, row + s - B, B);
+  __m128i carry = last_pixel_everywhere<B>(_mm_load_si128(reinterpret_cast<const __m128i*>(left)));
+  for (; s + 16 <= b; s += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + s));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, B));
+    if constexpr (2 * B < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 2 * B));
+    if constexpr (4 * B < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 4 * B));
+    if constexpr (8 * B < 16) x = _mm_add_epi8(x, _mm_slli_si128(x, 8 * B));
+    x = _mm_add_epi8(x, carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + s), x);
+    carry = last_pixel_everywhere<B>(x);
+  }
+  for (; s < b; ++s) row[s] = static_cast<std::uint8_t>(row[s] + row[s - B]);
+}
+
 // The SSE2 several-rows Paeth with the triangles before and after it.
 void unpaeth_rows_sse2(std::uint8_t* const* rows, int k_rows, const std::uint8_t* prior,
                        std::size_t row_bytes, std::size_t bpp) {
@@ -191,6 +227,17 @@ void png_unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::s
                   std::size_t bpp) {
   switch (type) {
     case 1:
+#ifdef __SSE2__
+      if (bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8) {
+        const std::size_t s = std::max(a, bpp);
+        if (s >= b) break;
+        if (bpp == 1) unsub_sse2<1>(row, s, b);
+        if (bpp == 2) unsub_sse2<2>(row, s, b);
+        if (bpp == 4) unsub_sse2<4>(row, s, b);
+        if (bpp == 8) unsub_sse2<8>(row, s, b);
+        break;
+      }
+#endif
       for (std::size_t i = std::max(a, bpp); i < b; ++i)
         row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
       break;
