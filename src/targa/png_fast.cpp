@@ -500,9 +500,9 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
 
   ImageData data(in, file_size);
   Inflater inflater(data);
-  // Inflating and undoing the filters take about as long as each other;
-  // each is one chain from the first row to the last, so two threads are
-  // all that helps.
+  // Inflating and undoing the filters (and summing the Adler-32) are each
+  // one chain from the first row to the last, so two threads are all that
+  // helps; the inflater is the longer.
   const bool ok = threads >= 2 && height > 1 ? rows_on_two_threads(l, inflater, sink, error)
                                              : rows_on_one_thread(l, inflater, sink, error);
   return ok ? FastPng::kDone : FastPng::kFailed;

@@ -1,10 +1,10 @@
 // A fast path for the PNG pictures the batch command reads most (depth
 // maps from renderers and cameras, 8- or 16-bit grey or colour, not
 // interlaced). The file streams through in small pieces: ISA-L inflates
-// the image data into a ring of a few rows, which are unfiltered (on
-// several threads in a wavefront) and handed over while the rest is still
-// being inflated, so no buffer grows with the picture. Anything else is
-// left to libpng.
+// the image data into a ring of a few rows, which are unfiltered (on a
+// second thread when there are several) and handed over while the rest is
+// still being inflated, so no buffer grows with the picture. Anything
+// else is left to libpng.
 #pragma once
 
 #include <cstdio>
