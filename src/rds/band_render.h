@@ -16,7 +16,10 @@ using RenderRow = std::function<void(int y, std::uint8_t* out)>;
 using EmitRows = std::function<bool(int y, const std::uint8_t* rows, int count)>;
 
 // The most rows a band has, and the rows of a band for rows of this size.
-inline constexpr int kMaxBandRows = 64;
+// (32, not 64: a 4K grey stereogram then comes in 68 bands instead of 34,
+// which share out better among the renderers and leave a shorter last
+// band once the depth map is in: 46.2 against 50.0 ms, interleaved runs.)
+inline constexpr int kMaxBandRows = 32;
 int band_rows(long row_bytes);
 
 // Renders rows 0..height-1 on `jobs` threads (1: all on this thread).
