@@ -390,8 +390,10 @@ bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, 
 // undoes the filters and hands the rows over.
 bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
   // Room for the piece being undone, the one being inflated and more:
-  // the threads hand over whole pieces, and rarely wait for each other.
-  const std::uint32_t piece = piece_rows(l), slots = 4 * piece;
+  // the threads hand over whole pieces, and rarely wait for each other
+  // (eight pieces, one huge page: in interleaved runs a little faster than
+  // four, which left the inflater waiting when the undoer was held up).
+  const std::uint32_t piece = piece_rows(l), slots = 8 * piece;
   const HugeArray<std::uint8_t> ring = make_huge_array<std::uint8_t>(std::size_t{slots} * l.stride);
   RowUndoer undoer(l, sink, ring.get(), slots);
   WaitCounter inflated;  // rows inflated
