@@ -1,6 +1,8 @@
 // libFuzzer target: any byte string as a PNG file through the batch
 // command's fast path. Success must hand over every row once; failure
 // must say why; nothing may be allocated for a size the input cannot hold.
+// One thread and two (inflating on one, undoing the filters and checking
+// the sum on the other) must give the same answer and the same rows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +29,12 @@ class CheckingSink : public targa::PictureSink {
   void row(int y, const std::uint16_t* v) override {
     if (!began_ || y < 0 || y >= shape_.height || seen_[static_cast<std::size_t>(y)]) std::abort();
     seen_[static_cast<std::size_t>(y)] = true;
-    for (long i = 0; i < static_cast<long>(shape_.width) * shape_.channels; ++i)
+    const long n = static_cast<long>(shape_.width) * shape_.channels;
+    for (long i = 0; i < n; ++i)
       if (v[i] > shape_.max_value) std::abort();
+    rows_.emplace_back(v, v + n);
   }
+  const std::vector<std::vector<std::uint16_t>>& rows() const { return rows_; }
   bool complete() const {
     for (bool s : seen_)
       if (!s) return false;
@@ -41,19 +46,32 @@ class CheckingSink : public targa::PictureSink {
   bool began_ = false;
   targa::PictureShape shape_;
   std::vector<bool> seen_;
+  std::vector<std::vector<std::uint16_t>> rows_;  // in the order handed over
 };
+
+struct Outcome {
+  targa::FastPng result;
+  std::string error;
+  std::vector<std::vector<std::uint16_t>> rows;
+};
+
+Outcome read(const std::uint8_t* data, std::size_t size, int threads) {
+  std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+  if (in == nullptr) std::abort();
+  CheckingSink sink(size);
+  std::string error;
+  const targa::FastPng r = targa::read_png_fast(in, static_cast<long long>(size), sink, error, threads);
+  if (r == targa::FastPng::kDone && !sink.complete()) std::abort();
+  if (r == targa::FastPng::kFailed && error.empty()) std::abort();
+  std::fclose(in);
+  return {r, error, r == targa::FastPng::kDone ? sink.rows() : std::vector<std::vector<std::uint16_t>>{}};
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-  if (in == nullptr) return 0;
-  CheckingSink sink(size);
-  std::string error;
-  const targa::FastPng r = targa::read_png_fast(in, static_cast<long long>(size), sink, error);
-  if (r == targa::FastPng::kDone && !sink.complete()) std::abort();
-  if (r == targa::FastPng::kFailed && error.empty()) std::abort();
-  std::fclose(in);
+  const Outcome one = read(data, size, 1), two = read(data, size, 2);
+  if (one.result != two.result || one.error != two.error || one.rows != two.rows) std::abort();
   return 0;
 }

@@ -396,8 +396,9 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
   const std::uint32_t piece = piece_rows(l), slots = 8 * piece;
   const HugeArray<std::uint8_t> ring = make_huge_array<std::uint8_t>(std::size_t{slots} * l.stride);
   RowUndoer undoer(l, sink, ring.get(), slots);
-  WaitCounter inflated;  // rows inflated
-  WaitCounter released;  // rows undone and handed over
+  WaitCounter inflated;                 // rows inflated
+  std::atomic<std::uint64_t> given{0};  // the same, never moved by a poke
+  WaitCounter released;                 // rows undone and handed over
   std::atomic<bool> stop{false};
   std::string undo_error;
   const auto stopped = [&] { return stop.load(std::memory_order_relaxed); };
@@ -406,11 +407,16 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
     for (std::uint64_t y = 0; y < l.height;) {
       // A whole run for the several-rows Paeth when the picture has it.
       const std::uint64_t wanted = std::min<std::uint64_t>(y + undoer.at_once(), l.height);
-      const std::uint64_t have = inflated.await([&](std::uint32_t v) { return v >= wanted || stopped(); });
-      if (stopped()) return;
+      inflated.await([&](std::uint32_t v) { return v >= wanted || stopped(); });
+      const std::uint64_t have = given.load(std::memory_order_acquire);  // (a poke moves `inflated`)
+      // Stopped by the inflater's failure: the rows it gave are still
+      // checked, as on one thread, so that damage found earlier in the
+      // file is what is reported whatever the timing.
+      const bool halted = stopped();
+      if (halted && have <= y) return;
       const std::uint64_t n = std::min<std::uint64_t>(have - y, piece);
       std::uint64_t done = 0;
-      if (!undoer.undo(y, n, y + n < l.height, done, undo_error)) {
+      if (!undoer.undo(y, n, !halted && y + n < l.height, done, undo_error)) {
         stop.store(true);
         released.poke();
         return;
@@ -434,6 +440,7 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
       break;
     }
     y += n;
+    given.store(y, std::memory_order_release);
     inflated.publish(static_cast<std::uint32_t>(y));
   }
   std::uint32_t adler = 0;

@@ -207,4 +207,38 @@ TEST(PngReading, TheZlibWrapperIsChecked) {
   }
 }
 
+// A bad filter type early and undecodable data soon after: on any number
+// of threads the first is reported, as reading in order finds it first.
+TEST(PngReading, TheFirstDamageIsReportedOnAnyThreads) {
+  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
+  support::TempDir dir;
+  dir.write(
+      "make.py",
+      "import struct, zlib, random\n"
+      "def chunk(t, d):\n"
+      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+      "random.seed(3)\n"
+      "w, h = 600, 300\n"
+      "raw = b''.join(bytes([7 if y == 5 else 1]) + bytes(random.getrandbits(8) for _ in range(2 * w))\n"
+      "              for y in range(h))\n"
+      "c = zlib.compressobj(1)\n"
+      "z = bytearray(c.compress(raw[:1201 * 66]) + c.flush(zlib.Z_FULL_FLUSH))\n"
+      "cut = len(z)\n"
+      "z += c.compress(raw[1201 * 66:]) + c.flush()\n"
+      "z[cut] = 0x07  # a block of the reserved type 3\n"
+      "ihdr = struct.pack('>IIBBBBB', w, h, 16, 0, 0, 0, 0)\n"
+      "open('two.png', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', "
+      "bytes(z))\n"
+      "                            + chunk(b'IEND', b''))\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
+  const std::string bytes = dir.read("two.png");
+  for (int threads : {1, 2, 3})
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      Collect c;
+      std::string error;
+      EXPECT_EQ(fast_read(bytes, c, error, threads), targa::FastPng::kFailed);
+      EXPECT_EQ(error, "damaged PNG file: unknown filter type 7") << threads << " threads";
+    }
+}
+
 }  // namespace
