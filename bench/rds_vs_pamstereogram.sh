@@ -64,18 +64,34 @@ pat.save("pattern.png")
 open("pattern.ppm", "wb").write(b"P6\n%d %d\n255\n" % (pw, pw) + pat.tobytes())
 PY
   local geo="--dpi=96 --eye-sep=2.5 --depth=0.3333" pgeo="-dpi=96 -eyesep=2.5 -depth=0.3333"
-  hyperfine -N --warmup 2 --runs "$runs_4k" --output=null --export-json big.json \
-    "$rds --linking=symmetric $geo depth16.png -" \
-    "$rds --linking=symmetric --jobs=1 $geo depth16.png -" \
-    "pamstereogram $pgeo depth16.pgm" \
-    "$rds --pattern=pattern.png $geo depth16.png -" \
-    "$rds --pattern=pattern.png --jobs=1 $geo depth16.png -" \
-    "$rds --pattern=pattern.png --oversample=4 $geo depth16.png -" \
-    "pamstereogram -patfile=pattern.ppm $pgeo depth16.pgm" >/dev/null
-  python3 - "$(nproc)" <<'PY'
-import json, sys
-r = [x["median"] for x in json.load(open("big.json"))["results"]]
-cores = sys.argv[1]
+  # The machine's speed drifts within a run (a shared virtual machine
+  # moves by up to two times in a minute): the commands go in five rounds,
+  # the order reversed every other round, and the medians are over all.
+  local cmds=(
+    "$rds --linking=symmetric $geo depth16.png -"
+    "$rds --linking=symmetric --jobs=1 $geo depth16.png -"
+    "pamstereogram $pgeo depth16.pgm"
+    "$rds --pattern=pattern.png $geo depth16.png -"
+    "$rds --pattern=pattern.png --jobs=1 $geo depth16.png -"
+    "$rds --pattern=pattern.png --oversample=4 $geo depth16.png -"
+    "pamstereogram -patfile=pattern.ppm $pgeo depth16.pgm")
+  local per_round=$(((runs_4k + 4) / 5)) round order
+  for round in 0 1 2 3 4; do
+    order=("${cmds[@]}")
+    if ((round % 2)); then
+      order=()
+      for ((i = ${#cmds[@]} - 1; i >= 0; i--)); do order+=("${cmds[i]}"); done
+    fi
+    hyperfine -N --warmup 1 --runs "$per_round" --output=null --export-json "big$round.json" "${order[@]}" >/dev/null
+  done
+  python3 - "$(nproc)" "${cmds[@]}" <<'PY'
+import json, statistics, sys
+cores, cmds = sys.argv[1], sys.argv[2:]
+times = {c: [] for c in cmds}
+for k in range(5):
+    for x in json.load(open("big%d.json" % k))["results"]:
+        times[x["command"]] += x["times"]
+r = [statistics.median(times[c]) for c in cmds]
 rows = [("tessaro-rds, random dots, symmetric, %s cores" % cores, r[0]),
         ("tessaro-rds, random dots, symmetric, --jobs=1", r[1]),
         ("pamstereogram, random dots", r[2]),
