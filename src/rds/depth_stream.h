@@ -49,8 +49,9 @@ class DepthStream : private targa::PictureSink {
   // With a thread of its own: waits until the size is known; false when
   // the file failed first.
   bool wait_shape();
-  // Makes the ring's pages present, for a thread that would wait anyway
-  // (after wait_shape()): the reader then writes into pages that are there.
+  // Makes the ring's pages present, on a thread that has nothing else to
+  // do (after wait_shape()): the reader then writes into pages that are
+  // there.
   void make_ring_present() const;
   int width() const { return width_; }
   int height() const { return height_; }

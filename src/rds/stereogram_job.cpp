@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "rds/band_render.h"
@@ -46,7 +47,10 @@ class StereogramJob : private DepthStream::Consumer {
     } else {
       if (!depth_.wait_shape() || depth_.failed())
         return fail(kStatusInput, job_.input + ": " + depth_.error());
-      depth_.make_ring_present();
+      // The ring's fresh pages are made on a thread of their own, so that
+      // this one starts the renderers at once (a little faster than making
+      // them here first, in interleaved runs); joined on every way out.
+      const std::jthread present([&] { depth_.make_ring_present(); });
       std::string error;
       if (!start(depth_.width(), depth_.height(), error)) return report();
       const auto render = [&](int y, std::uint8_t* out) {
