@@ -2,10 +2,6 @@
 
 #ifdef TESSARO_HAVE_ISAL
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -242,16 +238,8 @@ class Inflater {
 // The samples of one unfiltered row: big-endian 16-bit or 8-bit, alpha dropped.
 void to_samples(const std::uint8_t* p, std::uint32_t width, int depth, int file_channels, int channels,
                 std::size_t bpp, std::uint16_t* out) {
-  if (depth == 16 && file_channels == 1) {  // the usual depth map: bytes swapped, eight at a time
-    std::uint32_t x = 0;
-#ifdef __SSE2__
-    for (; x + 8 <= width; x += 8) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                       _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-    }
-#endif
-    for (; x < width; ++x) out[x] = static_cast<std::uint16_t>((p[2 * x] << 8) | p[2 * x + 1]);
+  if (depth == 16 && file_channels == 1) {  // the usual depth map: bytes swapped
+    png_be16_samples(p, 0, width, out);
     return;
   }
   for (std::uint32_t x = 0; x < width; ++x, p += bpp)

@@ -285,6 +285,18 @@ void png_unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::s
   }
 }
 
+void png_be16_samples(const std::uint8_t* row, std::size_t a, std::size_t b, std::uint16_t* out) {
+  std::size_t x = a;
+#ifdef __SSE2__
+  for (; x + 8 <= b; x += 8) {  // eight at a time
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+  }
+#endif
+  for (; x < b; ++x) out[x] = static_cast<std::uint16_t>((row[2 * x] << 8) | row[2 * x + 1]);
+}
+
 int png_paeth_rows_at_once(std::size_t bpp) {
   if (bpp <= 2 && png_avx2_available()) return 16 / static_cast<int>(bpp);
 #ifdef __SSE2__
@@ -309,9 +321,7 @@ void png_unpaeth_rows(std::uint8_t* const* rows, int k_rows, const std::uint8_t*
   }
   if (bpp != 2 || !samples) return;
   for (int k = 0; k < k_rows; ++k)
-    if (samples[k])
-      for (std::size_t x = 0; x < pixels; ++x)
-        samples[k][x] = static_cast<std::uint16_t>(rows[k][2 * x] << 8 | rows[k][2 * x + 1]);
+    if (samples[k]) png_be16_samples(rows[k], 0, pixels, samples[k]);
 }
 
 }  // namespace targa

@@ -14,6 +14,10 @@ namespace targa {
 void png_unfilter(int type, std::uint8_t* row, const std::uint8_t* prior, std::size_t a, std::size_t b,
                   std::size_t bpp);
 
+// Pixels a..b of a row of big-endian 16-bit samples (one a pixel) into
+// native numbers, out[x] for pixel x.
+void png_be16_samples(const std::uint8_t* row, std::size_t a, std::size_t b, std::uint16_t* out);
+
 // How many Paeth rows png_unpaeth_rows undoes at once, at its fastest,
 // for this pixel size on this processor (1: no gain over one at a time).
 int png_paeth_rows_at_once(std::size_t bpp);

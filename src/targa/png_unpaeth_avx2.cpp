@@ -125,11 +125,8 @@ TESSARO_AVX2 void unpaeth_rows(std::uint8_t* const* rows, const std::uint8_t* pr
     const std::size_t from = s - 2 * static_cast<std::size_t>(k);
     png_unfilter(4, rows[k], k == 0 ? prior : rows[k - 1], B * from, B * pixels, B);
     if (B == 2 && samples && samples[k]) {
-      const auto sample = [&](std::size_t x) {
-        samples[k][x] = static_cast<std::uint16_t>(rows[k][2 * x] << 8 | rows[k][2 * x + 1]);
-      };
-      for (std::size_t x = 0; x < s0 - 2 * static_cast<std::size_t>(k); ++x) sample(x);
-      for (std::size_t x = from; x < pixels; ++x) sample(x);
+      png_be16_samples(rows[k], 0, s0 - 2 * static_cast<std::size_t>(k), samples[k]);
+      png_be16_samples(rows[k], from, pixels, samples[k]);
     }
   }
 }
