@@ -138,11 +138,11 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
 bool DepthStream::room_for(int y) {
   if (consumer_done_ || failed() || cancelled_.load(std::memory_order_acquire)) return false;
   if (ring_rows_ == height_) return true;
-  if (y != next_room_) {
+  // The next row is the one after those handed over or given a target.
+  if (y != std::max(top_, targeted_)) {
     fail("the picture's rows came out of order");
     return false;
   }
-  ++next_room_;
   // Its room is free once the renderers are past the row it held.
   const auto free = [&](std::uint32_t released) {
     return static_cast<long long>(released) + ring_rows_ > y || failed() ||

@@ -95,7 +95,6 @@ class DepthStream : private targa::PictureSink {
   std::vector<std::uint8_t> done_;         // per row, when held whole (any order)
   int top_ = 0;                            // rows complete from the top
   int targeted_ = 0;                       // rows before it: written in place by the reader
-  int next_room_ = 0;                      // the next row room is asked for (ring only)
   targa::WaitCounter released_;            // rows above it may be overwritten
   // Per group of rows: 1 once the group is complete, so that a renderer
   // sleeps on its group alone and is woken for it alone.
