@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "stereo/stereo.h"
+#include "dialogs/okay.h"
+#include "formats/depth_map_file.h"
+#include "formats/targa_level_reader.h"
 #include "stereo/stereogram_file.h"
-#include "targa/depthmap.h"
-#include "targa/reader.h"
 #include "workspace/palette.h"
 
 using namespace tessaro;

@@ -3,21 +3,22 @@
 // must say why; nothing may be allocated for a size the input cannot hold.
 // One thread and two (inflating on one, undoing the filters and checking
 // the sum on the other) must give the same answer and the same rows.
+#include "formats/png_fast_reader.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "targa/picture_sink.h"
-#include "targa/png_fast.h"
+#include "formats/picture_sink.h"
 
 namespace {
 
-class CheckingSink : public targa::PictureSink {
+class CheckingSink : public formats::PictureSink {
  public:
   explicit CheckingSink(std::size_t input) : input_(input) {}
-  bool begin(const targa::PictureShape& s, std::string&) override {
+  bool begin(const formats::PictureShape& s, std::string&) override {
     if (began_ || s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
     // The reader's own bound: no picture beyond what deflate can expand the input to.
     if (static_cast<double>(s.width) * s.height > 1100.0 * static_cast<double>(input_) + 1e6) std::abort();
@@ -44,13 +45,13 @@ class CheckingSink : public targa::PictureSink {
  private:
   std::size_t input_;
   bool began_ = false;
-  targa::PictureShape shape_;
+  formats::PictureShape shape_;
   std::vector<bool> seen_;
   std::vector<std::vector<std::uint16_t>> rows_;  // in the order handed over
 };
 
 struct Outcome {
-  targa::FastPng result;
+  formats::FastPng result;
   std::string error;
   std::vector<std::vector<std::uint16_t>> rows;
 };
@@ -60,11 +61,11 @@ Outcome read(const std::uint8_t* data, std::size_t size, int threads) {
   if (in == nullptr) std::abort();
   CheckingSink sink(size);
   std::string error;
-  const targa::FastPng r = targa::read_png_fast(in, static_cast<long long>(size), sink, error, threads);
-  if (r == targa::FastPng::kDone && !sink.complete()) std::abort();
-  if (r == targa::FastPng::kFailed && error.empty()) std::abort();
+  const formats::FastPng r = formats::read_png_fast(in, static_cast<long long>(size), sink, error, threads);
+  if (r == formats::FastPng::kDone && !sink.complete()) std::abort();
+  if (r == formats::FastPng::kFailed && error.empty()) std::abort();
   std::fclose(in);
-  return {r, error, r == targa::FastPng::kDone ? sink.rows() : std::vector<std::vector<std::uint16_t>>{}};
+  return {r, error, r == formats::FastPng::kDone ? sink.rows() : std::vector<std::vector<std::uint16_t>>{}};
 }
 
 }  // namespace

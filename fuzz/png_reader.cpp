@@ -4,7 +4,7 @@
 // every input's memory small (run with -rss_limit_mb to hold it to that).
 // Each input is read twice: as it is, and with the CRC of every chunk put
 // right, so that mutations get past libpng's checksums into the decoder.
-#include "targa/png_reader.h"
+#include "formats/png_reader.h"
 
 #include <zlib.h>
 

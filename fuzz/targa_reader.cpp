@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/targa_level_reader.h"
 #include "levels_check.h"
-#include "targa/reader.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "targa/netpbm_reader.h"
-#include "targa/rle_reader.h"
+#include "formats/netpbm_reader.h"
+#include "formats/targa_reader.h"
 
 namespace {
 
-class CheckingSink : public targa::PictureSink {
+class CheckingSink : public formats::PictureSink {
  public:
-  bool begin(const targa::PictureShape& s, std::string& error) override {
+  bool begin(const formats::PictureShape& s, std::string& error) override {
     if (began_ || s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
     began_ = true;
     shape_ = s;
@@ -40,7 +40,7 @@ class CheckingSink : public targa::PictureSink {
 
  private:
   bool began_ = false;
-  targa::PictureShape shape_;
+  formats::PictureShape shape_;
   std::vector<bool> seen_;
 };
 
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in == nullptr) return 0;
   CheckingSink sink;
   std::string error;
-  const bool ok = targa::looks_like_netpbm(data, size)
-                      ? targa::read_netpbm_picture(in, static_cast<long long>(size), sink, error)
-                      : targa::read_targa_picture(in, static_cast<long long>(size), sink, error);
+  const bool ok = formats::looks_like_netpbm(data, size)
+                      ? formats::read_netpbm_picture(in, static_cast<long long>(size), sink, error)
+                      : formats::read_targa_picture(in, static_cast<long long>(size), sink, error);
   // Success means every row arrived; failure always has a reason.
   if (ok ? !sink.complete() : error.empty()) std::abort();
   std::fclose(in);

@@ -22,13 +22,13 @@ add_custom_command(
   COMMENT "Generating stroked font tables from the Hershey data")
 
 set(web_srcs)
-foreach(d screen draw geometry host workspace tools targa stereo app)
+foreach(d base formats stereo screen draw geometry host workspace tools dialogs app)
   file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
   list(APPEND web_srcs ${s})
 endforeach()
 # Left out: the native main and window, and what needs libpng (the page
 # turns PNG files into Targa files before the program sees them).
-list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/targa/png_reader\\.cpp$")
+list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/formats/png_reader\\.cpp$|/src/base/file_bytes\\.cpp$")
 file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
 # The layers as one library, so that only what the program uses is linked

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/okay.h"
 #include "host/live_view.h"
 #include "screen/framebuffer.h"
 #include "stereo/live_view.h"
-#include "stereo/stereo.h"
 #include "workspace/globals.h"
 
 namespace tessaro {

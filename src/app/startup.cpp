@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "base/safe_write.h"
 #include "draw/primitives.h"
 #include "host/host.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
-#include "targa/safe_write.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"

@@ -1,7 +1,7 @@
 #include "app/window_requests.h"
 
+#include "dialogs/depth_dialogs.h"
 #include "host/window_requests.h"
-#include "targa/depth_dialogs.h"
 #include "workspace/palette.h"
 #include "workspace/picture_file.h"
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "rds/file_bytes.h"
+#include "base/file_bytes.h"
+#include "base/input_file.h"
+#include "formats/png_reader.h"
+#include "formats/targa_level_reader.h"
 #include "rds/targa_levels.h"
-#include "targa/input_file.h"
-#include "targa/png_reader.h"
-#include "targa/reader.h"
 
 namespace rds {
 
@@ -68,7 +68,7 @@ bool is_png(const std::uint8_t* head, long got) {
 constexpr long long kMapLimit = 8LL << 20;
 
 struct MappedRead {
-  const FileBytes* bytes;
+  const base::FileBytes* bytes;
   const tessaro::TgaHeader* header;
   const AreaCells* area;
 };
@@ -98,10 +98,10 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
       tga_top_to_bottom(h) ? std::min<long long>(h.height, kAreaHeight) - 1 : h.height - 1;
   const long long length = (last_row * h.width + n) * bpp;
   if (length > kMapLimit) return false;
-  FileBytes bytes;
+  base::FileBytes bytes;
   if (!bytes.map(fd, pixels, static_cast<std::size_t>(length))) return false;
   MappedRead read{&bytes, &h, &area};
-  if (!FileBytes::guarded(decode_mapped, &read)) return false;
+  if (!base::FileBytes::guarded(decode_mapped, &read)) return false;
   // Cells the picture does not reach keep the background.
   const auto ground = static_cast<std::int8_t>(background);
   const long shown = std::min<long>(h.height, kAreaHeight);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/huge_pages.h"
+#include "formats/picture_reader.h"
 #include "rds/band_render.h"
 #include "rds/picture_input.h"
-#include "targa/huge_pages.h"
-#include "targa/picture_reader.h"
 
 namespace rds {
 
@@ -54,7 +54,7 @@ void DepthStream::fail(const std::string& why) {
 
 void DepthStream::read() {
   std::string error;
-  const bool ok = targa::read_picture(path_, *this, error, threads_);
+  const bool ok = formats::read_picture(path_, *this, error, threads_);
   if (!ok) fail(error);
   {
     std::lock_guard lock(m_);
@@ -73,8 +73,8 @@ bool DepthStream::wait_shape() {
 
 void DepthStream::make_ring_present() const {
   if (depth_)
-    targa::make_present_backwards(depth_.get(), static_cast<std::size_t>(ring_rows_) *
-                                                    static_cast<std::size_t>(width_) * sizeof(std::uint16_t));
+    base::make_present_backwards(depth_.get(), static_cast<std::size_t>(ring_rows_) *
+                                                   static_cast<std::size_t>(width_) * sizeof(std::uint16_t));
 }
 
 std::uint16_t* DepthStream::slot(int y) const {
@@ -89,7 +89,7 @@ stereo::DepthRows DepthStream::rows() const {
 }
 
 bool DepthStream::wait_rows(int y) {
-  targa::WaitCounter& group = groups_[static_cast<std::size_t>(y / kGroupRows)];
+  base::WaitCounter& group = groups_[static_cast<std::size_t>(y / kGroupRows)];
   group.await([&](std::uint32_t v) { return v != 0 || failed(); }, kRendererSpins);
   return !failed();
 }
@@ -103,7 +103,7 @@ bool DepthStream::finish() {
   return !failed();
 }
 
-bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
+bool DepthStream::begin(const formats::PictureShape& shape, std::string& error) {
   if (!picture_size_allowed(shape, error)) return false;
   shape_ = shape;
   width_ = shape.width;
@@ -117,15 +117,15 @@ bool DepthStream::begin(const targa::PictureShape& shape, std::string& error) {
   // and cover the rows a reader asks room for ahead of handing them over.
   const long long out = output_height_ > 0 ? output_height_ : height_;
   const long long band_span = kMaxBandRows * static_cast<long long>(height_) / out + 4;
-  static_assert(kRunAheadRows >= targa::PictureSink::kTargetsAhead);
+  static_assert(kRunAheadRows >= formats::PictureSink::kTargetsAhead);
   ring_rows_ =
       shape.top_down
           ? static_cast<int>(std::min<long long>(height_, 2 * band_span + 2 * kGroupRows + kRunAheadRows))
           : height_;
   const std::size_t n = static_cast<std::size_t>(ring_rows_) * static_cast<std::size_t>(width_);
-  depth_ = targa::make_huge_array<std::uint16_t>(n);
+  depth_ = base::make_huge_array<std::uint16_t>(n);
   if (ring_rows_ == height_) done_.assign(static_cast<std::size_t>(height_), 0);
-  groups_.reset(new targa::WaitCounter[static_cast<std::size_t>(group_count(height_))]);
+  groups_.reset(new base::WaitCounter[static_cast<std::size_t>(group_count(height_))]);
   if (consumer_ && !consumer_->start(width_, height_, error)) return false;
   {
     std::lock_guard lock(m_);

@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/huge_pages.h"
+#include "base/wait_counter.h"
+#include "formats/picture_sink.h"
 #include "stereo/free_generator.h"
-#include "targa/huge_pages.h"
-#include "targa/picture_sink.h"
-#include "targa/wait_counter.h"
 
 namespace rds {
 
-class DepthStream : private targa::PictureSink {
+class DepthStream : private formats::PictureSink {
  public:
   // What a reading on the caller's own thread feeds.
   class Consumer {
@@ -71,7 +71,7 @@ class DepthStream : private targa::PictureSink {
   const std::string& error() const { return error_; }
 
  private:
-  bool begin(const targa::PictureShape& shape, std::string& error) override;
+  bool begin(const formats::PictureShape& shape, std::string& error) override;
   void row(int y, const std::uint16_t* samples) override;
   std::uint16_t* row_target(int y) override;
   // Waits until row y's room is free; false when the row is not wanted.
@@ -88,17 +88,17 @@ class DepthStream : private targa::PictureSink {
   std::mutex m_;
   std::condition_variable shape_cv_;
   bool shape_known_ = false, ended_ = false;
-  targa::PictureShape shape_;
+  formats::PictureShape shape_;
   int width_ = 0, height_ = 0;
-  int ring_rows_ = 0;                      // rows held: the height when held whole
-  targa::HugeArray<std::uint16_t> depth_;  // not zeroed: every row is written before it is read
-  std::vector<std::uint8_t> done_;         // per row, when held whole (any order)
-  int top_ = 0;                            // rows complete from the top
-  int targeted_ = 0;                       // rows before it: written in place by the reader
-  targa::WaitCounter released_;            // rows above it may be overwritten
+  int ring_rows_ = 0;                     // rows held: the height when held whole
+  base::HugeArray<std::uint16_t> depth_;  // not zeroed: every row is written before it is read
+  std::vector<std::uint8_t> done_;        // per row, when held whole (any order)
+  int top_ = 0;                           // rows complete from the top
+  int targeted_ = 0;                      // rows before it: written in place by the reader
+  base::WaitCounter released_;            // rows above it may be overwritten
   // Per group of rows: 1 once the group is complete, so that a renderer
   // sleeps on its group alone and is woken for it alone.
-  std::unique_ptr<targa::WaitCounter[]> groups_;
+  std::unique_ptr<base::WaitCounter[]> groups_;
   std::atomic<bool> failed_{false}, cancelled_{false};
   std::string error_;
 };

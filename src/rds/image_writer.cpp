@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "targa/safe_write.h"
-#include "targa/targa.h"
+#include "base/safe_write.h"
+#include "formats/targa_header.h"
 
 namespace rds {
 

@@ -13,19 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_write.h"
+#include "formats/depth_map_file.h"
 #include "geometry/geometry.h"
 #include "rds/depth_input.h"
 #include "rds/free_run.h"
 #include "rds/options.h"
 #include "rds/png_io.h"
 #include "stereo/generator.h"
+#include "stereo/levels.h"
 #include "stereo/random.h"
-#include "stereo/stereo.h"
 #include "stereo/stereogram_file.h"
-#include "targa/depthmap.h"
-#include "targa/safe_write.h"
 #include "version.h"
-#include "workspace/palette.h"
 
 namespace {
 
@@ -124,9 +123,10 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
                                         opt.background);
 
   // The export's colours: the start palette scaled to 8 bits.
-  std::memcpy(tessaro::rgbpal, tessaro::start_rgbpal, sizeof tessaro::rgbpal);
-  tessaro::RecalcCols();
-  tessaro::encode_stereogram(&picture[0][0], tessaro::rgbpal, opt.kindoffset, targa);
+  std::int16_t palette[16][3];
+  std::memcpy(palette, tessaro::start_rgbpal, sizeof palette);
+  tessaro::scale_palette(palette);
+  tessaro::encode_stereogram(&picture[0][0], palette, opt.kindoffset, targa);
 
   if (png) {
     std::vector<std::uint8_t> bytes;

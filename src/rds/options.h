@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "targa/picture_limits.h"
+#include "formats/picture_limits.h"
 
 namespace rds {
 

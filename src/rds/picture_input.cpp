@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "formats/picture_reader.h"
 #include "rds/options.h"
-#include "targa/picture_reader.h"
 
 namespace rds {
 
-bool picture_size_allowed(const targa::PictureShape& s, std::string& error) {
+bool picture_size_allowed(const formats::PictureShape& s, std::string& error) {
   const long long pixels = static_cast<long long>(s.width) * s.height;
   if (pixels > kMaxInputPixels) {
     error = "the picture is too large (" + std::to_string(s.width) + " x " + std::to_string(s.height) +
@@ -17,7 +17,7 @@ bool picture_size_allowed(const targa::PictureShape& s, std::string& error) {
   return true;
 }
 
-void to_depth_codes(const targa::PictureShape& s, const std::uint16_t* v, std::uint16_t* out) {
+void to_depth_codes(const formats::PictureShape& s, const std::uint16_t* v, std::uint16_t* out) {
   const unsigned unit = s.max_value == 255 ? 257 : 1;  // 255 becomes 65535
   if (s.channels == 1) {
     for (int x = 0; x < s.width; ++x) out[x] = static_cast<std::uint16_t>(v[x] * unit);
@@ -32,10 +32,10 @@ void to_depth_codes(const targa::PictureShape& s, const std::uint16_t* v, std::u
 
 namespace {
 
-class RgbSink : public targa::PictureSink {
+class RgbSink : public formats::PictureSink {
  public:
   explicit RgbSink(stereo::RgbImage& i) : i_(i) {}
-  bool begin(const targa::PictureShape& s, std::string& error) override {
+  bool begin(const formats::PictureShape& s, std::string& error) override {
     if (!picture_size_allowed(s, error)) return false;
     shape_ = s;
     i_.width = s.width;
@@ -59,14 +59,14 @@ class RgbSink : public targa::PictureSink {
 
  private:
   stereo::RgbImage& i_;
-  targa::PictureShape shape_;
+  formats::PictureShape shape_;
 };
 
 }  // namespace
 
 bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error, int threads) {
   RgbSink sink(image);
-  return targa::read_picture(path, sink, error, threads);
+  return formats::read_picture(path, sink, error, threads);
 }
 
 }  // namespace rds

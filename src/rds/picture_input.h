@@ -4,19 +4,19 @@
 
 #include <string>
 
+#include "formats/picture_sink.h"
 #include "stereo/free_generator.h"
-#include "targa/picture_sink.h"
 
 namespace rds {
 
 // Pictures over kMaxInputPixels are refused before anything is allocated.
-bool picture_size_allowed(const targa::PictureShape& shape, std::string& error);
+bool picture_size_allowed(const formats::PictureShape& shape, std::string& error);
 
 // One row of a picture's samples as depth codes, 0 far .. 65535 near:
 // grey samples with all their precision (8-bit ones times 257), colour by
 // the brightness rule of Tessaro's Targa reader (blue 1.1, green 1.2,
 // red 0.7, averaged). Depth maps are read through DepthStream.
-void to_depth_codes(const targa::PictureShape& shape, const std::uint16_t* samples, std::uint16_t* out);
+void to_depth_codes(const formats::PictureShape& shape, const std::uint16_t* samples, std::uint16_t* out);
 
 // An RGB picture, 8 bits a sample (16-bit samples rounded), grey spread
 // to the three channels.

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "formats/targa_header.h"
 #include "geometry/geometry.h"
-#include "targa/targa.h"
 
 namespace rds {
 

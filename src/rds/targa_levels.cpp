@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "targa/netpbm_reader.h"
-#include "targa/reader.h"
-#include "targa/rle_reader.h"
+#include "formats/netpbm_reader.h"
+#include "formats/targa_level_reader.h"
+#include "formats/targa_reader.h"
 
 namespace rds {
 
 namespace {
 
-class LevelSink : public targa::PictureSink {
+class LevelSink : public formats::PictureSink {
  public:
   LevelSink(std::int8_t* levels, int width, int height) : levels_(levels), width_(width), height_(height) {}
-  bool begin(const targa::PictureShape& s, std::string&) override {
+  bool begin(const formats::PictureShape& s, std::string&) override {
     shape_ = s;
     return true;
   }
@@ -35,7 +35,7 @@ class LevelSink : public targa::PictureSink {
  private:
   std::int8_t* levels_;
   int width_, height_;
-  targa::PictureShape shape_;
+  formats::PictureShape shape_;
 };
 
 }  // namespace
@@ -48,8 +48,8 @@ bool read_any_targa_levels(std::FILE* f, long long file_size, std::int8_t* level
   std::rewind(f);
   // Netpbm pictures, as pamstereogram users have them, by the rule of PNG
   // files: 16-bit samples count by their high byte.
-  if (targa::looks_like_netpbm(head, got)) return targa::read_netpbm_picture(f, file_size, sink, error);
-  return targa::read_targa_picture(f, file_size, sink, error);
+  if (formats::looks_like_netpbm(head, got)) return formats::read_netpbm_picture(f, file_size, sink, error);
+  return formats::read_targa_picture(f, file_size, sink, error);
 }
 
 }  // namespace rds

@@ -5,7 +5,8 @@
 
 #include "stereo/free_random.h"
 #include "stereo/generator.h"
-#include "workspace/palette.h"
+#include "stereo/levels.h"
+#include "stereo/supercolor.h"
 
 namespace stereo::detail {
 
@@ -14,19 +15,15 @@ namespace {
 // A palette index's colour as the stereogram files have it: the 6-bit
 // start values scaled to 8 bits as the export does.
 std::uint32_t index_colour(int index) {
-  const auto scale = [](int v) { return static_cast<int>(static_cast<long double>(v) * 4.05L + 0.5L); };
   const std::int16_t* c = tessaro::start_rgbpal[index & 15];
-  return pack(scale(c[0]), scale(c[1]), scale(c[2]));
+  return pack(tessaro::export_level(c[0]), tessaro::export_level(c[1]), tessaro::export_level(c[2]));
 }
 
 // The Super Color ground of output row y: the export's colour ramp over
 // its 465 rows, stretched over the picture's height.
 void super_ground(int y, int height, int ground[3]) {
   const int a = height > 1 ? static_cast<int>(std::lround(y * 464.0 / (height - 1))) : 0;
-  const double t = a / 464.0;
-  ground[0] = static_cast<int>(-90 * t + 0.5) + 90;
-  ground[1] = static_cast<int>(80 * t + 0.5) + 60;
-  ground[2] = static_cast<int>(-160 * t + 0.5) + 255;
+  tessaro::supercolor_ground(a, ground);
 }
 
 // The five Super Color codes (black, white, half ground, light ground,

@@ -4,16 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#include "stereo/levels.h"
 #include "stereo/random.h"
-#include "workspace/palette.h"
 
 namespace tessaro {
-
-const std::uint8_t dotcolor[48] = {
-    0,  15, 0, 15, 0,  15, 0, 15, 0,  15, 0,  15, 0,  15, 0,  15,  // Black/White
-    15, 0,  2, 10, 15, 0,  2, 10, 15, 0,  2,  10, 15, 0,  2,  10,  // 4 Color
-    0,  1,  2, 3,  4,  5,  6, 7,  8,  9,  10, 11, 12, 13, 14, 15,  // 16 Color
-};
 
 namespace {
 

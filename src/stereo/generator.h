@@ -27,10 +27,6 @@ inline constexpr int kLastOutputRow = 479;
 inline constexpr int kDepthRowOffset = 13;
 inline constexpr int kStripWidth = 66;
 
-// Palette indices of the 4 Color and 16 Color dots (and the alternating
-// black and white entries of Black/White), indexed by kind offset + 0..15.
-extern const std::uint8_t dotcolor[48];
-
 // White everywhere outside the drawing area, columns 638..639 at the
 // background level (they extend the depth map to the right edge).
 void paint_frame(RdsPicture pic, int background);

@@ -1,11 +1,12 @@
 // The Super Color strip: 70 elements trace a ground of index 3 from the top
 // row down, one dot each per row, wandering sideways and being reborn.
+#include "stereo/supercolor.h"
+
 #include <cstdint>
 #include <cstring>
 
 #include "stereo/generator.h"
 #include "stereo/random.h"
-#include "stereo/stereo.h"
 
 namespace tessaro {
 
@@ -17,6 +18,23 @@ constexpr int kOldestAge = 20;  // older elements are always reborn
 constexpr std::uint8_t kCodeIndex[5] = {0, 15, 2, 5, 3};
 
 }  // namespace
+
+void supercolor_ground(int a, int ground[3]) {
+  const double t = a / 464.0;
+  ground[0] = static_cast<int>(-90 * t + 0.5) + 90;
+  ground[1] = static_cast<int>(80 * t + 0.5) + 60;
+  ground[2] = static_cast<int>(-160 * t + 0.5) + 255;
+}
+
+void CalcCols(std::int16_t pal[16][3], int a) {
+  int ground[3];
+  supercolor_ground(a, ground);
+  for (int i = 0; i < 3; ++i) {
+    pal[3][i] = static_cast<std::int16_t>(ground[i]);
+    pal[2][i] = static_cast<std::int16_t>(ground[i] / 2);
+    pal[5][i] = static_cast<std::int16_t>(ground[i] + (255 - ground[i]) / 2);
+  }
+}
 
 int wrap_strip_column(int column) {
   while (column >= kStripWidth) column -= kStripWidth;

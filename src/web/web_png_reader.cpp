@@ -2,7 +2,7 @@
 // a Targa file of the same name before the program sees it, so LOAD IMAGE
 // finds the Targa file first. A PNG the program meets on its own (NAME.PNG
 // with no NAME.TGA) is reported as unreadable.
-#include "targa/png_reader.h"
+#include "formats/png_reader.h"
 
 namespace tessaro {
 

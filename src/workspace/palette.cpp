@@ -4,6 +4,7 @@
 #include "workspace/palette.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "draw/primitives.h"
 #include "geometry/geometry.h"
@@ -13,22 +14,12 @@
 
 namespace tessaro {
 
-const std::int16_t height[16] = {7, 4, 3, 2, 1, 0, 5, 6, 13, 8, 10, 9, 11, 12, 14, 15};
-const std::int16_t color[16] = {5, 4, 3, 2, 1, 6, 7, 0, 9, 11, 10, 12, 13, 8, 14, 15};
-
-// Cyan (far) through the blues to black (index 0, level 7) and on through
-// the reds and yellows to white (near). One list for both tables, so the
-// working palette starts equal to the start values.
-#define TESSARO_START_RGB                                                                               \
-  {                                                                                                     \
-    {0, 0, 0}, {0, 9, 50}, {0, 0, 63}, {0, 31, 63}, {0, 50, 63}, {0, 63, 63}, {0, 16, 33}, {0, 15, 24}, \
-        {63, 63, 0}, {31, 0, 0}, {63, 0, 0}, {46, 0, 0}, {63, 38, 0}, {63, 50, 0}, {63, 63, 35}, {      \
-      63, 63, 63                                                                                        \
-    }                                                                                                   \
-  }
-const std::int16_t start_rgbpal[16][3] = TESSARO_START_RGB;
-std::int16_t rgbpal[16][3] = TESSARO_START_RGB;
-#undef TESSARO_START_RGB
+std::int16_t rgbpal[16][3];
+namespace {
+// The working palette starts as the start values (constant-initialised, so
+// they are in place before this copy runs).
+[[maybe_unused]] const bool rgbpal_started = (std::memcpy(rgbpal, start_rgbpal, sizeof rgbpal), true);
+}  // namespace
 std::int16_t buprgbpal[16][3];
 
 namespace {

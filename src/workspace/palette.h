@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "stereo/levels.h"
+
 namespace tessaro {
 
-extern const std::int16_t height[16];  // palette index -> depth level
-extern const std::int16_t color[16];   // depth level -> palette index
 extern std::int16_t rgbpal[16][3];     // 6-bit red, green, blue per palette index
 extern std::int16_t buprgbpal[16][3];  // copy taken after the title screen
-extern const std::int16_t start_rgbpal[16][3];
 
 void blackpalette();
 void setuppalette();

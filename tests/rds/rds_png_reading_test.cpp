@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/png_fast_reader.h"
+#include "formats/png_reader.h"
 #include "support/run.h"
-#include "targa/png_fast.h"
-#include "targa/png_reader.h"
 
 namespace {
 
-class Collect : public targa::PictureSink {
+class Collect : public formats::PictureSink {
  public:
-  bool begin(const targa::PictureShape& s, std::string&) override {
+  bool begin(const formats::PictureShape& s, std::string&) override {
     shape = s;
     began = true;
     rows.assign(static_cast<std::size_t>(s.height), {});
@@ -25,7 +25,7 @@ class Collect : public targa::PictureSink {
   void row(int y, const std::uint16_t* v) override {
     rows[static_cast<std::size_t>(y)].assign(v, v + static_cast<std::size_t>(shape.width) * shape.channels);
   }
-  targa::PictureShape shape;
+  formats::PictureShape shape;
   bool began = false;
   std::vector<std::vector<std::uint16_t>> rows;
 };
@@ -36,20 +36,21 @@ std::FILE* open_bytes(const std::string& bytes) {
 
 bool libpng_read(const std::string& bytes, Collect& c, std::string& error) {
   std::FILE* f = open_bytes(bytes);
-  const bool ok = targa::read_png_picture(f, c, error);
+  const bool ok = formats::read_png_picture(f, c, error);
   std::fclose(f);
   return ok;
 }
 
-targa::FastPng fast_read(const std::string& bytes, Collect& c, std::string& error, int threads = 1) {
+formats::FastPng fast_read(const std::string& bytes, Collect& c, std::string& error, int threads = 1) {
   std::FILE* f = open_bytes(bytes);
-  const targa::FastPng r = targa::read_png_fast(f, static_cast<long long>(bytes.size()), c, error, threads);
+  const formats::FastPng r =
+      formats::read_png_fast(f, static_cast<long long>(bytes.size()), c, error, threads);
   std::fclose(f);
   return r;
 }
 
 TEST(PngReading, FastPathReadsWhatLibpngReads) {
-  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
+  if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
   support::TempDir dir;
   // A picture with edges, ramps and noise, so that every filter type is
@@ -106,7 +107,7 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
     for (int threads : {1, 3, 16}) {
       Collect fast;
       std::string e2;
-      ASSERT_EQ(fast_read(bytes, fast, e2, threads), targa::FastPng::kDone) << name << ": " << e2;
+      ASSERT_EQ(fast_read(bytes, fast, e2, threads), formats::FastPng::kDone) << name << ": " << e2;
       EXPECT_EQ(fast.shape.channels, slow.shape.channels) << name;
       EXPECT_EQ(fast.shape.max_value, slow.shape.max_value) << name;
       EXPECT_TRUE(fast.rows == slow.rows) << name << " on " << threads << " threads";
@@ -115,7 +116,7 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
 }
 
 TEST(PngReading, DamagedFilesAreRefused) {
-  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
+  if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
   if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
   support::TempDir dir;
   dir.write("make.py",
@@ -130,9 +131,9 @@ TEST(PngReading, DamagedFilesAreRefused) {
   for (std::size_t n = 0; n + 1 < good.size(); ++n) {
     Collect c;
     std::string error;
-    const targa::FastPng r = fast_read(good.substr(0, n), c, error);
-    EXPECT_NE(r, targa::FastPng::kDone) << n;
-    if (r == targa::FastPng::kFailed) {
+    const formats::FastPng r = fast_read(good.substr(0, n), c, error);
+    EXPECT_NE(r, formats::FastPng::kDone) << n;
+    if (r == formats::FastPng::kFailed) {
       EXPECT_FALSE(error.empty()) << n;
     }
   }
@@ -141,7 +142,7 @@ TEST(PngReading, DamagedFilesAreRefused) {
   flipped[good.size() - 20] = static_cast<char>(flipped[good.size() - 20] ^ 0x40);
   Collect c1;
   std::string e1;
-  EXPECT_EQ(fast_read(flipped, c1, e1), targa::FastPng::kFailed);
+  EXPECT_EQ(fast_read(flipped, c1, e1), formats::FastPng::kFailed);
   // A header claiming 100000 x 100000 pixels in a file of a few hundred
   // bytes: refused before the receiver is asked to take the picture.
   std::string huge = good;
@@ -158,7 +159,7 @@ TEST(PngReading, DamagedFilesAreRefused) {
       0);
   Collect c2;
   std::string e2;
-  EXPECT_EQ(fast_read(dir.read("huge.png"), c2, e2), targa::FastPng::kFailed);
+  EXPECT_EQ(fast_read(dir.read("huge.png"), c2, e2), formats::FastPng::kFailed);
   EXPECT_FALSE(c2.began);
   EXPECT_NE(e2.find("100000"), std::string::npos) << e2;
 }
@@ -166,7 +167,7 @@ TEST(PngReading, DamagedFilesAreRefused) {
 // The zlib wrapper around the image data, checked by this reader itself:
 // its header, and the Adler-32 at its end, wherever the chunks cut it.
 TEST(PngReading, TheZlibWrapperIsChecked) {
-  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
+  if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
   support::TempDir dir;
   dir.write(
       "make.py",
@@ -194,14 +195,14 @@ TEST(PngReading, TheZlibWrapperIsChecked) {
     for (const char* name : {"good_99.png", "good_1.png", "good_3.png", "good_7.png"}) {
       Collect fast;
       std::string error;
-      ASSERT_EQ(fast_read(dir.read(name), fast, error, threads), targa::FastPng::kDone)
+      ASSERT_EQ(fast_read(dir.read(name), fast, error, threads), formats::FastPng::kDone)
           << name << ": " << error;
       EXPECT_TRUE(fast.rows == slow.rows) << name;
     }
     for (const char* name : {"adler.png", "fcheck.png", "dict.png"}) {
       Collect c;
       std::string error;
-      EXPECT_EQ(fast_read(dir.read(name), c, error, threads), targa::FastPng::kFailed) << name;
+      EXPECT_EQ(fast_read(dir.read(name), c, error, threads), formats::FastPng::kFailed) << name;
       EXPECT_EQ(error, "damaged PNG file: its image data cannot be decompressed") << name;
     }
   }
@@ -210,7 +211,7 @@ TEST(PngReading, TheZlibWrapperIsChecked) {
 // A bad filter type early and undecodable data soon after: on any number
 // of threads the first is reported, as reading in order finds it first.
 TEST(PngReading, TheFirstDamageIsReportedOnAnyThreads) {
-  if (!targa::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
+  if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
   support::TempDir dir;
   dir.write(
       "make.py",
@@ -236,7 +237,7 @@ TEST(PngReading, TheFirstDamageIsReportedOnAnyThreads) {
     for (int attempt = 0; attempt < 10; ++attempt) {
       Collect c;
       std::string error;
-      EXPECT_EQ(fast_read(bytes, c, error, threads), targa::FastPng::kFailed);
+      EXPECT_EQ(fast_read(bytes, c, error, threads), formats::FastPng::kFailed);
       EXPECT_EQ(error, "damaged PNG file: unknown filter type 7") << threads << " threads";
     }
 }

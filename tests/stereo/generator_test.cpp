@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kind_name.h"
+#include "stereo/kind_name.h"
 #include "stereo/random.h"
-#include "stereo/stereo.h"
+#include "stereo/supercolor.h"
 #include "workspace/palette.h"
 
 namespace tessaro {

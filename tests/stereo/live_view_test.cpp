@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kind_name.h"
 #include "stereo/generator.h"
+#include "stereo/kind_name.h"
 #include "stereo/random.h"
 #include "support/depth_decode.h"
 #include "workspace/palette.h"

@@ -1,0 +1,229 @@
+#include "base/safe_write.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace tessaro {
+
+namespace {
+
+// The temporary file being written, for the signal handler.
+char g_signal_temp[kSafePathSize];
+volatile std::sig_atomic_t g_signal_temp_set = 0;
+
+extern "C" void remove_temporary_and_end(int sig) {
+  if (g_signal_temp_set) unlink(g_signal_temp);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void watch_temporary(const char* temp) {
+  g_signal_temp_set = 0;
+  std::memcpy(g_signal_temp, temp, std::strlen(temp) + 1);
+  g_signal_temp_set = 1;
+}
+
+void forget_temporary() {
+  g_signal_temp_set = 0;
+}
+
+SafeOpenProblem problem_of(int e) {
+  switch (e) {
+    case EISDIR:
+      return SafeOpenProblem::kIsDirectory;
+    case ENOENT:
+    case ENOTDIR:
+      return SafeOpenProblem::kNoDirectory;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return SafeOpenProblem::kNoPermission;
+    default:
+      return SafeOpenProblem::kOther;
+  }
+}
+
+bool fail(SafeFile& f, int e) {
+  f.problem = problem_of(e);
+  f.error_number = e;
+  return false;
+}
+
+// The byte count of the longest start of `name` that fits `room` bytes
+// without cutting a UTF-8 sequence.
+std::size_t fitting_prefix(const char* name, std::size_t room) {
+  std::size_t n = std::strlen(name);
+  if (n <= room) return n;
+  n = room;
+  while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+bool copy_path(char* out, const char* in) {
+  const std::size_t n = std::strlen(in);
+  if (n + 1 > kSafePathSize) return false;
+  std::memcpy(out, in, n + 1);
+  return true;
+}
+
+// Without this, a write past the file-size limit would kill the program
+// instead of failing with EFBIG.
+void ignore_file_size_signal() {
+  static bool done = false;
+  if (!done) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    done = true;
+  }
+}
+
+}  // namespace
+
+bool safe_open(SafeFile& f, const char* path) {
+  f = SafeFile{};
+  ignore_file_size_signal();
+  if (!copy_path(f.target, path) || f.target[0] == 0) return fail(f, path[0] == 0 ? ENOENT : ENAMETOOLONG);
+  const std::size_t length = std::strlen(f.target);
+  if (f.target[length - 1] == '/') return fail(f, EISDIR);
+
+  // An existing name is written through a symbolic link, as opening it for
+  // writing would; what is there must be a writable regular file.
+  mode_t mode;
+  struct stat st;
+  if (stat(f.target, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return fail(f, EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+      f.problem = SafeOpenProblem::kNotRegularFile;
+      return false;
+    }
+    if (access(f.target, W_OK) != 0) return fail(f, errno);
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) return fail(f, errno);
+    if (!copy_path(f.target, resolved)) return fail(f, ENAMETOOLONG);
+    mode = st.st_mode & 07777;
+  } else {
+    if (errno != ENOENT) return fail(f, errno);
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  // The temporary name: ".NAME.XXXXXX" in the target's directory, with
+  // NAME cut so that the whole stays a valid file name.
+  const char* slash = std::strrchr(f.target, '/');
+  const std::size_t dirlen = slash ? static_cast<std::size_t>(slash - f.target + 1) : 0;
+  const char* base = f.target + dirlen;
+  const std::size_t kept = fitting_prefix(base, NAME_MAX - 8);
+  if (dirlen + 1 + kept + 7 + 1 > kSafePathSize) return fail(f, ENAMETOOLONG);
+  std::memcpy(f.temp, f.target, dirlen);
+  f.temp[dirlen] = '.';
+  std::memcpy(f.temp + dirlen + 1, base, kept);
+  std::strcpy(f.temp + dirlen + 1 + kept, ".XXXXXX");
+
+  // A signal between creating the temporary file and recording its name
+  // would leave the file behind: the interrupting signals wait meanwhile.
+  sigset_t interrupting, before;
+  sigemptyset(&interrupting);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&interrupting, s);
+  pthread_sigmask(SIG_BLOCK, &interrupting, &before);
+  const int fd = mkostemp(f.temp, O_CLOEXEC);
+  const int create_error = errno;
+  if (fd >= 0) watch_temporary(f.temp);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (fd < 0) {
+    f.temp[0] = 0;
+    return fail(f, create_error);
+  }
+  if (fchmod(fd, mode) != 0 || (f.stream = fdopen(fd, "wb")) == nullptr) {
+    const int e = errno;
+    close(fd);
+    unlink(f.temp);
+    forget_temporary();
+    f.temp[0] = 0;
+    return fail(f, e);
+  }
+  return true;
+}
+
+void safe_write(SafeFile& f, const void* data, std::size_t size) {
+  if (f.stream == nullptr || f.failed) return;
+  if (std::fwrite(data, 1, size, f.stream) != size) f.failed = true;
+}
+
+bool safe_commit(SafeFile& f) {
+  if (f.stream == nullptr) return false;
+  bool ok = !f.failed && std::fflush(f.stream) == 0 && fsync(fileno(f.stream)) == 0;
+  if (std::fclose(f.stream) != 0) ok = false;
+  f.stream = nullptr;
+  if (ok && std::rename(f.temp, f.target) != 0) ok = false;
+  if (!ok) unlink(f.temp);
+  forget_temporary();
+  f.temp[0] = 0;
+  return ok;
+}
+
+void safe_discard(SafeFile& f) {
+  if (f.stream != nullptr) {
+    std::fclose(f.stream);
+    f.stream = nullptr;
+  }
+  if (f.temp[0] != 0) unlink(f.temp);
+  forget_temporary();
+  f.temp[0] = 0;
+}
+
+const char* safe_open_problem_text(SafeOpenProblem problem, int error_number) {
+  switch (problem) {
+    case SafeOpenProblem::kNone:
+      return "no problem";
+    case SafeOpenProblem::kIsDirectory:
+      return "is a directory";
+    case SafeOpenProblem::kNotRegularFile:
+      return "is not a regular file (a device, FIFO or socket)";
+    case SafeOpenProblem::kNoDirectory:
+      return "its directory does not exist";
+    case SafeOpenProblem::kNoPermission:
+      return "permission denied";
+    case SafeOpenProblem::kOther:
+      break;
+  }
+  return std::strerror(error_number);
+}
+
+void safe_remove_pending_temporary() {
+  if (g_signal_temp_set) unlink(g_signal_temp);
+  g_signal_temp_set = 0;
+}
+
+void safe_remove_temporary_on_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = remove_temporary_and_end;
+  sigemptyset(&sa.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&sa.sa_mask, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(s, &sa, nullptr);
+  }
+}
+
+int safe_write_file(const char* path, const void* data, std::size_t size, SafeOpenProblem* problem,
+                    int* error_number) {
+  static SafeFile f;  // two path buffers: too large for the stack of a dialog
+  if (!safe_open(f, path)) {
+    if (problem) *problem = f.problem;
+    if (error_number) *error_number = f.error_number;
+    return kSaveCannotOpen;
+  }
+  safe_write(f, data, size);
+  return safe_commit(f) ? kSaveOk : kSaveWriteFailed;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,242 @@
+// LOAD IMAGE: the dialog, the header checks and painting the levels.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/input_file.h"
+#include "dialogs/depth_dialogs.h"
+#include "dialogs/file_dialog_ui.h"
+#include "dialogs/png_fallback.h"
+#include "draw/primitives.h"
+#include "formats/targa_level_reader.h"
+#include "geometry/geometry.h"
+#include "screen/graphics.h"
+#include "screen/mouse.h"
+#include "workspace/globals.h"
+#include "workspace/layout.h"
+#include "workspace/palette.h"
+#include "workspace/picture_file.h"
+#include "workspace/window.h"
+
+namespace tessaro {
+
+namespace {
+
+// Levels of the area being loaded into (the drawing area at most); -1
+// marks pixels the picture does not cover, which keep their old level.
+std::int8_t loadlevels[kDepthMapWidth * kDepthMapHeight];
+
+void endload(std::FILE* in) {
+  std::fclose(in);
+  Mshow();
+  resetviewport();
+  resetstatus();
+}
+
+void refuse(std::FILE* in, const char* message) {
+  iostat(message);
+  std::fclose(in);
+  closewindow();
+  Mshow();
+  resetstatus();
+}
+
+// Reads the pixels into a width x height area at the viewport's origin and
+// paints the pixels the picture covers.
+void paintlevels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, int width, int height) {
+  const int cells = width * height;
+  for (int i = 0; i < cells; ++i) loadlevels[i] = -1;
+  tga_skip_extras(in, h);
+  tga_read_levels(in, h, place, loadlevels, width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int level = loadlevels[y * width + x];  // NOLINT(bugprone-signed-char-misuse): -1 is no pixel
+      if (level >= 0) putpixel(x, y, color[level]);
+    }
+}
+
+// The rubber band selection of the box. False when ESC cancelled it.
+bool selectbox(int& x1, int& y1, int& x2, int& y2) {
+  while (!(M_buttonstatus & 1))
+    if (kbhit() && getch() == 27) return false;
+
+  const int ax = M_xpos;
+  const int ay = M_ypos;
+  int mx = ax;
+  int my = ay;
+  int lastx = 1000;  // no rubber band on screen yet
+  int lasty = 1000;
+  bool cancel = false;
+  while ((M_buttonstatus & 1) && !cancel) {
+    while (M_xpos == lastx && M_ypos == lasty && !kbhit() && (M_buttonstatus & 1)) {
+    }
+    if (kbhit() && getch() == 27) cancel = true;
+    Mhide();
+    if (lastx != 1000) invertrectangle(ax, lasty, lastx, ay);
+    mx = M_xpos;
+    my = M_ypos;
+    lastx = mx;
+    lasty = my;
+    invertrectangle(ax, my, mx, ay);
+    Mshow();
+  }
+  Mhide();
+  if (lastx != 1000) invertrectangle(ax, lasty, lastx, ay);
+  if (cancel) {
+    Mshow();
+    while (M_buttonstatus & 1) {
+    }
+    return false;
+  }
+  x1 = ax < mx ? ax : mx;
+  x2 = ax < mx ? mx : ax;
+  y1 = ay < my ? ay : my;
+  y2 = ay < my ? my : ay;
+  return true;
+}
+
+// The file is a PNG file (its first bytes say so); the stream is back at
+// its start.
+bool startsaspng(std::FILE* in) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char b[8];
+  const bool png = std::fread(b, 1, sizeof b, in) == sizeof b && std::memcmp(b, kSignature, sizeof b) == 0;
+  std::rewind(in);
+  return png;
+}
+
+// The rest of LOAD IMAGE once the file is open (or could not be): the
+// messages, the header checks, the box and the painting, in the open
+// window. `name` is the file's name for the window title.
+void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& name);
+
+}  // namespace
+
+void loadimage() {
+  openwindow("LOAD TARGA IMAGE");
+  showstatus("Enter name of image to be loaded.");
+  Mhide();
+  setcolor(8);
+  outtextxy(276, 215, "Image name:");
+  outtextxy(232, 225, "( .TGA will be added )");
+  outtextxy(262, 275, "LOAD IN BOX:");
+  setcolor(15);
+  outtextxy(366, 275, loadinbox ? "YES" : "NO");
+  if (enterfname()) {
+    closewindow();
+    Mshow();
+    resetstatus();
+    return;
+  }
+  setcolor(15);
+  showfname();
+  showstatus("Press [Y], [N] or [RETURN] to select or [ESC] to abbort");
+  setcolor(10);
+  for (;;) {
+    fillbox(366, 275, 390, 283, 2);
+    outtextxy(366, 275, loadinbox ? "YES" : "NO ");
+    const int key = std::toupper(getch());
+    if (key == 13) break;
+    if (key == 'Y') loadinbox = 1;
+    if (key == 'N') loadinbox = 0;
+    if (key == 27) {
+      closewindow();
+      Mshow();
+      resetstatus();
+      return;
+    }
+  }
+
+  const std::string path = tgahostpath();
+  std::string name = std::string(fname) + ".TGA";
+  // Never waits: a FIFO or device is refused instead of blocking for ever.
+  std::FILE* in = nullptr;
+  InputOpen opened = open_input_file(path.c_str(), in);
+  if (opened == InputOpen::kCannotOpen && errno == ENOENT) {
+    in = open_png_as_targa(pnghostpath());  // NAME.PNG then
+    if (in != nullptr) {
+      opened = InputOpen::kOk;
+      name = std::string(fname) + ".PNG";
+    }
+  }
+  loadopened(in, opened, loadinbox != 0, name);
+}
+
+void loaddropped(const std::string& path) {
+  openwindow("LOAD TARGA IMAGE");
+  Mhide();
+  std::FILE* in = nullptr;
+  InputOpen opened = open_input_file(path.c_str(), in);
+  if (opened == InputOpen::kOk && startsaspng(in)) {
+    std::fclose(in);
+    in = open_png_as_targa(path);
+    if (in == nullptr) opened = InputOpen::kCannotOpen;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  loadopened(in, opened, false, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+namespace {
+
+void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& name) {
+  progresspanel(285, "Loading...", 281);
+  showstatus("One moment, please...");
+  if (opened != InputOpen::kOk) {
+    iostat(opened == InputOpen::kNotRegular ? kMsgNotRegularFile : kMsgCantOpen);
+    closewindow();
+    Mshow();
+    resetstatus();
+    return;
+  }
+
+  const TgaHeader h = tga_read_header(in);
+  if (!tga_pair_supported(h)) {
+    refuse(in, kMsgTypeMismatch);
+    return;
+  }
+  // A box could not be fitted to a picture without pixels; loaded 1:1 it
+  // simply paints nothing.
+  if (inbox && (h.width == 0 || h.height == 0)) {
+    refuse(in, kMsgNoPixels);
+    return;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "%i x %i %s IMAGE", h.width, h.height,
+                h.image_type == kTgaTypeTrueColor ? "24-BIT-COLOR" : "8-BIT-GRAYSCALE");
+  text3d(320 - textwidth(line) / 2, 261, 10, 3, 1, line);
+  delay(1000);
+  Mshow();
+  closewindow();
+
+  if (!inbox) {
+    showstatus("Loading...");
+    setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
+    Mhide();
+    paintlevels(in, h, tga_one_to_one(), kDepthMapWidth, kDepthMapHeight);
+    endload(in);
+    picturefile(name.c_str(), true);
+    return;
+  }
+
+  showstatus("Select range to load picture in.");
+  setmouselimit(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom);
+  int x1, y1, x2, y2;
+  if (!selectbox(x1, y1, x2, y2)) {
+    resetmouselimit();
+    resetstatus();
+    std::fclose(in);
+    return;
+  }
+  resetmouselimit();
+  showstatus("Loading...");
+  setviewport(x1, y1, x2, y2, 1);
+  paintlevels(in, h, tga_fit_box(x2 - x1, y2 - y1, h.width, h.height), x2 - x1 + 1, y2 - y1 + 1);
+  endload(in);
+  picturefile(name.c_str(), false);
+}
+
+}  // namespace
+
+}  // namespace tessaro

@@ -1,0 +1,62 @@
+#include "formats/picture_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "formats/netpbm_reader.h"
+#include "formats/png_fast_reader.h"
+#include "formats/png_reader.h"
+#include "formats/targa_reader.h"
+
+namespace formats {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads) {
+  // Non-blocking, so that opening a FIFO without a writer returns at once.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = S_ISDIR(st.st_mode) ? "is a directory, not a picture" : "not a regular file";
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::unique_ptr<std::FILE, FileCloser> f(fdopen(fd, "rb"));
+  if (!f) {
+    close(fd);
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char head[8];
+  const std::size_t got = std::fread(head, 1, 8, f.get());
+  const bool png = got == 8 && std::memcmp(head, kPng, 8) == 0;
+  std::rewind(f.get());
+  if (looks_like_netpbm(head, got)) return read_netpbm_picture(f.get(), st.st_size, sink, error);
+  if (png) {
+    const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error, threads);
+    if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;
+    std::rewind(f.get());
+    return read_png_picture(f.get(), sink, error);
+  }
+  return read_targa_picture(f.get(), st.st_size, sink, error);
+}
+
+}  // namespace formats

@@ -1,0 +1,38 @@
+// PNG depth maps, read the way LOAD IMAGE reads a Targa file without a box.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "formats/picture_sink.h"
+
+namespace tessaro {
+
+// Grey, grey + alpha, RGB, RGBA and palette PNG files; 16-bit samples count
+// by their high byte, alpha is ignored. Brightness becomes depth as for
+// 24-bit Targa files. The picture's levels are painted from the top-left
+// cell of `levels` (area_width x area_height, row-major); what lies outside
+// is cut off and cells it does not reach keep their value. False with a
+// message in `error` when the file cannot be read.
+//
+// Hostile files cost little: pictures beyond kMaxPictureSide are refused
+// before decoding, ancillary chunks are skipped unread, chunk sizes are
+// capped, and only the rows that reach the area are decoded (damage below
+// them goes unnoticed). Peak memory is one row beyond libpng's own state.
+bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
+                     std::string& error);
+// The same from an open stream at the start of the file (not closed here).
+bool read_png_levels(std::FILE* in, std::int8_t* levels, int area_width, int area_height, std::string& error);
+
+}  // namespace tessaro
+
+namespace formats {
+
+// The batch command's PNG reading, the stream at the file's first byte:
+// grey, grey and alpha, RGB, RGBA and palette files at any bit depth, into
+// `sink` row by row; alpha is ignored, 16-bit samples keep all 16 bits.
+// Interlaced files are refused.
+bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error);
+
+}  // namespace formats
