@@ -75,6 +75,10 @@ int report_failure(int status, const std::string& message) {
   return status;
 }
 
+std::string pattern_file(const Options& opt) {
+  return pattern_of(opt).file;
+}
+
 int thread_count(const Options& opt) {
   if (opt.jobs > 0) return opt.jobs;
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

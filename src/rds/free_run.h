@@ -33,6 +33,9 @@ int run_free(const Options& opt, const std::vector<Job>& jobs);
 // --reveal: decodes opt.input into opt.output.
 int run_reveal(const Options& opt);
 
+// The picture file --pattern names; empty for a kind of dots.
+std::string pattern_file(const Options& opt);
+
 // The thread count: opt.jobs, or one per core.
 int thread_count(const Options& opt);
 

@@ -19,6 +19,7 @@
 #include "rds/depth_input.h"
 #include "rds/free_run.h"
 #include "rds/options.h"
+#include "rds/output_clash.h"
 #include "rds/png_io.h"
 #include "stereo/generator.h"
 #include "stereo/levels.h"
@@ -173,6 +174,26 @@ bool plan_jobs(const rds::Options& opt, std::vector<rds::Job>& jobs, std::string
   return true;
 }
 
+// Refuses a run whose outputs include one of its inputs.
+base::Result<> check_no_input_overwritten(const rds::Options& opt, const std::vector<rds::Job>& jobs) {
+  std::vector<rds::ReadFile> read;
+  std::vector<std::string> written;
+  if (opt.reveal != rds::Reveal::kNone) {
+    read.push_back({opt.input, "the stereogram"});
+    written.push_back(opt.output);
+  } else {
+    for (const rds::Job& job : jobs) {
+      read.push_back({job.input, "the input"});
+      written.push_back(job.output);
+    }
+  }
+  if (const std::string pattern = rds::pattern_file(opt); !pattern.empty())
+    read.push_back({pattern, "the --pattern picture"});
+  if (!opt.picture.texture.empty()) read.push_back({opt.picture.texture, "the --texture picture"});
+  if (!opt.depth_map.empty()) written.push_back(opt.depth_map);
+  return rds::check_outputs_apart(read, written);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,10 +219,11 @@ int main(int argc, char** argv) {
     case rds::Parse::kRun:
       break;
   }
-  if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
-
   std::vector<rds::Job> jobs;
-  if (!plan_jobs(opt, jobs, error)) return fail(kStatusUsage, error);
+  if (opt.reveal == rds::Reveal::kNone && !plan_jobs(opt, jobs, error)) return fail(kStatusUsage, error);
+  if (const auto apart = check_no_input_overwritten(opt, jobs); !apart)
+    return fail(kStatusUsage, apart.error().message());
+  if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
   if (opt.free) return rds::run_free(opt, jobs);
   int status = 0;
   for (const rds::Job& job : jobs) {
