@@ -1,12 +1,10 @@
 #include "rds/image_writer.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
 #include "base/safe_write.h"
+#include "formats/png_writer.h"
 #include "formats/targa_header.h"
 
 namespace rds {
@@ -92,61 +90,33 @@ class TargaWriter : public ImageWriter {
   long row_bytes_ = 0;
 };
 
-void on_png_error(png_structp png, png_const_charp) {
-  png_longjmp(png, 1);
-}
-void on_png_warning(png_structp, png_const_charp) {}
-void png_write_bytes(png_structp png, png_bytep data, png_size_t n) {
-  if (!static_cast<Sink*>(png_get_io_ptr(png))->write(data, n)) png_error(png, "write failed");
-}
-void png_flush_nothing(png_structp) {}
-
+// PNG through the one PNG writer, compressed on `threads` threads.
 class PngWriter : public ImageWriter {
  public:
-  ~PngWriter() override { png_destroy_write_struct(&png_, &info_); }
-  bool start(const std::string& path, int width, int height, int channels, std::string& error) {
+  bool start(const std::string& path, int width, int height, int channels, int threads, std::string& error) {
     path_ = path;
-    row_bytes_ = static_cast<long>(width) * channels;
     if (!sink_.open(path, error)) return false;
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
-    if (png_) info_ = png_create_info_struct(png_);
-    if (!png_ || !info_) {
-      error = "out of memory";
+    formats::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.channels = channels;
+    auto w = formats::PngWriter::start(
+        layout, [this](const std::uint8_t* p, std::size_t n) { return sink_.write(p, n); },
+        formats::PngWriteOptions{threads, 1});
+    if (!w) {
+      error = path + ": " + w.error().message();
       return false;
     }
-    if (setjmp(png_jmpbuf(png_))) {
-      error = path + ": writing failed (disk full or file too large?); nothing was replaced";
-      return false;
-    }
-    png_set_write_fn(png_, &sink_, png_write_bytes, png_flush_nothing);
-    // Random dots hardly compress: a light level costs little size and
-    // keeps the one writing thread from holding up the renderers.
-    png_set_compression_level(png_, 1);
-    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png_, info_);
+    png_ = std::move(*w);
     return true;
   }
   bool bgr() const override { return false; }
   bool write_rows(const std::uint8_t* rows, int count, long stride) override {
-    if (failed_) return false;
-    if (setjmp(png_jmpbuf(png_))) {
-      failed_ = true;
-      return false;
-    }
-    for (int i = 0; i < count; ++i) png_write_row(png_, rows + i * stride);
-    return true;
+    if (!png_->write_rows(rows, count, stride)) failed_ = true;
+    return !failed_;
   }
   bool finish(std::string& error) override {
-    if (!failed_) {
-      if (setjmp(png_jmpbuf(png_))) {
-        failed_ = true;
-      } else {
-        png_write_end(png_, nullptr);
-      }
-    }
-    if (failed_) {
+    if (failed_ || !png_->finish()) {
       error = path_ + ": writing failed (disk full or file too large?); nothing was replaced";
       return false;
     }
@@ -156,23 +126,21 @@ class PngWriter : public ImageWriter {
  private:
   Sink sink_;
   std::string path_;
-  long row_bytes_ = 0;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
+  std::unique_ptr<formats::PngWriter> png_;
   bool failed_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<ImageWriter> ImageWriter::open(const std::string& path, Kind kind, int width, int height,
-                                               int channels, std::string& error) {
+                                               int channels, std::string& error, int threads) {
   if (kind == Kind::kTarga) {
     auto w = std::make_unique<TargaWriter>();
     if (!w->start(path, width, height, channels, error)) return nullptr;
     return w;
   }
   auto w = std::make_unique<PngWriter>();
-  if (!w->start(path, width, height, channels, error)) return nullptr;
+  if (!w->start(path, width, height, channels, threads, error)) return nullptr;
   return w;
 }
 

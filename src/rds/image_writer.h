@@ -13,9 +13,10 @@ class ImageWriter {
  public:
   enum class Kind { kTarga, kPng };
   // `channels` is 1 (grey) or 3 (RGB). Null with a message in `error`
-  // when the output cannot be created.
+  // when the output cannot be created. PNG files are compressed on
+  // `threads` threads.
   static std::unique_ptr<ImageWriter> open(const std::string& path, Kind kind, int width, int height,
-                                           int channels, std::string& error);
+                                           int channels, std::string& error, int threads = 1);
   virtual ~ImageWriter() = default;
   // The bytes rows must have: grey bytes, or blue, green, red for Targa
   // and red, green, blue for PNG, so the renderer can fill them directly.

@@ -99,7 +99,8 @@ class StereogramJob : private DepthStream::Consumer {
       return false;
     }
     const int channels = grey_output(params_) ? 1 : 3;
-    writer_ = ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, error);
+    writer_ =
+        ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, error, threads_);
     if (!writer_) {
       set(kStatusOutput, error);
       return false;
