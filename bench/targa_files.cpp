@@ -12,6 +12,7 @@
 #include "workspace/palette.h"
 
 using namespace tessaro;
+using namespace formats;
 
 namespace {
 

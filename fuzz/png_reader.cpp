@@ -29,7 +29,7 @@ void read(const std::uint8_t* data, std::size_t size, int width, int height) {
   if (in == nullptr) return;
   std::memset(cells, -1, static_cast<std::size_t>(width) * height);
   std::string error;
-  const bool ok = tessaro::read_png_levels(in, cells, width, height, error);
+  const bool ok = formats::read_png_levels(in, cells, width, height, error);
   std::fclose(in);
   if (!ok && error.empty()) std::abort();
   if (!levels_in_range(cells, width * height)) std::abort();

@@ -39,19 +39,19 @@ std::FILE* pipe_of(Bytes& b) {
 
 // Reads the picture into `cells`; false when the header is refused.
 bool load(std::FILE* in, bool box, std::int8_t* cells, int& width, int& height) {
-  const tessaro::TgaHeader h = tessaro::tga_read_header(in);
-  if (!tessaro::tga_pair_supported(h) || h.width == 0 || h.height == 0) return false;
+  const formats::TgaHeader h = formats::tga_read_header(in);
+  if (!formats::tga_pair_supported(h) || h.width == 0 || h.height == 0) return false;
   width = kW;
   height = kH;
-  tessaro::TgaPlacement place = tessaro::tga_one_to_one();
+  formats::TgaPlacement place = formats::tga_one_to_one();
   if (box) {
     width = h.x_origin % kW + 1;
     height = h.y_origin % kH + 1;
-    place = tessaro::tga_fit_box(width - 1, height - 1, h.width, h.height);
+    place = formats::tga_fit_box(width - 1, height - 1, h.width, h.height);
   }
   std::memset(cells, -1, static_cast<std::size_t>(width) * height);
-  tessaro::tga_skip_extras(in, h);
-  tessaro::tga_read_levels(in, h, place, cells, width, height);
+  formats::tga_skip_extras(in, h);
+  formats::tga_read_levels(in, h, place, cells, width, height);
   if (!levels_in_range(cells, width * height)) std::abort();
   return true;
 }

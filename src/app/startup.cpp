@@ -32,7 +32,7 @@ void normal_end() {
   std::free(bitmap);
   bitmap = nullptr;
   closeswapfile();
-  safe_remove_pending_temporary();  // a save the end interrupted
+  base::safe_remove_pending_temporary();  // a save the end interrupted
   closegraph();
   exittxt();
   std::fflush(stdout);
@@ -41,7 +41,7 @@ void normal_end() {
 // An abnormal end (a script that ran out): leave no file behind.
 void cleanup() {
   closeswapfile();
-  safe_remove_pending_temporary();
+  base::safe_remove_pending_temporary();
 }
 
 }  // namespace

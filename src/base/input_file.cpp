@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace tessaro {
+namespace base {
 
 InputOpen open_input_file(const char* path, std::FILE*& out) {
   out = nullptr;
@@ -35,4 +35,4 @@ InputOpen open_input_file(const char* path, std::FILE*& out) {
   return InputOpen::kOk;
 }
 
-}  // namespace tessaro
+}  // namespace base

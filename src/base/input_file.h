@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace tessaro {
+namespace base {
 
 enum class InputOpen {
   kOk,
@@ -16,4 +16,4 @@ enum class InputOpen {
 // On kOk, `out` is the open stream (blocking reads, as usual).
 InputOpen open_input_file(const char* path, std::FILE*& out);
 
-}  // namespace tessaro
+}  // namespace base

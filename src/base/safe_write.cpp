@@ -12,7 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace tessaro {
+namespace base {
 
 namespace {
 
@@ -226,4 +226,4 @@ int safe_write_file(const char* path, const void* data, std::size_t size, SafeOp
   return safe_commit(f) ? kSaveOk : kSaveWriteFailed;
 }
 
-}  // namespace tessaro
+}  // namespace base

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
-namespace tessaro {
+namespace base {
 
 inline constexpr int kSafePathSize = 4096;
 
@@ -62,4 +62,4 @@ void safe_remove_temporary_on_signals();
 // that ends in the middle of one). Safe to call at any time.
 void safe_remove_pending_temporary();
 
-}  // namespace tessaro
+}  // namespace base

@@ -17,6 +17,12 @@
 
 namespace tessaro {
 
+using base::safe_commit;
+using base::safe_open;
+using base::safe_write;
+using base::SafeFile;
+using formats::kColorStereogramFileSize;
+
 namespace {
 
 using geometry::kScreenHeight;

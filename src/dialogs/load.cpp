@@ -22,6 +22,20 @@
 
 namespace tessaro {
 
+using base::InputOpen;
+using base::open_input_file;
+using formats::kDepthMapHeight;
+using formats::kDepthMapWidth;
+using formats::kTgaTypeTrueColor;
+using formats::tga_fit_box;
+using formats::tga_one_to_one;
+using formats::tga_pair_supported;
+using formats::tga_read_header;
+using formats::tga_read_levels;
+using formats::tga_skip_extras;
+using formats::TgaHeader;
+using formats::TgaPlacement;
+
 namespace {
 
 // Levels of the area being loaded into (the drawing area at most); -1

@@ -12,6 +12,14 @@
 
 namespace tessaro {
 
+using base::InputOpen;
+using base::open_input_file;
+using formats::encode_tga_header;
+using formats::kTgaHeaderSize;
+using formats::kTgaTypeGrey;
+using formats::make_tga_header;
+using formats::read_png_levels;
+
 namespace {
 
 std::uint32_t be32(const unsigned char* p) {

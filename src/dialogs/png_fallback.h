@@ -14,7 +14,7 @@ namespace tessaro {
 
 // Pictures with more pixels than this (or wider or higher than a Targa
 // picture can be) are refused: their levels are held in memory at once.
-inline constexpr long kMaxPngPixels = kMaxPicturePixels;
+inline constexpr long kMaxPngPixels = formats::kMaxPicturePixels;
 
 // `fname` + ".PNG" as a path of the host file system.
 std::string pnghostpath();

@@ -17,6 +17,14 @@
 
 namespace tessaro {
 
+using base::safe_commit;
+using base::safe_open;
+using base::safe_write;
+using base::SafeFile;
+using formats::encode_depth_map;
+using formats::kDepthMapFileSize;
+using formats::kDepthMapPixels;
+
 namespace {
 
 std::int8_t savelevels[kDepthMapPixels];

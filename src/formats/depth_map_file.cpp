@@ -1,6 +1,6 @@
 #include "formats/depth_map_file.h"
 
-namespace tessaro {
+namespace formats {
 
 void encode_depth_map(const std::int8_t* levels, std::uint8_t* out) {
   encode_tga_header(make_tga_header(kTgaTypeGrey, kDepthMapWidth, kDepthMapHeight), out);
@@ -8,4 +8,4 @@ void encode_depth_map(const std::int8_t* levels, std::uint8_t* out) {
   for (long i = 0; i < kDepthMapPixels; ++i) pixels[i] = static_cast<std::uint8_t>(levels[i] * 16);
 }
 
-}  // namespace tessaro
+}  // namespace formats

@@ -5,7 +5,7 @@
 
 #include "formats/targa_header.h"
 
-namespace tessaro {
+namespace formats {
 
 inline constexpr long kDepthMapPixels = static_cast<long>(kDepthMapWidth) * kDepthMapHeight;
 
@@ -13,4 +13,4 @@ inline constexpr long kDepthMapPixels = static_cast<long>(kDepthMapWidth) * kDep
 // `out` receives kDepthMapFileSize bytes, header included.
 void encode_depth_map(const std::int8_t* levels, std::uint8_t* out);
 
-}  // namespace tessaro
+}  // namespace formats

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace tessaro {
+namespace formats {
 
 // A side of 65535 pixels: all that a Targa header can hold, and the limit
 // set for PNG files too. Larger pictures are refused before any decoding.
@@ -14,4 +14,4 @@ inline constexpr std::uint32_t kMaxPictureSide = 65535;
 // that keep only the rows they use are not bound by it.
 inline constexpr long long kMaxPicturePixels = 64LL << 20;
 
-}  // namespace tessaro
+}  // namespace formats

@@ -1,14 +1,13 @@
 #include "formats/picture_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "base/input_file.h"
 #include "formats/netpbm_reader.h"
 #include "formats/png_fast_reader.h"
 #include "formats/png_reader.h"
@@ -25,22 +24,23 @@ struct FileCloser {
 }  // namespace
 
 bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads) {
-  // Non-blocking, so that opening a FIFO without a writer returns at once.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
+  std::FILE* opened = nullptr;
+  switch (base::open_input_file(path.c_str(), opened)) {
+    case base::InputOpen::kOk:
+      break;
+    case base::InputOpen::kNotRegular: {
+      struct stat st {};
+      error = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "is a directory, not a picture"
+                                                                  : "not a regular file";
+      return false;
+    }
+    case base::InputOpen::kCannotOpen:
+      error = std::string("cannot open: ") + std::strerror(errno);
+      return false;
   }
+  std::unique_ptr<std::FILE, FileCloser> f(opened);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    error = S_ISDIR(st.st_mode) ? "is a directory, not a picture" : "not a regular file";
-    return false;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::unique_ptr<std::FILE, FileCloser> f(fdopen(fd, "rb"));
-  if (!f) {
-    close(fd);
+  if (fstat(fileno(f.get()), &st) != 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }

@@ -13,7 +13,7 @@
 #include "formats/picture_reader.h"
 #include "formats/targa_level_reader.h"
 
-namespace tessaro {
+namespace formats {
 
 namespace {
 
@@ -66,13 +66,13 @@ std::string png_failure(const PngMessages& said) {
 bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
                      std::string& error) {
   std::FILE* f = nullptr;
-  switch (open_input_file(path.c_str(), f)) {
-    case InputOpen::kOk:
+  switch (base::open_input_file(path.c_str(), f)) {
+    case base::InputOpen::kOk:
       break;
-    case InputOpen::kNotRegular:
+    case base::InputOpen::kNotRegular:
       error = "not a regular file";
       return false;
-    case InputOpen::kCannotOpen:
+    case base::InputOpen::kCannotOpen:
       error = "cannot open: " + std::string(std::strerror(errno));
       return false;
   }
@@ -152,10 +152,6 @@ bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area
   return guarded_levels(r.png, r.info, f, row, levels, area_width, area_height, png_message, error);
 }
 
-}  // namespace tessaro
-
-namespace formats {
-
 namespace {
 
 // Out of line and on its caller's buffers, as read_levels_rows.
@@ -207,10 +203,10 @@ namespace {
 }
 
 bool guarded_picture(png_structp png, png_infop info, std::FILE* in, PictureSink& sink,
-                     std::vector<png_byte>& bytes, std::vector<std::uint16_t>& row,
-                     const tessaro::PngMessages& said, std::string& error) {
+                     std::vector<png_byte>& bytes, std::vector<std::uint16_t>& row, const PngMessages& said,
+                     std::string& error) {
   if (setjmp(png_jmpbuf(png))) {
-    error = tessaro::png_failure(said);
+    error = png_failure(said);
     return false;
   }
   return read_picture_rows(png, info, in, sink, bytes, row, error);
@@ -219,10 +215,9 @@ bool guarded_picture(png_structp png, png_infop info, std::FILE* in, PictureSink
 }  // namespace
 
 bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
-  tessaro::PngMessages message;
-  tessaro::PngReader r;
-  r.png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, tessaro::png_error_fn, tessaro::png_warning_fn);
+  PngMessages message;
+  PngReader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, png_error_fn, png_warning_fn);
   if (r.png) r.info = png_create_info_struct(r.png);
   if (!r.png || !r.info) {
     error = "out of memory";
@@ -230,7 +225,7 @@ bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
   }
   // No chunk a picture needs is anywhere near the limit; a header that
   // claims more is refused before anything is allocated for it.
-  tessaro::set_limits(r.png);
+  set_limits(r.png);
   std::vector<png_byte> bytes;
   std::vector<std::uint16_t> row;
   return guarded_picture(r.png, r.info, in, sink, bytes, row, message, error);

@@ -7,7 +7,7 @@
 
 #include "formats/picture_sink.h"
 
-namespace tessaro {
+namespace formats {
 
 // Grey, grey + alpha, RGB, RGBA and palette PNG files; 16-bit samples count
 // by their high byte, alpha is ignored. Brightness becomes depth as for
@@ -24,10 +24,6 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
                      std::string& error);
 // The same from an open stream at the start of the file (not closed here).
 bool read_png_levels(std::FILE* in, std::int8_t* levels, int area_width, int area_height, std::string& error);
-
-}  // namespace tessaro
-
-namespace formats {
 
 // The batch command's PNG reading, the stream at the file's first byte:
 // grey, grey and alpha, RGB, RGBA and palette files at any bit depth, into

@@ -331,10 +331,9 @@ PngWriter::~PngWriter() = default;
 base::Result<std::unique_ptr<PngWriter>> PngWriter::start(const PngLayout& layout, PngByteSink sink,
                                                           const PngWriteOptions& options) {
   const bool palette = !layout.palette.empty();
-  if (layout.width < 1 || layout.height < 1 ||
-      static_cast<std::uint32_t>(layout.width) > tessaro::kMaxPictureSide ||
-      static_cast<std::uint32_t>(layout.height) > tessaro::kMaxPictureSide)
-    return base::Error("a PNG picture must be 1 to " + std::to_string(tessaro::kMaxPictureSide) +
+  if (layout.width < 1 || layout.height < 1 || static_cast<std::uint32_t>(layout.width) > kMaxPictureSide ||
+      static_cast<std::uint32_t>(layout.height) > kMaxPictureSide)
+    return base::Error("a PNG picture must be 1 to " + std::to_string(kMaxPictureSide) +
                        " pixels wide and high");
   if (layout.channels < 1 || layout.channels > 4 || (layout.bit_depth != 8 && layout.bit_depth != 16) ||
       (palette && (layout.channels != 1 || layout.bit_depth != 8 || layout.palette.size() > 256)) ||

@@ -1,6 +1,6 @@
 #include "formats/targa_header.h"
 
-namespace tessaro {
+namespace formats {
 
 namespace {
 
@@ -76,4 +76,4 @@ long tga_extra_bytes(const TgaHeader& h) {
   return n;
 }
 
-}  // namespace tessaro
+}  // namespace formats

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace tessaro {
+namespace formats {
 
 inline constexpr int kTgaHeaderSize = 18;
 inline constexpr std::uint8_t kTgaTypeTrueColor = 2;
@@ -51,4 +51,4 @@ inline constexpr long kGreyStereogramFileSize =
 inline constexpr long kColorStereogramFileSize =
     kTgaHeaderSize + 3L * geometry::kScreenWidth * geometry::kScreenHeight;
 
-}  // namespace tessaro
+}  // namespace formats

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-namespace tessaro {
+namespace formats {
 
 namespace {
 
@@ -291,4 +291,4 @@ void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHead
   }
 }
 
-}  // namespace tessaro
+}  // namespace formats

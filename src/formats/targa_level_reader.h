@@ -9,7 +9,7 @@
 
 #include "formats/targa_header.h"
 
-namespace tessaro {
+namespace formats {
 
 // Reads the 18 header bytes in file order. A byte past the end of the
 // stream reads as 0xFF, the low byte of the -1 it stands for, so such a
@@ -60,4 +60,4 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
 void tga_read_levels(const std::uint8_t* pixels, std::size_t size, const TgaHeader& h, std::int8_t* cells,
                      int width, int height, std::ptrdiff_t stride);
 
-}  // namespace tessaro
+}  // namespace formats

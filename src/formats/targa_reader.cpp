@@ -69,7 +69,7 @@ void colour_of(const std::uint8_t* p, int bits, std::uint16_t* rgb) {
   }
 }
 
-std::string type_text(const tessaro::TgaHeader& h) {
+std::string type_text(const formats::TgaHeader& h) {
   return "Targa image type " + std::to_string(h.image_type) + " with " + std::to_string(h.pixel_depth) +
          " bits per pixel";
 }
@@ -77,14 +77,14 @@ std::string type_text(const tessaro::TgaHeader& h) {
 }  // namespace
 
 bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, std::string& error) {
-  using tessaro::kTgaHeaderSize;
+  using formats::kTgaHeaderSize;
   ByteSource src(in);
   std::uint8_t head[kTgaHeaderSize];
   if (file_size < kTgaHeaderSize || !src.read(head, kTgaHeaderSize)) {
     error = "not an image: too short for a Targa header";
     return false;
   }
-  const tessaro::TgaHeader h = tessaro::decode_tga_header(head);
+  const formats::TgaHeader h = formats::decode_tga_header(head);
   const int type = h.image_type;
   const bool rle = type >= kRleMapped;
   const int base = rle ? type - 8 : type;
@@ -125,7 +125,7 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
   // The fewest bytes the pixels can take: all of them, or one packet of
   // 128 equal pixels (a byte and one value) per 128 pixels.
   const long long least = rle ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
-  const long long extras = tessaro::tga_extra_bytes(h);
+  const long long extras = formats::tga_extra_bytes(h);
   if (file_size < kTgaHeaderSize + extras + least) {
     error = "truncated Targa file: " + std::to_string(file_size) + " bytes cannot hold a " +
             std::to_string(width) + " x " + std::to_string(height) + " " + type_text(h);
@@ -149,7 +149,7 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
   }
 
   const int channels = grey ? 1 : 3;
-  const bool top = tessaro::tga_top_to_bottom(h);
+  const bool top = formats::tga_top_to_bottom(h);
   if (!sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, 255, top}, error))
     return false;
 

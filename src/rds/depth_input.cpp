@@ -14,7 +14,7 @@
 #include "base/input_file.h"
 #include "formats/png_reader.h"
 #include "formats/targa_level_reader.h"
-#include "rds/targa_levels.h"
+#include "rds/picture_levels.h"
 
 namespace rds {
 
@@ -26,7 +26,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, std::string& error) {
-  using namespace tessaro;
+  using namespace formats;
   const TgaHeader h = tga_read_header(f);
   if (file_size < kTgaHeaderSize) {
     error = "not an image: too short for a Targa header";
@@ -35,7 +35,7 @@ bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, s
   if (!tga_pair_supported(h)) {
     // The layouts LOAD IMAGE does not take: run-length encoded, colour-mapped, 16- and 32-bit.
     std::rewind(f);
-    return read_any_targa_levels(f, file_size, levels, kAreaWidth, kAreaHeight, error);
+    return read_picture_levels(f, file_size, levels, kAreaWidth, kAreaHeight, error);
   }
   if (h.width == 0 || h.height == 0) {
     error = "the image has no pixels (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";
@@ -69,13 +69,13 @@ constexpr long long kMapLimit = 8LL << 20;
 
 struct MappedRead {
   const base::FileBytes* bytes;
-  const tessaro::TgaHeader* header;
+  const formats::TgaHeader* header;
   const AreaCells* area;
 };
 
 void decode_mapped(void* context) {
   const auto& m = *static_cast<MappedRead*>(context);
-  tessaro::tga_read_levels(m.bytes->data(), m.bytes->size(), *m.header, m.area->cells, kAreaWidth,
+  formats::tga_read_levels(m.bytes->data(), m.bytes->size(), *m.header, m.area->cells, kAreaWidth,
                            kAreaHeight, m.area->stride);
 }
 
@@ -85,7 +85,7 @@ void decode_mapped(void* context) {
 // reader then takes it (and gives the messages).
 bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, long got, const AreaCells& area,
                        int background) {
-  using namespace tessaro;
+  using namespace formats;
   if (got < kTgaHeaderSize) return false;
   const TgaHeader h = decode_tga_header(head);
   if (!tga_pair_supported(h) || h.width == 0 || h.height == 0) return false;
@@ -118,13 +118,13 @@ bool read_depth_map(const std::string& path, int background, const AreaCells& ar
   // Opened without waiting and checked as opened: a FIFO or device is
   // refused, and the file read is the file checked.
   std::FILE* opened = nullptr;
-  switch (tessaro::open_input_file(path.c_str(), opened)) {
-    case tessaro::InputOpen::kOk:
+  switch (base::open_input_file(path.c_str(), opened)) {
+    case base::InputOpen::kOk:
       break;
-    case tessaro::InputOpen::kNotRegular:
+    case base::InputOpen::kNotRegular:
       error = "not a regular file";
       return false;
-    case tessaro::InputOpen::kCannotOpen:
+    case base::InputOpen::kCannotOpen:
       error = std::string("cannot open: ") + std::strerror(errno);
       return false;
   }
@@ -137,7 +137,7 @@ bool read_depth_map(const std::string& path, int background, const AreaCells& ar
   }
   // The first bytes tell the format; read past the stream, which stays at
   // the start for the readers below.
-  std::uint8_t head[tessaro::kTgaHeaderSize];
+  std::uint8_t head[formats::kTgaHeaderSize];
   ssize_t got;
   do got = pread(fd, head, sizeof head, 0);
   while (got < 0 && errno == EINTR);
@@ -150,7 +150,7 @@ bool read_depth_map(const std::string& path, int background, const AreaCells& ar
   // Everything else is read into levels side by side, then laid out.
   std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
   const bool read = is_png(head, got)
-                        ? tessaro::read_png_levels(f.get(), levels.data(), kAreaWidth, kAreaHeight, error)
+                        ? formats::read_png_levels(f.get(), levels.data(), kAreaWidth, kAreaHeight, error)
                         : read_targa_levels(f.get(), st.st_size, levels.data(), error);
   if (!read) return false;
   for (long y = 0; y < kAreaHeight; ++y)

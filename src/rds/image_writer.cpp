@@ -19,9 +19,9 @@ class Sink {
       stream_ = stdout;
       return true;
     }
-    if (!tessaro::safe_open(file_, path.c_str())) {
-      error = path +
-              ": cannot write there: " + tessaro::safe_open_problem_text(file_.problem, file_.error_number);
+    if (!base::safe_open(file_, path.c_str())) {
+      error =
+          path + ": cannot write there: " + base::safe_open_problem_text(file_.problem, file_.error_number);
       return false;
     }
     stream_ = file_.stream;
@@ -31,7 +31,7 @@ class Sink {
     return true;
   }
   ~Sink() {
-    if (file_.stream) tessaro::safe_discard(file_);
+    if (file_.stream) base::safe_discard(file_);
   }
   std::FILE* stream() const { return stream_; }
   bool write(const void* data, std::size_t n) {
@@ -47,7 +47,7 @@ class Sink {
       return true;
     }
     if (failed_) file_.failed = true;
-    if (!tessaro::safe_commit(file_)) {
+    if (!base::safe_commit(file_)) {
       error = path + ": writing failed (disk full or file too large?); nothing was replaced";
       return false;
     }
@@ -55,7 +55,7 @@ class Sink {
   }
 
  private:
-  tessaro::SafeFile file_;
+  base::SafeFile file_;
   std::FILE* stream_ = nullptr;
   std::vector<char> buffer_;
   bool failed_ = false;
@@ -67,9 +67,9 @@ class TargaWriter : public ImageWriter {
     path_ = path;
     row_bytes_ = static_cast<long>(width) * channels;
     if (!sink_.open(path, error)) return false;
-    std::uint8_t head[tessaro::kTgaHeaderSize];
-    tessaro::encode_tga_header(
-        tessaro::make_tga_header(channels == 1 ? tessaro::kTgaTypeGrey : tessaro::kTgaTypeTrueColor, width,
+    std::uint8_t head[formats::kTgaHeaderSize];
+    formats::encode_tga_header(
+        formats::make_tga_header(channels == 1 ? formats::kTgaTypeGrey : formats::kTgaTypeTrueColor, width,
                                  height),
         head);
     sink_.write(head, sizeof head);

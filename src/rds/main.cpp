@@ -62,13 +62,13 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
     }
     return true;
   }
-  tessaro::SafeOpenProblem problem{};
+  base::SafeOpenProblem problem{};
   int error_number = 0;
-  switch (tessaro::safe_write_file(name.c_str(), bytes, size, &problem, &error_number)) {
-    case tessaro::kSaveOk:
+  switch (base::safe_write_file(name.c_str(), bytes, size, &problem, &error_number)) {
+    case base::kSaveOk:
       return true;
-    case tessaro::kSaveCannotOpen:
-      error = name + ": cannot write there: " + tessaro::safe_open_problem_text(problem, error_number);
+    case base::kSaveCannotOpen:
+      error = name + ": cannot write there: " + base::safe_open_problem_text(problem, error_number);
       return false;
     default:
       error = name + ": writing failed (disk full or file too large?); nothing was replaced";
@@ -84,7 +84,7 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
 // Colour files take three bytes a pixel and get a buffer of their own.
 struct ClassicWork {
   std::uint8_t block[64 + sizeof(tessaro::RdsPicture)];  // the picture from byte 64
-  std::uint8_t colour_file[tessaro::kColorStereogramFileSize];
+  std::uint8_t colour_file[formats::kColorStereogramFileSize];
 };
 ClassicWork work;
 
@@ -102,7 +102,7 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   std::string error;
   auto& picture = *reinterpret_cast<tessaro::RdsPicture*>(work.block + 64);
   const bool grey = opt.kindoffset == 0;
-  std::uint8_t* const targa = grey ? work.block + 64 - tessaro::kTgaHeaderSize : work.colour_file;
+  std::uint8_t* const targa = grey ? work.block + 64 - formats::kTgaHeaderSize : work.colour_file;
   const long size = tessaro::stereogram_file_size(opt.kindoffset);
 
   // The depth map as the drawing area of the screen holds it, but as
@@ -114,8 +114,8 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
     return fail(kStatusInput, input + ": " + error);
 
   if (!opt.depth_map.empty()) {
-    std::vector<std::uint8_t> depth(tessaro::kDepthMapFileSize);
-    tessaro::encode_depth_map(area_levels(picture).data(), depth.data());
+    std::vector<std::uint8_t> depth(formats::kDepthMapFileSize);
+    formats::encode_depth_map(area_levels(picture).data(), depth.data());
     if (!write_output(opt.depth_map, depth.data(), depth.size(), error)) return fail(kStatusOutput, error);
   }
 
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   // trimmed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  tessaro::safe_remove_temporary_on_signals();
+  base::safe_remove_temporary_on_signals();
   rds::Options opt;
   std::string error;
   switch (rds::parse_options(argc, argv, opt, error)) {

@@ -13,7 +13,7 @@ namespace rds {
 // width costs memory there; a depth map or pattern picture is held whole
 // (four bytes a pixel for depth), so its pixel count is bounded.
 inline constexpr int kMaxOutputSide = 32768;
-inline constexpr long long kMaxInputPixels = tessaro::kMaxPicturePixels;  // 67,108,864: 256 MB of depth
+inline constexpr long long kMaxInputPixels = formats::kMaxPicturePixels;  // 67,108,864: 256 MB of depth
 
 enum class Format { kAuto, kTarga, kPng };
 enum class Reveal { kNone, kDepth, kAnaglyph };

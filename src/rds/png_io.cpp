@@ -10,7 +10,7 @@ bool targa_to_png(const std::vector<std::uint8_t>& targa, bool grey, std::vector
   using geometry::kScreenHeight;
   using geometry::kScreenWidth;
   const int bpp = grey ? 1 : 3;
-  const std::uint8_t* pixels = targa.data() + tessaro::kTgaHeaderSize;
+  const std::uint8_t* pixels = targa.data() + formats::kTgaHeaderSize;
   std::vector<std::uint8_t> rgb;
   if (!grey) {  // blue, green, red -> red, green, blue
     rgb.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);

@@ -17,15 +17,17 @@ using geometry::kScreenWidth;
 }  // namespace
 
 long stereogram_file_size(int kindoffset) {
-  return kindoffset == 0 ? kGreyStereogramFileSize : kColorStereogramFileSize;
+  return kindoffset == 0 ? formats::kGreyStereogramFileSize : formats::kColorStereogramFileSize;
 }
 
 void encode_stereogram(const std::uint8_t* indices, std::int16_t pal[16][3], int kindoffset,
                        std::uint8_t* out) {
   const bool grey = kindoffset == 0;
-  encode_tga_header(make_tga_header(grey ? kTgaTypeGrey : kTgaTypeTrueColor, kScreenWidth, kScreenHeight),
-                    out);
-  out += kTgaHeaderSize;
+  formats::encode_tga_header(
+      formats::make_tga_header(grey ? formats::kTgaTypeGrey : formats::kTgaTypeTrueColor, kScreenWidth,
+                               kScreenHeight),
+      out);
+  out += formats::kTgaHeaderSize;
   // The bytes of each palette index, renewed per row where the palette
   // changes from row to row (Super Color).
   std::uint8_t bytes[16][3];

@@ -12,7 +12,7 @@
 
 #include "support/run.h"
 
-using namespace tessaro;
+using namespace base;
 namespace fs = std::filesystem;
 
 namespace {

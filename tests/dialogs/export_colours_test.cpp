@@ -10,6 +10,7 @@
 #include "workspace/palette.h"
 
 using namespace tessaro;
+using namespace formats;
 
 namespace {
 

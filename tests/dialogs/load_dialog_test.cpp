@@ -7,6 +7,7 @@
 #include "formats/tga_bytes.h"
 
 using namespace tessaro;
+using namespace formats;
 using namespace tgatest;
 
 namespace {

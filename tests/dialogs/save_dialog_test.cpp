@@ -5,6 +5,7 @@
 #include "formats/targa_header.h"
 
 using namespace tessaro;
+using namespace formats;
 using namespace tgatest;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "formats/targa_level_reader.h"
 #include "formats/tga_bytes.h"
 
-using namespace tessaro;
+using namespace formats;
 
 TEST(DepthMapFile, SizeHeaderAndBytesAreLevelsTimes16) {
   std::vector<std::int8_t> levels(kDepthMapPixels);

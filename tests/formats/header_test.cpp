@@ -2,7 +2,7 @@
 
 #include "formats/tga_bytes.h"
 
-using namespace tessaro;
+using namespace formats;
 
 TEST(TgaHeader, WritersHeadersHaveTheDocumentedBytes) {
   struct Case {

@@ -12,7 +12,7 @@
 #include "formats/tga_bytes.h"
 #include "support/hostile_files.h"
 
-using namespace tessaro;
+using namespace formats;
 using tgatest::header;
 using tgatest::header_bytes;
 

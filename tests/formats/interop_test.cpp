@@ -8,7 +8,7 @@
 #include "formats/tga_tools.h"
 #include "support/run.h"
 
-using namespace tessaro;
+using namespace formats;
 using namespace tgatest;
 
 namespace {

@@ -5,7 +5,7 @@
 #include "formats/targa_level_reader.h"
 #include "formats/tga_bytes.h"
 
-using namespace tessaro;
+using namespace formats;
 using tgatest::header;
 using tgatest::header_bytes;
 using tgatest::stream_of;

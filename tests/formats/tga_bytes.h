@@ -10,19 +10,19 @@
 
 namespace tgatest {
 
-inline std::string header_bytes(const tessaro::TgaHeader& h) {
-  std::uint8_t b[tessaro::kTgaHeaderSize];
-  tessaro::encode_tga_header(h, b);
+inline std::string header_bytes(const formats::TgaHeader& h) {
+  std::uint8_t b[formats::kTgaHeaderSize];
+  formats::encode_tga_header(h, b);
   return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
 
-inline tessaro::TgaHeader header(int type, int depth, int width, int height, bool top = true) {
-  tessaro::TgaHeader h;
+inline formats::TgaHeader header(int type, int depth, int width, int height, bool top = true) {
+  formats::TgaHeader h;
   h.image_type = static_cast<std::uint8_t>(type);
   h.pixel_depth = static_cast<std::uint8_t>(depth);
   h.width = static_cast<std::uint16_t>(width);
   h.height = static_cast<std::uint16_t>(height);
-  h.descriptor = top ? tessaro::kTgaTopToBottom : 0;
+  h.descriptor = top ? formats::kTgaTopToBottom : 0;
   return h;
 }
 

@@ -1,4 +1,4 @@
-#include "rds/targa_levels.h"
+#include "rds/picture_levels.h"
 
 #include <algorithm>
 
@@ -26,9 +26,9 @@ class LevelSink : public formats::PictureSink {
       const int shift = shape_.max_value > 255 ? 8 : 0;  // the high byte, as for PNG
       const int value =
           shape_.channels == 1
-              ? tessaro::tga_grey_value(v[x] >> shift)
-              : tessaro::tga_color_value(v[3 * x + 2] >> shift, v[3 * x + 1] >> shift, v[3 * x] >> shift);
-      out[x] = static_cast<std::int8_t>(tessaro::tga_level(value));
+              ? formats::tga_grey_value(v[x] >> shift)
+              : formats::tga_color_value(v[3 * x + 2] >> shift, v[3 * x + 1] >> shift, v[3 * x] >> shift);
+      out[x] = static_cast<std::int8_t>(formats::tga_level(value));
     }
   }
 
@@ -40,8 +40,8 @@ class LevelSink : public formats::PictureSink {
 
 }  // namespace
 
-bool read_any_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width, int height,
-                           std::string& error) {
+bool read_picture_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width, int height,
+                         std::string& error) {
   LevelSink sink(levels, width, height);
   unsigned char head[3] = {0, 0, 0};
   const std::size_t got = std::fread(head, 1, 3, f);

@@ -1,6 +1,8 @@
 // The fast PNG path (streaming inflate, own unfiltering) reads every file
 // exactly as libpng does, and refuses damaged ones without a crash and
 // without allocating for sizes the file cannot hold.
+#include "formats/png_fast_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/png_fast_reader.h"
 #include "formats/png_reader.h"
 #include "support/run.h"
 

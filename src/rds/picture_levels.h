@@ -16,7 +16,7 @@ namespace rds {
 // cut off, cells it does not reach keep their value. Grey counts by its
 // byte, colour by the reader's weighted mean, both over 16; 16-bit samples
 // by their high byte.
-bool read_any_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width, int height,
-                           std::string& error);
+bool read_picture_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width, int height,
+                         std::string& error);
 
 }  // namespace rds
