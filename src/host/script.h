@@ -14,7 +14,7 @@ enum class Op {
   Key,      // a = code, b = 1 for an extended key, | 2 with Shift held
   Shot,     // text = PNG path; a = 1 for the live view
   Busy,     // a = N: the next action is taken at the N-th read from now
-  Wait,     // a waiting read that does nothing
+  Wait,     // a = N: N waiting reads that do nothing
   Await,    // text = a path: hold the program until that file exists
   Wheel,    // a = notches (up positive), b = 1 with Ctrl held
   Drop,     // text = the file dropped on the window

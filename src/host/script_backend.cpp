@@ -53,7 +53,14 @@ class ScriptBackend : public Backend {
       if (key_waiting() && ++reads_with_keys_ < kUnreadKeyLimit) return;
       abort_run("script ended while the program waits for input");
     }
-    take(actions_[next_++]);
+    const script::Action& a = actions_[next_];
+    if (a.op == script::Op::Wait) {
+      // The N waits of one line are counted down in place.
+      if (waits_left_ == 0) waits_left_ = a.a;
+      if (--waits_left_ > 0) return;
+    }
+    ++next_;
+    take(a);
     start_countdown();
   }
 
@@ -159,6 +166,7 @@ class ScriptBackend : public Backend {
   int buttons_ = 0;
   bool trace_ = false;
   long reads_with_keys_ = 0;
+  int waits_left_ = 0;  // of the current wait line
 };
 
 }  // namespace

@@ -121,7 +121,7 @@ class LineParser {
       n = 1;
       if (args == 1 && (!integer(w[1], n) || n < 1 || n > kMaxRepeat))
         return "wait: N must be 1.." + std::to_string(kMaxRepeat);
-      for (int i = 0; i < n; ++i) add(Op::Wait, 0, 0);
+      add(Op::Wait, n, 0);  // one action however long: a wait costs no memory
     } else if (step == "await") {
       if (auto e = want(1, "await FILE"); !e.empty()) return e;
       add(Op::Await, 0, 0, std::string(w[1]));

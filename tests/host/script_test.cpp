@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"shot live v.png", {act(Op::Shot, 1, 0, "v.png")}},
         GoodCase{"type a #b", {act(Op::Key, 'a'), act(Op::Key, ' '), act(Op::Key, '#'), act(Op::Key, 'b')}},
         GoodCase{"type  x", {act(Op::Key, ' '), act(Op::Key, 'x')}}, GoodCase{"busy 5", {act(Op::Busy, 5)}},
-        GoodCase{"wait", {act(Op::Wait)}}, GoodCase{"wait 2", {act(Op::Wait), act(Op::Wait)}},
+        GoodCase{"wait", {act(Op::Wait, 1)}}, GoodCase{"wait 2", {act(Op::Wait, 2)}},
+        GoodCase{"wait 100000", {act(Op::Wait, 100000)}},
         GoodCase{"shot out/a.png", {act(Op::Shot, 0, 0, "out/a.png")}}, GoodCase{"# only a comment", {}},
         GoodCase{"", {}}, GoodCase{"move 1 2\r", {act(Op::Move, 1, 2)}},
         GoodCase{"wheel up", {act(Op::Wheel, 1)}}, GoodCase{"wheel ctrl down", {act(Op::Wheel, -1, 1)}},
@@ -168,6 +169,19 @@ TEST_F(StepRule, AClickIsThreeStepsSoALoopSeesTheButtonDown) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
   EXPECT_EQ(M_xpos.peek(), 50);
   EXPECT_EQ(M_ypos.peek(), 60);
+}
+
+TEST_F(StepRule, AWaitOfNTakesNSteps) {
+  start("key a\nwait 3\nkey b\n");
+  host::poll();
+  settle();
+  EXPECT_EQ(host::pop_key(), 'a');
+  for (int i = 0; i < 3; ++i) {
+    settle();
+    EXPECT_FALSE(host::key_waiting()) << "after wait step " << i + 1;
+  }
+  settle();
+  EXPECT_EQ(host::pop_key(), 'b');
 }
 
 TEST_F(StepRule, TypePushesOneKeyPerStep) {
