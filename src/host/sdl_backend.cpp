@@ -48,6 +48,12 @@ constexpr auto kPresentInterval = std::chrono::milliseconds(16);  // about 60 a 
 // otherwise arrive before the loop that follows the press (an icon's) runs.
 constexpr auto kMinButtonHold = std::chrono::milliseconds(30);
 constexpr long kMinButtonReads = 2000;
+// A button change also waits until the pointer has been where the change
+// happened for this many reads: a move and a press in the same instant
+// would otherwise reach the program together, and a loop that chose what
+// to do from the pointer before (the main loop's drawing area or toolbar)
+// would take the press for where the pointer was.
+constexpr long kMinMoveReads = 64;
 
 // TESSARO_SCALE=n (1..8) or the largest scale up to 3 that fits the display.
 int window_scale() {
@@ -123,6 +129,7 @@ class SdlBackend : public Backend {
   void poll(bool waiting) override {
     if (!window_) return;
     ++reads_since_button_;
+    ++reads_since_move_;
     quiet_reads_ = waiting ? quiet_reads_ + 1 : 0;
     const bool settled = quiet_reads_ >= kSettleReads;
     Clock::time_point now = Clock::now();
@@ -134,7 +141,7 @@ class SdlBackend : public Backend {
     if (button_held_back()) {
       // The program has read the button state often enough; let the rest
       // of the hold pass without spinning.
-      if (reads_since_button_ >= kMinButtonReads) {
+      if (reads_since_button_ >= kMinButtonReads && reads_since_move_ >= kMinMoveReads) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(last_button_ + kMinButtonHold - now);
         SDL_Delay(static_cast<Uint32>(std::clamp<long long>(left.count(), 1, 30)));
@@ -202,11 +209,16 @@ class SdlBackend : public Backend {
   }
 
   // The next queued event is a button change that must wait for the hold.
+  // A change away from where the program sees the pointer first moves the
+  // pointer there (the event's own position), then waits for the program
+  // to have seen it.
   bool button_held_back() {
     SDL_Event e;
     if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
     if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) return false;
-    return reads_since_button_ < kMinButtonReads || Clock::now() - last_button_ < kMinButtonHold;
+    if (reads_since_button_ < kMinButtonReads || Clock::now() - last_button_ < kMinButtonHold) return true;
+    move(e.button.x, e.button.y);
+    return reads_since_move_ < kMinMoveReads;
   }
 
   // True when the event changed the buttons.
@@ -272,7 +284,12 @@ class SdlBackend : public Backend {
   // Event coordinates are already in the logical 640x480 space; the
   // letterbox bars lie outside it.
   void move(int x, int y) {
-    mouse_move_to(std::clamp(x, 0, kFrameWidth - 1), std::clamp(y, 0, kFrameHeight - 1));
+    x = std::clamp(x, 0, kFrameWidth - 1);
+    y = std::clamp(y, 0, kFrameHeight - 1);
+    if (x != moved_x_ || y != moved_y_) reads_since_move_ = 0;
+    moved_x_ = x;
+    moved_y_ = y;
+    mouse_move_to(x, y);
   }
 
   void toggle_fullscreen() {
@@ -314,6 +331,8 @@ class SdlBackend : public Backend {
   std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
   Clock::time_point last_button_{};
   long reads_since_button_ = kMinButtonReads;
+  long reads_since_move_ = kMinMoveReads;
+  int moved_x_ = -1, moved_y_ = -1;  // where move() last put the pointer
   long quiet_reads_ = 0;
   std::uint64_t shown_title_ = 0;
   Clock::time_point last_pump_{}, last_present_{};

@@ -1,7 +1,8 @@
 // The pointer in a real window with quick hands: a stroke keeps its start
 // when the pointer moves on at once after the press, and a pointer that
 // leaves the drawing area right after a stroke is free again (the next click
-// on an icon chooses the tool instead of painting at the area's edge).
+// on an icon chooses the tool instead of painting at the area's edge), and a
+// press in the same instant as a move counts where the pointer went.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +35,30 @@ TEST_F(QuickPointer, AStrokeStartsWhereThePressWas) {
   xclient::Picture after = screen();
   for (int x = 200; x <= 290; x += 10)
     EXPECT_NE(after.at(x, 300), before.at(x, 300)) << "nothing painted at " << x << ",300";
+  support::RunResult r = quit();
+  EXPECT_EQ(r.exit_status, 0) << support::describe(r);
+}
+
+// A quick hand moves and presses in the same instant: the press is where the
+// pointer went, whatever the program saw of the pointer before.
+TEST_F(QuickPointer, APressInTheSameInstantAsAMoveIsWhereThePointerWent) {
+  ASSERT_TRUE(start());
+  for (int i = 0; i < 4; ++i) {
+    in_window({"mousemove", kFreehandIcon[0], kFreehandIcon[1], "click", "1"});
+    std::this_thread::sleep_for(300ms);
+    const int rest_y = 100 + 100 * i;
+    in_window({"mousemove", "300", std::to_string(rest_y)});
+    std::this_thread::sleep_for(300ms);
+    xclient::Picture before = screen();
+    in_window({"mousemove", kBoxIcon[0], kBoxIcon[1], "click", "1"});
+    std::this_thread::sleep_for(400ms);
+    xclient::Picture after = screen();
+    // The area left of where the pointer rested (its arrow is drawn there).
+    EXPECT_TRUE(xsession::same_area(before, after, kAreaLeft, kAreaTop, 290, kAreaBottom))
+        << "the press on the icon painted in the drawing area (try " << i + 1 << ")";
+    EXPECT_FALSE(xsession::same_area(before, after, 0, 0, 30, 30))
+        << "BOX was not chosen (try " << i + 1 << ")";
+  }
   support::RunResult r = quit();
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);
 }
