@@ -26,6 +26,7 @@ namespace tessaro {
 namespace {
 
 constexpr int kEsc = 27;
+constexpr int kKeySave = 19;  // Ctrl+S
 
 int readupper() {
   return std::toupper(getch());
@@ -76,6 +77,10 @@ void mainloop() {
         if (quit) break;
       } else if (key == kKeyUndo || key == kKeyRedo) {
         undo_step(key == kKeyRedo || host::last_key_shifted());
+      } else if (key == kKeySave) {
+        live_view_hold(true);
+        savenow();
+        live_view_hold(false);
       } else if (key == 0) {
         switch (getch()) {
           case 72:  // Up

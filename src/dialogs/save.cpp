@@ -1,4 +1,5 @@
-// The depth-map save that comes before every stereogram.
+// The depth-map save that comes before every stereogram, and the same save
+// on its own (Ctrl+S).
 #include <cctype>
 #include <string>
 
@@ -31,6 +32,9 @@ std::int8_t savelevels[kDepthMapPixels];
 std::uint8_t savebytes[kDepthMapFileSize];
 SafeFile savefile;
 
+// The name field, the write and its message, in the open window.
+int savenamed();
+
 }  // namespace
 
 int Save() {
@@ -54,7 +58,18 @@ int Save() {
     }
     if (key == 'Y') break;
   }
+  return savenamed();
+}
 
+void savenow() {
+  openwindow("SAVE TARGA IMAGE");
+  Mhide();
+  savenamed();
+}
+
+namespace {
+
+int savenamed() {
   fillbox(199, 230, 440, 269, 2);
   showstatus("Enter name of image to be saved.");
   savenamelabels();
@@ -98,5 +113,7 @@ int Save() {
   resetstatus();
   return 1;
 }
+
+}  // namespace
 
 }  // namespace tessaro

@@ -40,13 +40,25 @@ TEST_F(SaveDialog, AnswersWithoutSaving) {
   }
 }
 
-TEST_F(SaveDialog, WritesTheDrawingAreaAndReplacesAnOldFile) {
+// The save that comes before a stereogram (its question answered Y) and the
+// same save on its own (Ctrl+S, no question).
+struct SaveWay {
+  const char* name;
+  bool asks;
+};
+
+class SaveWays : public DialogTest, public ::testing::WithParamInterface<SaveWay> {};
+
+TEST_P(SaveWays, WriteTheDrawingAreaAndReplaceAnOldFile) {
   dir->write("PIC.TGA", "old");
   const Pixels before = snapshot();
-  key('Y');
+  if (GetParam().asks) key('Y');
   key(13);
   expect_message_then_key("IMAGE SUCCESSFULLY SAVED");
-  EXPECT_EQ(Save(), 1);
+  if (GetParam().asks)
+    EXPECT_EQ(Save(), 1);
+  else
+    savenow();
   const std::string f = file("PIC.TGA");
   ASSERT_EQ(f.size(), 265998u);
   std::uint8_t hb[kTgaHeaderSize];
@@ -57,7 +69,13 @@ TEST_F(SaveDialog, WritesTheDrawingAreaAndReplacesAnOldFile) {
   const Pixels after = snapshot();
   for (int y = 2; y <= 466; ++y)
     for (int x = 66; x <= 637; ++x) ASSERT_EQ(px(after, x, y), px(before, x, y));
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + 469 * 640, before.begin()))
+      << "the window left traces";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveWays,
+                         ::testing::Values(SaveWay{"AfterTheQuestion", true}, SaveWay{"OnItsOwn", false}),
+                         [](const ::testing::TestParamInfo<SaveWay>& info) { return info.param.name; });
 
 TEST_F(SaveDialog, EditedNameIsUsed) {
   key('Y');

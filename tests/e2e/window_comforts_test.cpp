@@ -163,6 +163,28 @@ INSTANTIATE_TEST_SUITE_P(
       return support::case_name(info.index, info.param.what);
     });
 
+// Ctrl+S: the save's name field at once, the same bytes as OKAY's Y, and
+// back to the picture as it was.
+TEST(CtrlS, SavesAsOkaysYDoesAndReturnsToThePicture) {
+  std::string name;
+  for (int i = 0; i < 80; ++i) name += "key BACKSPACE\n";
+  name += "type SAVED\nkey RETURN\nkey RETURN\n";
+  const std::string drawn = "click left 300 300\nclick left 200 100\nkey DOWN\nclick left 400 400\n";
+  const std::string okay_y = "move 47 207\npress left\nwait 200\nrelease left\nkey Y\n";
+  support::TempDir by_key, by_okay;
+  support::RunResult r =
+      support::run_script(by_key, "key ESC\n" + drawn + "move 620 400\nshot before.png\nkey CTRL+S\n" + name +
+                                      "move 620 400\nshot after.png\ntitle t.txt\n" + kQuit);
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  r = support::run_script(by_okay, "key ESC\n" + drawn + okay_y + name + kQuit);
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  const std::string saved = by_key.read("SAVED.TGA");
+  EXPECT_EQ(saved.size(), 265998u);
+  EXPECT_TRUE(saved == by_okay.read("SAVED.TGA")) << "Ctrl+S wrote other bytes than OKAY's Y";
+  EXPECT_SCREEN_EQ(support::read_png(by_key / "after.png"), support::read_png(by_key / "before.png"));
+  EXPECT_EQ(by_key.read("t.txt"), "Tessaro - SAVED.TGA\n");
+}
+
 TEST(Title, NamesThePicturesFileAndMarksChanges) {
   support::TempDir dir;
   dir.write("hills.png", png_bytes());
