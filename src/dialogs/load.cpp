@@ -1,4 +1,7 @@
 // LOAD IMAGE: the dialog, the header checks and painting the levels.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -57,18 +60,41 @@ void refuse(std::FILE* in, const char* message) {
   resetstatus();
 }
 
+// What a load painted: how many pixels, and how many of the header's rows
+// the file does not hold in full (they read as level 0).
+struct Painted {
+  long pixels = 0;
+  long missing_rows = 0;
+};
+
+// The header's rows past the end of the file, from where its pixels start.
+long missingrows(std::FILE* in, const TgaHeader& h) {
+  struct stat st {};
+  const long start = std::ftell(in);
+  if (h.width == 0 || h.height == 0 || start < 0 || fstat(fileno(in), &st) != 0) return 0;
+  const long row = static_cast<long>(h.width) * (h.image_type == kTgaTypeTrueColor ? 3 : 1);
+  const long rows = std::max(0L, static_cast<long>(st.st_size) - start) / row;
+  return std::max(0L, static_cast<long>(h.height) - rows);
+}
+
 // Reads the pixels into a width x height area at the viewport's origin and
 // paints the pixels the picture covers.
-void paintlevels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, int width, int height) {
+Painted paintlevels(std::FILE* in, const TgaHeader& h, const TgaPlacement& place, int width, int height) {
   const int cells = width * height;
   for (int i = 0; i < cells; ++i) loadlevels[i] = -1;
   tga_skip_extras(in, h);
+  Painted painted;
+  painted.missing_rows = missingrows(in, h);
   tga_read_levels(in, h, place, loadlevels, width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const int level = loadlevels[y * width + x];  // NOLINT(bugprone-signed-char-misuse): -1 is no pixel
-      if (level >= 0) putpixel(x, y, color[level]);
+      if (level >= 0) {
+        putpixel(x, y, color[level]);
+        ++painted.pixels;
+      }
     }
+  return painted;
 }
 
 // The rubber band selection of the box. False when ESC cancelled it.
@@ -121,10 +147,15 @@ bool startsaspng(std::FILE* in) {
   return png;
 }
 
+// How a file came to be loaded: LOAD IMAGE's dialog, or one of the ways in
+// without it (a file dropped on the window or opened on the page), which
+// need no pause to read the picture's line and say when the file is short.
+enum class LoadWay { kDialog, kDialogInBox, kDropped };
+
 // The rest of LOAD IMAGE once the file is open (or could not be): the
 // messages, the header checks, the box and the painting, in the open
 // window. `name` is the file's name for the window title.
-void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& name);
+void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string& name);
 
 }  // namespace
 
@@ -175,7 +206,7 @@ void loadimage() {
       name = std::string(fname) + ".PNG";
     }
   }
-  loadopened(in, opened, loadinbox != 0, name);
+  loadopened(in, opened, loadinbox != 0 ? LoadWay::kDialogInBox : LoadWay::kDialog, name);
 }
 
 void loaddropped(const std::string& path) {
@@ -189,12 +220,13 @@ void loaddropped(const std::string& path) {
     if (in == nullptr) opened = InputOpen::kCannotOpen;
   }
   const std::size_t slash = path.find_last_of('/');
-  loadopened(in, opened, false, slash == std::string::npos ? path : path.substr(slash + 1));
+  loadopened(in, opened, LoadWay::kDropped, slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 namespace {
 
-void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& name) {
+void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string& name) {
+  const bool inbox = way == LoadWay::kDialogInBox;
   progresspanel(285, "Loading...", 281);
   showstatus("One moment, please...");
   if (opened != InputOpen::kOk) {
@@ -220,7 +252,7 @@ void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& 
   std::snprintf(line, sizeof line, "%i x %i %s IMAGE", h.width, h.height,
                 h.image_type == kTgaTypeTrueColor ? "24-BIT-COLOR" : "8-BIT-GRAYSCALE");
   text3d(320 - textwidth(line) / 2, 261, 10, 3, 1, line);
-  delay(1000);
+  if (way != LoadWay::kDropped) delay(1000);
   Mshow();
   closewindow();
 
@@ -228,9 +260,16 @@ void loadopened(std::FILE* in, InputOpen opened, bool inbox, const std::string& 
     showstatus("Loading...");
     setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
     Mhide();
-    paintlevels(in, h, tga_one_to_one(), kDepthMapWidth, kDepthMapHeight);
+    const Painted painted = paintlevels(in, h, tga_one_to_one(), kDepthMapWidth, kDepthMapHeight);
     endload(in);
-    picturefile(name.c_str(), true);
+    // A picture that covers nothing of the area has not replaced the picture.
+    if (painted.pixels > 0) picturefile(name.c_str(), true);
+    if (way == LoadWay::kDropped && painted.missing_rows > 0) {
+      char line[80];
+      std::snprintf(line, sizeof line, "the file is shorter than its header: %ld rows missing",
+                    painted.missing_rows);
+      showstatus(line);
+    }
     return;
   }
 

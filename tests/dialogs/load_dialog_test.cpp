@@ -5,6 +5,8 @@
 #include "dialogs/depth_dialogs.h"
 #include "formats/depth_map_file.h"
 #include "formats/tga_bytes.h"
+#include "host/window_requests.h"
+#include "workspace/picture_file.h"
 
 using namespace tessaro;
 using namespace formats;
@@ -249,4 +251,60 @@ TEST_F(LoadDialog, ALongStartNameStaysInsideItsField) {
   });
   loadimage();
   EXPECT_SCREEN_EQ(snapshot(), before);
+}
+
+// A dropped file loads as LOAD IMAGE loads it without a box, at once, and
+// says when the file holds fewer rows than its header promises (LOAD IMAGE
+// reads it the same way and says nothing).
+TEST_F(LoadDialog, AShortFileDroppedLoadsAsTheDialogDoesAndSaysSo) {
+  std::string f = header_bytes(header(3, 8, 100, 50)) + std::string(30 * 100 + 40, static_cast<char>(200));
+  dir->write("PIC.TGA", f);
+  const auto t0 = host::virtual_ms();
+  loaddropped((dir->path() / "PIC.TGA").string());
+  EXPECT_EQ(host::virtual_ms() - t0, 0u) << "a dropped file waited";
+  const Pixels dropped = snapshot();
+  showstatus("the file is shorter than its header: 20 rows missing");
+  const Pixels said = snapshot();
+  EXPECT_TRUE(std::equal(dropped.begin() + 469 * 640, dropped.end(), said.begin() + 469 * 640))
+      << "the status line does not say how many rows are missing";
+
+  paint_picture();
+  resetstatus();
+  const Pixels quiet = snapshot();
+  accept_both();
+  backend.on_sleep = [] { expect_message(snapshot(), "100 x 50 8-BIT-GRAYSCALE IMAGE"); };
+  loadimage();
+  const Pixels loaded = snapshot();
+  EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + 469 * 640, dropped.begin()))
+      << "the dropped file painted otherwise than LOAD IMAGE";
+  EXPECT_TRUE(std::equal(loaded.begin() + 469 * 640, loaded.end(), quiet.begin() + 469 * 640))
+      << "LOAD IMAGE spoke of the short file";
+  EXPECT_EQ(px(loaded, 66, 2), color[12]);      // 200 / 16
+  EXPECT_EQ(px(loaded, 66, 2 + 35), color[0]);  // a missing row
+}
+
+// Only a load that painted something renames the picture.
+TEST_F(LoadDialog, APictureThatCoversNothingKeepsTheTitle) {
+  struct Case {
+    const char* what;
+    int width;
+    bool renames;
+  } cases[] = {{"0 x 10", 0, false}, {"1 x 10", 1, true}};
+  for (const Case& c : cases) {
+    for (bool dropped : {false, true}) {
+      dir->write("EMPTY.TGA", header_bytes(header(3, 8, c.width, 10)) + std::string(10 * c.width, 'x'));
+      picturefile("BEFORE.TGA", true);
+      showpicturetitle();
+      if (dropped) {
+        loaddropped((dir->path() / "EMPTY.TGA").string());
+      } else {
+        set_fname("EMPTY");
+        accept_both();
+        loadimage();
+      }
+      showpicturetitle();
+      EXPECT_EQ(host::window_title(), c.renames ? "Tessaro - EMPTY.TGA" : "Tessaro - BEFORE.TGA")
+          << c.what << (dropped ? " dropped" : " loaded");
+    }
+  }
 }
