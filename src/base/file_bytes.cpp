@@ -10,11 +10,16 @@ namespace base {
 
 namespace {
 
-sigjmp_buf shrunk;
+// The jump of the guarded read running on this thread, if any.
+thread_local sigjmp_buf* shrunk = nullptr;
 
 void on_bus_error(int) {
-  siglongjmp(shrunk, 1);
+  if (shrunk != nullptr) siglongjmp(*shrunk, 1);
+  // Not ours: the fault happens again, now with the default action.
+  signal(SIGBUS, SIG_DFL);
 }
+
+struct sigaction guard_before {};
 
 }  // namespace
 
@@ -45,12 +50,41 @@ bool FileBytes::guarded(void (*read)(void* context), void* context) {
   sigemptyset(&ours.sa_mask);
   if (sigaction(SIGBUS, &ours, &before) != 0) return false;
   // No signal mask to save: that would cost a system call.
-  if (sigsetjmp(shrunk, 0) != 0) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    shrunk = nullptr;
     sigaction(SIGBUS, &before, nullptr);
     return false;
   }
+  shrunk = &jump;
   read(context);
+  shrunk = nullptr;
   sigaction(SIGBUS, &before, nullptr);
+  return true;
+}
+
+FileBytes::ThreadGuards::ThreadGuards(bool on) : on_(on), before_(&guard_before) {
+  if (!on_) return;
+  struct sigaction ours {};
+  ours.sa_handler = on_bus_error;
+  ours.sa_flags = SA_NODEFER;
+  sigemptyset(&ours.sa_mask);
+  on_ = sigaction(SIGBUS, &ours, before_) == 0;
+}
+
+FileBytes::ThreadGuards::~ThreadGuards() {
+  if (on_) sigaction(SIGBUS, before_, nullptr);
+}
+
+bool FileBytes::guarded_here(void (*read)(void* context), void* context) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    shrunk = nullptr;
+    return false;
+  }
+  shrunk = &jump;
+  read(context);
+  shrunk = nullptr;
   return true;
 }
 

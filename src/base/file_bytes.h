@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct sigaction;
+
 namespace base {
 
 class FileBytes {
@@ -27,6 +29,22 @@ class FileBytes {
   // the result is false. `read` must own nothing that needs destroying.
   // One at a time: the handler is the process's.
   static bool guarded(void (*read)(void* context), void* context);
+
+  // The same on many threads at once: while a ThreadGuards lives (made on
+  // by the thread that starts the others), guarded_here cuts short only
+  // the call on the thread that touched a vanished page.
+  class ThreadGuards {
+   public:
+    explicit ThreadGuards(bool on);
+    ThreadGuards(const ThreadGuards&) = delete;
+    ThreadGuards& operator=(const ThreadGuards&) = delete;
+    ~ThreadGuards();
+
+   private:
+    bool on_;
+    struct sigaction* before_;
+  };
+  static bool guarded_here(void (*read)(void* context), void* context);
 
  private:
   void* base_ = nullptr;

@@ -93,13 +93,15 @@ class TargaWriter : public ImageWriter {
 // PNG through the one PNG writer, compressed on `threads` threads.
 class PngWriter : public ImageWriter {
  public:
-  bool start(const std::string& path, int width, int height, int channels, int threads, std::string& error) {
+  bool start(const std::string& path, int width, int height, int channels, int threads, std::string& error,
+             int bit_depth = 8) {
     path_ = path;
     if (!sink_.open(path, error)) return false;
     formats::PngLayout layout;
     layout.width = width;
     layout.height = height;
     layout.channels = channels;
+    layout.bit_depth = bit_depth;
     auto w = formats::PngWriter::start(
         layout, [this](const std::uint8_t* p, std::size_t n) { return sink_.write(p, n); },
         formats::PngWriteOptions{threads, 1});
@@ -141,6 +143,13 @@ std::unique_ptr<ImageWriter> ImageWriter::open(const std::string& path, Kind kin
   }
   auto w = std::make_unique<PngWriter>();
   if (!w->start(path, width, height, channels, threads, error)) return nullptr;
+  return w;
+}
+
+std::unique_ptr<ImageWriter> ImageWriter::open_grey16(const std::string& path, int width, int height,
+                                                      std::string& error, int threads) {
+  auto w = std::make_unique<PngWriter>();
+  if (!w->start(path, width, height, 1, threads, error, 16)) return nullptr;
   return w;
 }
 

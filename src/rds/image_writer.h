@@ -17,6 +17,9 @@ class ImageWriter {
   // `threads` threads.
   static std::unique_ptr<ImageWriter> open(const std::string& path, Kind kind, int width, int height,
                                            int channels, std::string& error, int threads = 1);
+  // A 16-bit grey PNG; its rows are two bytes a sample, most significant first.
+  static std::unique_ptr<ImageWriter> open_grey16(const std::string& path, int width, int height,
+                                                  std::string& error, int threads = 1);
   virtual ~ImageWriter() = default;
   // The bytes rows must have: grey bytes, or blue, green, red for Targa
   // and red, green, blue for PNG, so the renderer can fill them directly.

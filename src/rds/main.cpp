@@ -21,6 +21,7 @@
 #include "rds/options.h"
 #include "rds/output_clash.h"
 #include "rds/png_io.h"
+#include "rds/scene_input.h"
 #include "stereo/generator.h"
 #include "stereo/levels.h"
 #include "stereo/random.h"
@@ -227,7 +228,10 @@ int main(int argc, char** argv) {
   if (opt.free) return rds::run_free(opt, jobs);
   int status = 0;
   for (const rds::Job& job : jobs) {
-    const int s = make_classic(opt, job.input, job.output, job.kind == rds::ImageWriter::Kind::kPng);
+    // Models have no classic form: the free generator makes them.
+    const int s = rds::is_scene_name(job.input)
+                      ? rds::run_free(opt, {job})
+                      : make_classic(opt, job.input, job.output, job.kind == rds::ImageWriter::Kind::kPng);
     if (s != 0 && status == 0) status = s;
   }
   return status;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rds/scene_input.h"
+
 namespace rds {
 
 const char* const kUsage =
@@ -45,6 +47,28 @@ const char* const kUsage =
     "  --cross-eyed           for cross-eyed viewing instead of wall-eyed\n"
     "  --guides=top|bottom|none  two dots to converge on (default none)\n"
     "  --guide-size=PX        diameter of the guide dots (default from the picture)\n"
+    "\n"
+    "3D models and float depth (INPUT an STL, OBJ, PLY, glTF or GLB model, or an\n"
+    "OpenEXR or PFM depth picture; these make the free-size stereogram):\n"
+    "  --view=AZ,EL[,ROLL]    camera direction in degrees around and above the model\n"
+    "                         (default 0,0: the front view)\n"
+    "  --fov=DEGREES          perspective with this field of view (default orthographic)\n"
+    "  --up=x|y|z             the model's up axis (default y for OBJ and glTF, z for\n"
+    "                         STL and PLY)\n"
+    "  --margin=FRACTION      free border on each side, 0..0.45 (default 0.05)\n"
+    "  --turntable=N          N frames of a full turn; OUTPUT names the frames with a\n"
+    "                         number pattern such as out%03d.png\n"
+    "  --depth-range=NEAR,FAR distances that land on the near and far planes: from\n"
+    "                         the model's nearest point in model units (default 0 and\n"
+    "                         the model's depth), or scene units of a float depth\n"
+    "                         picture (default its finite minimum and maximum)\n"
+    "\n"
+    "Stereo pairs instead of a stereogram (INPUT any depth map or model):\n"
+    "  --stereo=parallel|cross|anaglyph|wiggle  the two views of --image side by side\n"
+    "                         (left on the left), swapped for cross-eyed viewing, as\n"
+    "                         one red/cyan picture, or as frames to alternate (OUTPUT\n"
+    "                         with a number pattern such as wiggle%d.png)\n"
+    "  --image=PICTURE        the picture seen in depth (a PNG, Targa or Netpbm file)\n"
     "\n"
     "Files and threads (for either kind of stereogram):\n"
     "  -o DIR                 one output per INPUT in DIR, same base name\n"
@@ -132,12 +156,73 @@ bool is_flag(const std::string& name) {
 
 bool takes_value(const std::string& name) {
   static const char* const names[] = {
-      "kind",    "black-percent", "background", "seed",       "depth-map", "size",    "dpi",
-      "eye-sep", "depth",         "separation", "levels",     "linking",   "pattern", "pattern-scale",
-      "texture", "oversample",    "guides",     "guide-size", "format",    "jobs"};
+      "kind",      "black-percent", "background", "seed",       "depth-map", "size",
+      "dpi",       "eye-sep",       "depth",      "separation", "levels",    "linking",
+      "pattern",   "pattern-scale", "texture",    "oversample", "guides",    "guide-size",
+      "format",    "jobs",          "view",       "fov",        "up",        "margin",
+      "turntable", "depth-range",   "stereo",     "image"};
   for (const char* n : names)
     if (name == n) return true;
   return false;
+}
+
+// The numbers of a comma-separated list, `min` to `max` of them.
+bool parse_reals(const std::string& text, std::size_t min, std::size_t max, std::vector<double>& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    double v = 0;
+    if (!parse_real(text.substr(start, comma - start), -1e9, 1e9, false, v)) return false;
+    out.push_back(v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out.size() >= min && out.size() <= max;
+}
+
+bool apply_scene(const std::string& name, const std::string& value, SceneOptions& s, std::string& error) {
+  const auto bad = [&](const std::string& what) {
+    error = "--" + name + " must be " + what + ", not '" + value + "'";
+    return false;
+  };
+  std::vector<double> v;
+  long long n = 0;
+  if (name == "view") {
+    if (!parse_reals(value, 2, 3, v)) return bad("AZIMUTH,ELEVATION[,ROLL] in degrees");
+    s.azimuth = v[0], s.elevation = v[1], s.roll = v.size() > 2 ? v[2] : 0;
+  } else if (name == "fov") {
+    if (!parse_real(value, 0, 170, false, s.fov) || s.fov < 1)
+      return bad("a field of view from 1 to 170 degrees");
+  } else if (name == "up") {
+    if (value != "x" && value != "y" && value != "z") return bad("x, y or z");
+    s.up = value[0];
+  } else if (name == "margin") {
+    if (!parse_real(value, 0, 0.45, false, s.margin)) return bad("a fraction from 0 to 0.45");
+  } else if (name == "turntable") {
+    if (!parse_long(value, 1, 3600, n)) return bad("a number of frames from 1 to 3600");
+    s.turntable = static_cast<int>(n);
+  } else if (name == "depth-range") {
+    if (!parse_reals(value, 2, 2, v) || !(v[1] > v[0]) || v[0] < 0)
+      return bad("NEAR,FAR with 0 <= NEAR < FAR");
+    s.range_given = true, s.near = v[0], s.far = v[1];
+  } else if (name == "stereo") {
+    static const struct {
+      const char* name;
+      StereoPair pair;
+    } pairs[] = {{"parallel", StereoPair::kParallel},
+                 {"cross", StereoPair::kCross},
+                 {"anaglyph", StereoPair::kAnaglyph},
+                 {"wiggle", StereoPair::kWiggle}};
+    s.stereo = StereoPair::kNone;
+    for (const auto& p : pairs)
+      if (value == p.name) s.stereo = p.pair;
+    if (s.stereo == StereoPair::kNone) return bad("parallel, cross, anaglyph or wiggle");
+  } else if (name == "image") {
+    if (value.empty()) return bad("a picture file");
+    s.image = value;
+  }
+  return true;
 }
 
 // Reads the value of one option into `opt`; false with `error` set.
@@ -225,6 +310,8 @@ bool apply(const std::string& name, const std::string& value, Options& opt, std:
     } else if (name == "guide-size") {
       if (!parse_long(value, 1, kMaxOutputSide, v)) return bad("a size in pixels from 1 to 32768");
       p.guide_size = static_cast<int>(v);
+    } else if (!apply_scene(name, value, opt.scene, error)) {
+      return false;
     }
   }
   return true;
@@ -333,7 +420,19 @@ Parse parse_options(int argc, char** argv, Options& opt, std::string& error) {
       error = "INPUT must be a file (standard input is not read)";
       return Parse::kError;
     }
-  if (opt.free && !opt.depth_map.empty()) {
+  if (opt.scene.stereo != StereoPair::kNone && opt.scene.image.empty()) {
+    error = "--stereo needs --image=PICTURE, the picture seen in depth";
+    return Parse::kError;
+  }
+  if (!opt.scene.image.empty() && opt.scene.stereo == StereoPair::kNone) {
+    error = "--image goes with --stereo";
+    return Parse::kError;
+  }
+  if ((opt.scene.turntable > 0 || opt.scene.stereo != StereoPair::kNone) && out_dir_given) {
+    error = "--turntable and --stereo make one output (or frames) from one INPUT; they do not go with -o";
+    return Parse::kError;
+  }
+  if (opt.free && !opt.depth_map.empty() && !is_scene_name(opt.input)) {
     error = "--depth-map writes the classic 572x465 depth map; it does not go with the free-size options";
     return Parse::kError;
   }

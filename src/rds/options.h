@@ -37,6 +37,20 @@ struct FreeOptions {
   int guide_size = 0;
 };
 
+// Models, float depth and stereo pairs.
+enum class StereoPair { kNone, kParallel, kCross, kAnaglyph, kWiggle };
+struct SceneOptions {
+  double azimuth = 0, elevation = 0, roll = 0;  // --view, degrees
+  double fov = 0;                               // 0: orthographic
+  char up = 0;                                  // 'x', 'y' or 'z'; 0: the format's own
+  double margin = 0.05;
+  int turntable = 0;  // frames of a full turn; 0: one picture
+  bool range_given = false;
+  double near = 0, far = 0;  // --depth-range
+  StereoPair stereo = StereoPair::kNone;
+  std::string image;  // the picture the pair is made of
+};
+
 struct Options {
   int kindoffset = 0;  // 0 Black/White, 16 4 Color, 32 16 Color, 48 Super Color
   bool invert = false;
@@ -53,6 +67,7 @@ struct Options {
   Reveal reveal = Reveal::kNone;
   bool free = false;  // a free-generator option was given
   FreeOptions picture;
+  SceneOptions scene;
 };
 
 enum class Parse { kRun, kHelp, kVersion, kError };

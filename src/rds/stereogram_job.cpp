@@ -20,13 +20,6 @@ std::string display_name(const std::string& path) {
   return path == "-" ? "standard output" : path;
 }
 
-// Grey patterns without a texture give grey rows: written as one byte a
-// pixel, a third of the bytes.
-bool grey_output(const stereo::FreeParams& p) {
-  return p.texture == nullptr &&
-         (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);
-}
-
 class StereogramJob : private DepthStream::Consumer {
  public:
   StereogramJob(const stereo::FreeParams& params, const Job& job, int threads)
@@ -165,6 +158,11 @@ class StereogramJob : private DepthStream::Consumer {
 };
 
 }  // namespace
+
+bool grey_output(const stereo::FreeParams& p) {
+  return p.texture == nullptr &&
+         (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);
+}
 
 int make_stereogram(const stereo::FreeParams& params, const Job& job, int threads) {
   return StereogramJob(params, job, threads).make();

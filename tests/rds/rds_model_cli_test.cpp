@@ -1,0 +1,115 @@
+// tessaro-rds with a 3D model as its input: rendered into a depth map at
+// the output size (written with --depth-map as a 16-bit PNG), the frames
+// of a turn, and one line with exit status 2 for a bad model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "models/model_files.h"
+#include "rds/scene_input.h"
+#include "support/run.h"
+
+namespace {
+
+support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
+  support::RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = std::move(args);
+  o.cwd = dir.path();
+  return support::run_program(o);
+}
+
+render::DepthImage depth_of(const std::filesystem::path& path) {
+  auto d = rds::read_depth_picture(path.string(), 1);
+  EXPECT_TRUE(d.ok()) << path << ": " << (d.ok() ? "" : d.error().message());
+  return d.ok() ? std::move(*d) : render::DepthImage{};
+}
+
+int covered_width(const render::DepthImage& d) {
+  int n = 0;
+  for (int x = 0; x < d.width; ++x) n += d.row(d.height / 2)[x] != 0;
+  return n;
+}
+
+TEST(RdsModel, StereogramAndItsDepthMapAtTheOutputSize) {
+  support::TempDir dir;
+  dir.write("sphere.stl", modeltest::binary_stl(modeltest::sphere(48, 24)));
+  const auto r = rds(dir, {"--size=200x120", "--depth-map=depth.png", "sphere.stl", "out.png"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const render::DepthImage d = depth_of(dir / "depth.png");
+  ASSERT_EQ(d.width, 200);
+  ASSERT_EQ(d.height, 120);
+  EXPECT_GT(d.row(60)[100], 65000);  // the sphere's front in the middle
+  EXPECT_EQ(d.row(2)[2], 0);         // the ground at the far plane
+  EXPECT_EQ(d.row(60)[10], 0);
+  auto out = rds::read_depth_picture((dir / "out.png").string(), 1);
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(out->width, 200);
+}
+
+// A turn in four frames of a box long in x: wide, narrow, wide, narrow,
+// one stereogram and one depth map a frame.
+TEST(RdsModel, TurntableWritesItsFrames) {
+  support::TempDir dir;
+  dir.write("box.obj", modeltest::obj(modeltest::box({-2, -0.5f, -0.5f}, {2, 0.5f, 0.5f})));
+  const auto r =
+      rds(dir, {"--size=160x80", "--turntable=4", "--depth-map=d%d.png", "box.obj", "turn%02d.png"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  int widths[4];
+  for (int f = 0; f < 4; ++f) {
+    EXPECT_TRUE(dir.exists("turn0" + std::to_string(f) + ".png")) << f;
+    widths[f] = covered_width(depth_of(dir / ("d" + std::to_string(f) + ".png")));
+  }
+  EXPECT_NEAR(static_cast<double>(widths[0]) / widths[1], 4.0, 0.3);
+  EXPECT_NEAR(widths[0], widths[2], 1);
+  EXPECT_NEAR(widths[1], widths[3], 1);
+}
+
+struct BadModel {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  std::vector<std::string> args;
+  int status;
+  const char* message;
+};
+
+class RdsBadModel : public testing::TestWithParam<BadModel> {};
+
+TEST_P(RdsBadModel, GetsOneLineAndItsStatus) {
+  support::TempDir dir;
+  const BadModel& b = GetParam();
+  if (!b.bytes.empty()) dir.write(b.file, b.bytes);
+  std::vector<std::string> args = b.args;
+  args.push_back(b.file);
+  args.push_back(args.size() > 1 && args[0].rfind("--turntable", 0) == 0 ? "nopattern.png" : "out.png");
+  const auto r = rds(dir, args);
+  EXPECT_EQ(r.exit_status, b.status) << r.err;
+  EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(dir.exists("out.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RdsModel, RdsBadModel,
+    testing::Values(
+        BadModel{"Missing", "none.stl", "", {}, 2, "none.stl: cannot open"},
+        BadModel{"Truncated",
+                 "cut.stl",
+                 modeltest::binary_stl(modeltest::sphere(8, 4)).substr(0, 300),
+                 {},
+                 2,
+                 "truncated binary STL"},
+        BadModel{"Empty", "empty.obj", "# nothing\n", {}, 2, "no triangles"},
+        BadModel{"NotANumber", "nan.obj", "v 0 0 0\nv 1 0 nan\nv 0 1 0\nf 1 2 3\n", {}, 2, "not finite"},
+        BadModel{"Flat", "flat.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n", {}, 2, "flat"},
+        BadModel{"TurntableWithoutPattern",
+                 "box.obj",
+                 modeltest::obj(modeltest::box({0, 0, 0}, {1, 1, 1})),
+                 {"--turntable=3", "--size=20x20"},
+                 1,
+                 "number pattern"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
