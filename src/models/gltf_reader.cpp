@@ -265,12 +265,12 @@ class Reader {
     if (dir_.empty()) return damaged("buffer '" + uri + "' is not embedded");
     const std::string full = dir_ + "/" + path;
     std::FILE* f = nullptr;
-    switch (tessaro::open_input_file(full.c_str(), f)) {
-      case tessaro::InputOpen::kOk:
+    switch (base::open_input_file(full.c_str(), f)) {
+      case base::InputOpen::kOk:
         break;
-      case tessaro::InputOpen::kNotRegular:
+      case base::InputOpen::kNotRegular:
         return base::Error(path + ": not a regular file");
-      case tessaro::InputOpen::kCannotOpen:
+      case base::InputOpen::kCannotOpen:
         return base::Error(path + ": cannot open: " + std::strerror(errno));
     }
     std::fseek(f, 0, SEEK_END);

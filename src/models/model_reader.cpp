@@ -65,12 +65,12 @@ base::Result<std::unique_ptr<Mesh>> read_model(const std::string& path) {
   ModelFormat format{};
   if (!model_format_of_name(path, format)) return base::Error("not a model file name");
   std::FILE* opened = nullptr;
-  switch (tessaro::open_input_file(path.c_str(), opened)) {
-    case tessaro::InputOpen::kOk:
+  switch (base::open_input_file(path.c_str(), opened)) {
+    case base::InputOpen::kOk:
       break;
-    case tessaro::InputOpen::kNotRegular:
+    case base::InputOpen::kNotRegular:
       return base::Error("not a regular file");
-    case tessaro::InputOpen::kCannotOpen:
+    case base::InputOpen::kCannotOpen:
       return base::Error(std::string("cannot open: ") + std::strerror(errno));
   }
   std::unique_ptr<std::FILE, Closer> file(opened);
