@@ -236,35 +236,46 @@ void colour_row(const FreeState& m, int y, const Colour& colour, RowScratch& s, 
   const int* link = s.link.data();
   std::uint32_t* pix = s.pix.data();
   if (p.linking == Linking::kSymmetric) {
+    // From the centre rightward, then from it leftward: each sample's
+    // source is resolved before it.
+    const int centre = link_centre(n);
     if (m.texture) {
       int* root = sized(s.root, n);
-      for (int i = n - 1; i >= 0; --i) {
+      const auto resolve = [&](int i) {
         root[i] = link[i] == i ? i : root[link[i]];
         if (link[i] == i) pix[i] = colour(i);
-      }
+      };
+      for (int i = centre; i < n; ++i) resolve(i);
+      for (int i = centre - 1; i >= 0; --i) resolve(i);
       blend_texture(*m.texture, y, n, s.anchor.data(), root, pix, s);
     } else if (p.oversample == 1) {
-      // Resolved right to left, each sample written out once it is final.
+      // Each sample written out once it is final.
       if constexpr (std::is_same_v<Put, PutGrey>) {
         // Grey rows copy their bytes: the grey of a copied colour is the
         // copied grey.
-        for (int i = n - 1; i >= 0; --i) {
+        const auto resolve = [&](int i) {
           if (link[i] == i) {
             put_packed<Put>(colour(i), out + i);
           } else {
             out[i] = out[link[i]];
           }
-        }
+        };
+        for (int i = centre; i < n; ++i) resolve(i);
+        for (int i = centre - 1; i >= 0; --i) resolve(i);
         return;
       }
-      for (int i = n - 1; i >= 0; --i) {
+      const auto resolve = [&](int i) {
         const std::uint32_t c = link[i] == i ? colour(i) : pix[link[i]];
         pix[i] = c;
         put_packed<Put>(c, out + Put::kBytes * i);
-      }
+      };
+      for (int i = centre; i < n; ++i) resolve(i);
+      for (int i = centre - 1; i >= 0; --i) resolve(i);
       return;
     } else {
-      for (int i = n - 1; i >= 0; --i) pix[i] = link[i] == i ? colour(i) : pix[link[i]];
+      const auto resolve = [&](int i) { pix[i] = link[i] == i ? colour(i) : pix[link[i]]; };
+      for (int i = centre; i < n; ++i) resolve(i);
+      for (int i = centre - 1; i >= 0; --i) resolve(i);
     }
   } else {
     const int strip = std::min(m.strip, n);

@@ -12,32 +12,24 @@ namespace stereo::detail {
 
 namespace {
 
-// Adds the link l ~ r (l < r) to the chains in same[], keeping every chain
-// sorted to the right so that earlier links are never lost.
-inline void add_link(int* same, int l, int r) {
-  for (int k = same[l]; k != l && k != r; k = same[l]) {
-    if (k < r) {
-      l = k;
-    } else {
-      same[l] = r;
-      l = r;
-      r = k;
-    }
-  }
-  same[l] = r;
-}
-
 inline int whole(std::int32_t sep) {
   return (sep + kSepOne / 2) / kSepOne;
 }
 
 constexpr int kBlock = 32;
 
-// Adds the links of the scene points i0 > i >= i1 (taken right to left)
-// that are seen.
+// Adds the pairs of the scene points i0 > i >= i1 that are seen. Right of
+// the centre the right member of a pair copies the left one, left of it the
+// left member copies the right one, so colours spread outward from the
+// centre. Where the surface comes nearer going outward, two points of it
+// ask one sample for different sources (more points than samples to show
+// them); the sample keeps the pair of the farther point (the longer pair
+// wall-eyed, the shorter cross-eyed), which the decoder finds a little more
+// often than the nearer one's. Which pair wins does not depend on the order
+// the points come in.
 template <bool kCheck, bool kAnchor>
-inline int add_points(const std::int32_t* sep, int n, int i0, int i1, int* same, int& lowest, int* anchor,
-                      const std::uint8_t* seen) {
+inline int add_points(const std::int32_t* sep, int n, int i0, int i1, int centre, bool cross_eyed,
+                      int* source, int* anchor, const std::uint8_t* seen) {
   int links = 0;
   for (int i = i0 - 1; i >= i1; --i) {
     if constexpr (kCheck) {
@@ -47,12 +39,12 @@ inline int add_points(const std::int32_t* sep, int n, int i0, int i1, int* same,
     const int l = i - (si >> 1);
     const int r = l + si;
     if (l < 0 || r >= n) continue;
-    if (l < lowest) {
-      // The usual case: left of every sample linked so far, so still free.
-      same[l] = r;
-      lowest = l;
+    if (l >= centre) {
+      int& s = source[r];
+      if (s == r || (cross_eyed ? l > s : l < s)) s = l;
     } else {
-      add_link(same, l, r);
+      int& s = source[l];
+      if (s == l || (cross_eyed ? r < s : r > s)) s = r;
     }
     if constexpr (kAnchor) anchor[i] = l;
     ++links;
@@ -62,14 +54,15 @@ inline int add_points(const std::int32_t* sep, int n, int i0, int i1, int* same,
 
 // Positions in 1/256 samples; half a separation is exact (it is even).
 template <bool kRemoveHidden, bool kAnchor>
-int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::uint8_t* visible, int* anchor) {
-  for (int i = 0; i < n; ++i) same[i] = i;
+int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* source, std::uint8_t* visible,
+             int* anchor) {
+  for (int i = 0; i < n; ++i) source[i] = i;
   if constexpr (kAnchor) {
     for (int i = 0; i < n; ++i) anchor[i] = -1;
   }
-  int lowest = n;  // no sample below it has been touched by a link
+  const int centre = link_centre(n);
   if constexpr (!kRemoveHidden) {
-    return add_points<false, kAnchor>(sep, n, n, 0, same, lowest, anchor, nullptr);
+    return add_points<false, kAnchor>(sep, n, n, 0, centre, cross_eyed, source, anchor, nullptr);
   } else {
     // The eyes' projections of sample i are i - sep/2 (left eye) and
     // i + sep/2 (right eye) wall-eyed; cross-eyed each eye looks through
@@ -112,7 +105,7 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::ui
       const int i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
       if (visible[i0] == 3 && second(i1 - 1) <= least) {
         least = second(i0);
-        links += add_points<false, kAnchor>(sep, n, i1, i0, same, lowest, anchor, nullptr);
+        links += add_points<false, kAnchor>(sep, n, i1, i0, centre, cross_eyed, source, anchor, nullptr);
         continue;
       }
       for (int i = i1 - 1; i >= i0; --i) {
@@ -120,7 +113,7 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::ui
         visible[i] = (visible[i] != 0) & (p <= least);
         least = p < least ? p : least;
       }
-      links += add_points<true, kAnchor>(sep, n, i1, i0, same, lowest, anchor, visible);
+      links += add_points<true, kAnchor>(sep, n, i1, i0, centre, cross_eyed, source, anchor, visible);
     }
     return links;
   }
@@ -128,14 +121,14 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* same, std::ui
 
 }  // namespace
 
-int link_symmetric(const std::int32_t* sep, int n, bool cross_eyed, bool remove_hidden, int* same,
+int link_symmetric(const std::int32_t* sep, int n, bool cross_eyed, bool remove_hidden, int* source,
                    std::uint8_t* visible, int* anchor) {
   if (remove_hidden) {
-    return anchor ? link_row<true, true>(sep, n, cross_eyed, same, visible, anchor)
-                  : link_row<true, false>(sep, n, cross_eyed, same, visible, anchor);
+    return anchor ? link_row<true, true>(sep, n, cross_eyed, source, visible, anchor)
+                  : link_row<true, false>(sep, n, cross_eyed, source, visible, anchor);
   }
-  return anchor ? link_row<false, true>(sep, n, cross_eyed, same, visible, anchor)
-                : link_row<false, false>(sep, n, cross_eyed, same, visible, anchor);
+  return anchor ? link_row<false, true>(sep, n, cross_eyed, source, visible, anchor)
+                : link_row<false, false>(sep, n, cross_eyed, source, visible, anchor);
 }
 
 void link_left(const std::int32_t* sep, int n, int strip, RowRandom& random, int* source, int* anchor) {
