@@ -6,14 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
 
+#include "formats/targa_header.h"
 #include "free_fixture.h"
+#include "geometry/geometry.h"
 #include "stereo/free_resample.h"
+#include "stereo/generator.h"
+#include "stereo/levels.h"
+#include "stereo/stereogram_file.h"
 #include "support/case_name.h"
 
 namespace {
@@ -200,6 +206,35 @@ TEST(FreeDots, KindsKeepToTheirColours) {
     EXPECT_TRUE(row.count(0x000000) && row.count(0xffffff)) << y;
   }
   EXPECT_TRUE(colours_of(super).count(0x5a3cff));  // the first row's ground
+}
+
+// The colours of 4 Color and 16 Color dots are the very colours the
+// program's export writes for those kinds: its file of a picture holding
+// every dot index once, with the start palette scaled as the export scales
+// it, has the same set of colours as a free stereogram of that kind.
+TEST(FreeDots, FourAndSixteenColoursAreTheExports) {
+  const struct {
+    PatternKind kind;
+    int kindoffset;
+  } kinds[] = {{PatternKind::k4Color, tessaro::kKind4Color}, {PatternKind::k16Color, tessaro::kKind16Color}};
+  for (const auto& k : kinds) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(geometry::kScreenWidth) *
+                                      geometry::kScreenHeight);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = tessaro::dotcolor[k.kindoffset + i % 16];
+    std::int16_t palette[16][3];
+    std::memcpy(palette, tessaro::start_rgbpal, sizeof palette);
+    tessaro::scale_palette(palette);
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(tessaro::stereogram_file_size(k.kindoffset)));
+    tessaro::encode_stereogram(indices.data(), palette, k.kindoffset, file.data());
+    std::set<std::uint32_t> exported;
+    for (std::size_t i = formats::kTgaHeaderSize; i + 2 < file.size(); i += 3)  // blue, green, red
+      exported.insert(static_cast<std::uint32_t>(file[i + 2]) << 16 | file[i + 1] << 8 | file[i]);
+
+    FreeParams p = params(200, 60, 40, 30);
+    p.pattern = k.kind;
+    EXPECT_EQ(colours_of(render(FreeGenerator(p, freetest::scene(200, 60)))), exported)
+        << static_cast<int>(k.kind);
+  }
 }
 
 TEST(FreeDots, BlackShareFollowsThePercentage) {
