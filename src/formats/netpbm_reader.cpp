@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/picture_limits.h"
+
 namespace formats {
 
 namespace {
@@ -103,9 +105,12 @@ bool read_netpbm_picture(std::FILE* in, long long file_size, PictureSink& sink, 
       if (word == "DEPTH") depth = v;
     }
   }
-  if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || maxval < 1 ||
-      maxval > 65535 || depth < 1 || depth > 4) {
+  if (width <= 0 || height <= 0 || maxval < 1 || maxval > 65535 || depth < 1 || depth > 4) {
     error = "damaged or unsupported Netpbm header (width, height, maxval 1..65535, depth 1..4)";
+    return false;
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    error = picture_too_large();
     return false;
   }
   // PAM: depth 1 grey, 2 grey and alpha, 3 RGB, 4 RGB and alpha.

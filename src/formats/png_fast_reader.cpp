@@ -15,6 +15,7 @@
 #include "base/huge_pages.h"
 #include "base/wait_counter.h"
 #include "formats/isal_library.h"
+#include "formats/picture_limits.h"
 #include "formats/png_unfilter.h"
 
 namespace formats {
@@ -470,9 +471,13 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   const int depth = ihdr[8], colour = ihdr[9];
   const bool interlaced = ihdr[12] != 0;
   if (isal_library().crc32(0, head + 12, 17) != be32(head + 29) || width == 0 || height == 0 ||
-      width > 0x7FFFFFFF || height > 0x7FFFFFFF || ihdr[10] != 0 || ihdr[11] != 0 || interlaced ||
-      (depth != 8 && depth != 16) || !(colour == 0 || colour == 2 || colour == 4 || colour == 6))
+      ihdr[10] != 0 || ihdr[11] != 0 || interlaced || (depth != 8 && depth != 16) ||
+      !(colour == 0 || colour == 2 || colour == 4 || colour == 6))
     return FastPng::kNotHandled;  // libpng says what is wrong, or reads what this does not
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    error = picture_too_large();
+    return FastPng::kFailed;
+  }
 
   Layout l{};
   l.width = width;

@@ -56,8 +56,7 @@ void set_limits(png_structp png) {
 }
 
 std::string png_failure(const PngMessages& said) {
-  if (said.too_large)
-    return "picture too large: more than " + std::to_string(kMaxPictureSide) + " pixels wide or high";
+  if (said.too_large) return picture_too_large();
   return "damaged or truncated PNG file: " + said.error;
 }
 
@@ -181,10 +180,6 @@ namespace {
   shape.channels = channels;
   shape.max_value = sixteen ? 65535 : 255;
   shape.top_down = true;
-  if (width > 0x7FFFFFF || height > 0x7FFFFFF) {
-    error = "the picture is too large";
-    return false;
-  }
   if (!sink.begin(shape, error)) return false;
   bytes.resize(png_get_rowbytes(png, info));
   row.resize(static_cast<std::size_t>(width) * channels);

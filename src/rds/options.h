@@ -12,7 +12,7 @@ namespace rds {
 // The largest pictures taken. Output rows are streamed, so only a row's
 // width costs memory there; a depth map or pattern picture is held whole
 // (four bytes a pixel for depth), so its pixel count is bounded.
-inline constexpr int kMaxOutputSide = 32768;
+inline constexpr int kMaxOutputSide = formats::kMaxFreeSide;
 inline constexpr long long kMaxInputPixels = formats::kMaxPicturePixels;  // 67,108,864: 256 MB of depth
 
 enum class Format { kAuto, kTarga, kPng };

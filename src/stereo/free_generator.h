@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture_limits.h"
+
 namespace stereo {
 
 // Depth in 0..1, 0 = far plane, 1 = nearest; row-major, any size.
@@ -51,7 +53,7 @@ enum class Guides { kNone, kTop, kBottom };
 enum class RowFormat { kRgb, kBgr, kGrey };
 
 // Bounds checked by check_params.
-inline constexpr int kMaxFreeSide = 32768;  // output width or height in pixels
+using formats::kMaxFreeSide;  // output width or height in pixels
 inline constexpr int kMaxOversample = 8;
 inline constexpr int kMaxLevels = 65536;
 

@@ -144,10 +144,11 @@ TEST(PngReading, DamagedFilesAreRefused) {
   Collect c1;
   std::string e1;
   EXPECT_EQ(fast_read(flipped, c1, e1), formats::FastPng::kFailed);
-  // A header claiming 100000 x 100000 pixels in a file of a few hundred
-  // bytes: refused before the receiver is asked to take the picture.
+  // A header claiming 65536 x 65536 pixels, one more a side than any
+  // picture is read with, in a file of a few hundred bytes: refused before
+  // the receiver is asked to take the picture, as libpng refuses it.
   std::string huge = good;
-  const std::string side = std::string("\x00\x01\x86\xA0", 4);  // 100000
+  const std::string side = std::string("\x00\x01\x00\x00", 4);  // 65536
   huge.replace(16, 4, side);
   huge.replace(20, 4, side);
   // Mend the header's checksum so only the size is wrong.
@@ -162,7 +163,7 @@ TEST(PngReading, DamagedFilesAreRefused) {
   std::string e2;
   EXPECT_EQ(fast_read(dir.read("huge.png"), c2, e2), formats::FastPng::kFailed);
   EXPECT_FALSE(c2.began);
-  EXPECT_NE(e2.find("100000"), std::string::npos) << e2;
+  EXPECT_EQ(e2, "picture too large: more than 65535 pixels wide or high");
 }
 
 // The zlib wrapper around the image data, checked by this reader itself:

@@ -207,7 +207,11 @@ TEST(NetpbmInput, SameStereogramsAsTargaAndPng) {
   dir.write("huge.pgm", "P5\n99999 99999\n255\n" + std::string(100, '\0'));
   dir.write("maxval.pgm", "P5\n4 4\n70000\n" + std::string(32, '\0'));
   dir.write("pam.pam", "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 9\nMAXVAL 255\nENDHDR\n" + std::string(200, '\0'));
-  for (const char* name : {"cut.pgm", "huge.pgm", "maxval.pgm", "pam.pam"}) {
+  // One pixel wider than any picture Tessaro reads, however few its pixels.
+  dir.write("wide.pgm", "P5\n65536 1\n255\n" + std::string(65536, '\0'));
+  EXPECT_NE(rds(dir, {"wide.pgm", "bad.tga"}).err.find("picture too large: more than 65535 pixels wide or high"),
+            std::string::npos);
+  for (const char* name : {"cut.pgm", "huge.pgm", "maxval.pgm", "pam.pam", "wide.pgm"}) {
     const auto r = rds(dir, {"--linking=left", name, "bad.tga"});
     EXPECT_EQ(r.exit_status, 2) << name << "\n" << support::describe(r);
     EXPECT_EQ(rds(dir, {name, "bad.tga"}).exit_status, 2) << name;
