@@ -13,6 +13,7 @@
 #include "dialogs/file_dialog_ui.h"
 #include "dialogs/png_fallback.h"
 #include "draw/primitives.h"
+#include "formats/png_signature.h"
 #include "formats/targa_level_reader.h"
 #include "geometry/geometry.h"
 #include "screen/graphics.h"
@@ -140,9 +141,8 @@ bool selectbox(int& x1, int& y1, int& x2, int& y2) {
 // The file is a PNG file (its first bytes say so); the stream is back at
 // its start.
 bool startsaspng(std::FILE* in) {
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   unsigned char b[8];
-  const bool png = std::fread(b, 1, sizeof b, in) == sizeof b && std::memcmp(b, kSignature, sizeof b) == 0;
+  const bool png = formats::starts_as_png(b, std::fread(b, 1, sizeof b, in));
   std::rewind(in);
   return png;
 }

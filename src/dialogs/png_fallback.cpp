@@ -1,10 +1,11 @@
 #include "dialogs/png_fallback.h"
 
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/input_file.h"
+#include "formats/level_sink.h"
 #include "formats/png_reader.h"
 #include "formats/targa_header.h"
 #include "host/host.h"
@@ -12,34 +13,38 @@
 
 namespace tessaro {
 
-using base::InputOpen;
-using base::open_input_file;
-using formats::encode_tga_header;
-using formats::kTgaHeaderSize;
-using formats::kTgaTypeGrey;
-using formats::make_tga_header;
-using formats::read_png_levels;
-
 namespace {
 
-std::uint32_t be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
+// The PNG picture's levels as the 8-bit grey Targa picture that paints
+// them (level L as the grey value 16 L, which the Targa reader reads back
+// as L), built in memory as the rows are decoded.
+class TargaOfLevels : public formats::PictureSink {
+ public:
+  bool begin(const formats::PictureShape& s, std::string& error) override {
+    // Every level is held at once: a picture beyond the limit is refused.
+    if (static_cast<long long>(s.width) * s.height > kMaxPngPixels) {
+      error = "too many pixels";
+      return false;
+    }
+    file.assign(
+        formats::kTgaHeaderSize + static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height), 0);
+    formats::encode_tga_header(formats::make_tga_header(formats::kTgaTypeGrey, s.width, s.height),
+                               file.data());
+    width_ = s.width;
+    levels_.emplace(reinterpret_cast<std::int8_t*>(file.data() + formats::kTgaHeaderSize), s.width, s.height);
+    return levels_->begin(s, error);
+  }
+  void row(int y, const std::uint16_t* samples) override {
+    levels_->row(y, samples);
+    std::uint8_t* out = file.data() + formats::kTgaHeaderSize + static_cast<std::size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) out[x] = static_cast<std::uint8_t>(out[x] * 16);
+  }
+  std::vector<std::uint8_t> file;
 
-// Width and height from the PNG's IHDR chunk; false when the file does not
-// start like a PNG file.
-bool png_size(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::FILE* f = nullptr;  // never waits on a FIFO
-  if (open_input_file(path.c_str(), f) != InputOpen::kOk) return false;
-  unsigned char b[24];
-  const bool got = std::fread(b, 1, sizeof b, f) == sizeof b;
-  std::fclose(f);
-  if (!got || std::memcmp(b, kSignature, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
-  width = be32(b + 16);
-  height = be32(b + 20);
-  return true;
-}
+ private:
+  int width_ = 0;
+  std::optional<formats::LevelSink> levels_;
+};
 
 }  // namespace
 
@@ -48,28 +53,16 @@ std::string pnghostpath() {
 }
 
 std::FILE* open_png_as_targa(const std::string& path) {
-  std::uint32_t width = 0, height = 0;
-  if (!png_size(path, width, height)) return nullptr;
-  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF ||
-      static_cast<long>(width) * static_cast<long>(height) > kMaxPngPixels)
-    return nullptr;
-  const int w = static_cast<int>(width), h = static_cast<int>(height);
-  std::vector<std::uint8_t> file(kTgaHeaderSize + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  encode_tga_header(make_tga_header(kTgaTypeGrey, w, h), file.data());
-  std::uint8_t* pixels = file.data() + kTgaHeaderSize;
+  std::FILE* png = nullptr;  // never waits on a FIFO
+  if (base::open_input_file(path.c_str(), png) != base::InputOpen::kOk) return nullptr;
+  // The picture stays here until the next PNG is loaded; LOAD IMAGE has
+  // closed the stream over it by then.
+  static TargaOfLevels targa;
   std::string error;
-  if (!read_png_levels(path, reinterpret_cast<std::int8_t*>(pixels), w, h, error)) return nullptr;
-  // Level L as the grey value 16 L, which the Targa reader reads back as L.
-  for (std::size_t i = 0; i + kTgaHeaderSize < file.size(); ++i)
-    pixels[i] = static_cast<std::uint8_t>(pixels[i] * 16);
-  std::FILE* out = std::tmpfile();
-  if (!out) return nullptr;
-  if (std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fflush(out) != 0) {
-    std::fclose(out);
-    return nullptr;
-  }
-  std::rewind(out);
-  return out;
+  const bool read = formats::read_png_picture(png, targa, error);
+  std::fclose(png);
+  if (!read) return nullptr;
+  return fmemopen(targa.file.data(), targa.file.size(), "rb");
 }
 
 }  // namespace tessaro

@@ -1,8 +1,9 @@
 // LOAD IMAGE's second choice: when NAME.TGA does not exist, NAME.PNG is
-// read instead (through the same PNG reader as tessaro-rds) and handed to
-// the dialog as the 8-bit grey Targa picture of its levels, so the header
-// line, LOAD IN BOX and the painting work for it exactly as for a Targa
-// file.
+// read instead (through the same PNG reader as tessaro-rds, once, each row
+// turned into levels as it is decoded) and handed to the dialog as a
+// stream over the 8-bit grey Targa picture of its levels in memory, so the
+// header line, LOAD IN BOX and the painting work for it exactly as for a
+// Targa file.
 #pragma once
 
 #include <cstdio>
@@ -19,9 +20,9 @@ inline constexpr long kMaxPngPixels = formats::kMaxPicturePixels;
 // `fname` + ".PNG" as a path of the host file system.
 std::string pnghostpath();
 
-// A temporary stream at the start of the grey Targa picture of the PNG's
-// levels (it goes away when closed); nullptr when there is no such file or
-// it cannot be read as a depth map.
+// A stream at the start of the grey Targa picture of the PNG's levels,
+// valid until the next call; nullptr when there is no such file or it
+// cannot be read as a depth map.
 std::FILE* open_png_as_targa(const std::string& path);
 
 }  // namespace tessaro

@@ -11,6 +11,7 @@
 #include "formats/netpbm_reader.h"
 #include "formats/png_fast_reader.h"
 #include "formats/png_reader.h"
+#include "formats/png_signature.h"
 #include "formats/targa_reader.h"
 
 namespace formats {
@@ -44,10 +45,9 @@ bool read_picture(const std::string& path, PictureSink& sink, std::string& error
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   unsigned char head[8];
   const std::size_t got = std::fread(head, 1, 8, f.get());
-  const bool png = got == 8 && std::memcmp(head, kPng, 8) == 0;
+  const bool png = starts_as_png(head, got);
   std::rewind(f.get());
   if (looks_like_netpbm(head, got)) return read_netpbm_picture(f.get(), st.st_size, sink, error);
   if (png) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "formats/picture_limits.h"
+#include "formats/png_signature.h"
 
 namespace formats {
 
@@ -137,8 +138,7 @@ class PngWriter::Impl {
   }
 
   base::Result<> header() {
-    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!sink_(kSignature, 8)) return base::Error(kWriteFailed);
+    if (!sink_(kPngSignature, sizeof kPngSignature)) return base::Error(kWriteFailed);
     std::uint8_t ihdr[13];
     put32(ihdr, static_cast<std::uint32_t>(layout_.width));
     put32(ihdr + 4, static_cast<std::uint32_t>(layout_.height));

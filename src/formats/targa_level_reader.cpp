@@ -226,7 +226,6 @@ void tga_read_levels(std::FILE* in, const TgaHeader& h, const TgaPlacement& plac
   const bool top = tga_top_to_bottom(h);
   const bool colour = h.image_type == kTgaTypeTrueColor;
   const long bpp = colour ? 3 : 1;
-  if (w == 0 || rows == 0) return;
   const bool one_to_one = exactly_one_to_one(place);
 
   // A row is read in one go; bytes past the end of the stream count as -1.

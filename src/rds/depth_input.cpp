@@ -13,6 +13,7 @@
 #include "base/file_bytes.h"
 #include "base/input_file.h"
 #include "formats/png_reader.h"
+#include "formats/png_signature.h"
 #include "formats/targa_level_reader.h"
 #include "rds/picture_levels.h"
 
@@ -59,8 +60,7 @@ bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, s
 
 // Whether `head` (`got` bytes) starts a PNG file.
 bool is_png(const std::uint8_t* head, long got) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return got >= 8 && std::memcmp(head, kSignature, 8) == 0;
+  return got > 0 && formats::starts_as_png(head, static_cast<std::size_t>(got));
 }
 
 // Beyond this many bytes a map goes through the stream reader, which
