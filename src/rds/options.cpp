@@ -308,7 +308,8 @@ bool apply(const std::string& name, const std::string& value, Options& opt, std:
         return bad("top, bottom or none");
       }
     } else if (name == "guide-size") {
-      if (!parse_long(value, 1, kMaxOutputSide, v)) return bad("a size in pixels from 1 to " + std::to_string(kMaxOutputSide));
+      if (!parse_long(value, 1, kMaxOutputSide, v))
+        return bad("a size in pixels from 1 to " + std::to_string(kMaxOutputSide));
       p.guide_size = static_cast<int>(v);
     } else if (!apply_scene(name, value, opt.scene, error)) {
       return false;

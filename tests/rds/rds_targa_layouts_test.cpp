@@ -209,8 +209,9 @@ TEST(NetpbmInput, SameStereogramsAsTargaAndPng) {
   dir.write("pam.pam", "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 9\nMAXVAL 255\nENDHDR\n" + std::string(200, '\0'));
   // One pixel wider than any picture Tessaro reads, however few its pixels.
   dir.write("wide.pgm", "P5\n65536 1\n255\n" + std::string(65536, '\0'));
-  EXPECT_NE(rds(dir, {"wide.pgm", "bad.tga"}).err.find("picture too large: more than 65535 pixels wide or high"),
-            std::string::npos);
+  EXPECT_NE(
+      rds(dir, {"wide.pgm", "bad.tga"}).err.find("picture too large: more than 65535 pixels wide or high"),
+      std::string::npos);
   for (const char* name : {"cut.pgm", "huge.pgm", "maxval.pgm", "pam.pam", "wide.pgm"}) {
     const auto r = rds(dir, {"--linking=left", name, "bad.tga"});
     EXPECT_EQ(r.exit_status, 2) << name << "\n" << support::describe(r);
