@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "stereo/reveal.h"
+
 namespace {
 
 using namespace stereo;

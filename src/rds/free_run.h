@@ -30,9 +30,6 @@ struct Job {
 // except after a bad command line).
 int run_free(const Options& opt, const std::vector<Job>& jobs);
 
-// --reveal: decodes opt.input into opt.output.
-int run_reveal(const Options& opt);
-
 // The picture file --pattern names; empty for a kind of dots.
 std::string pattern_file(const Options& opt);
 

@@ -21,6 +21,7 @@
 #include "rds/options.h"
 #include "rds/output_clash.h"
 #include "rds/png_io.h"
+#include "rds/reveal_run.h"
 #include "rds/scene_input.h"
 #include "stereo/generator.h"
 #include "stereo/levels.h"

@@ -134,29 +134,4 @@ class FreeGenerator {
   std::shared_ptr<const Impl> impl_;
 };
 
-// Reveal: decodes a stereogram (any program's) back into a depth field (0 far..1 near)
-// by finding, per pixel, the separation between matching pixels within [min_sep, max_sep].
-struct RevealParams {
-  double min_separation = 0, max_separation = 0;  // 0,0: guess from the picture
-  bool cross_eyed = false;
-  int threads = 1;  // 0: all cores; the result never depends on it
-};
-// At most this many separations are tried (the time and memory of reveal
-// grow with them); a wider range given is cut to its far end.
-inline constexpr int kMaxRevealRange = 512;
-// Validates a picture and hints for reveal: empty when fine, else a
-// one-line message.
-std::string check_reveal(const RgbImage& stereogram, const RevealParams& p);
-// The separation range reveal searches: the given one, or the one guessed
-// from the picture's repeats. {0, 0} when nothing repeats.
-Separations reveal_range(const RgbImage& stereogram, const RevealParams& p);
-// Per-pixel separation found (0 where undecidable), same size as the picture.
-// The separation at pixel x is that of the pixel pair x - s/2 and x - s/2 + s
-// (s/2 rounded down), the convention the generator links by.
-std::vector<float> reveal_separations(const RgbImage& stereogram, const RevealParams& p);
-// Undecidable pixels take the depth of the nearest decided pixel on their row.
-DepthField reveal_depth(const RgbImage& stereogram, const RevealParams& p);
-// Red/cyan anaglyph of the revealed scene.
-RgbImage reveal_anaglyph(const RgbImage& stereogram, const RevealParams& p);
-
 }  // namespace stereo

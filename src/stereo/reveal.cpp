@@ -1,39 +1,48 @@
 // Reveal: the separations of a whole picture, on threads in bands of rows,
 // and the depth and the red/cyan anaglyph that follow from them.
+#include "stereo/reveal.h"
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "stereo/free_generator.h"
 #include "stereo/reveal_decode.h"
 
 namespace stereo {
 
 namespace {
 
-struct Search {
-  int lo = 0, hi = -1;  // separations tried
-  double far = 0, near = 0;
-};
-
-Search search_range(const RgbImage& img, const RevealParams& p) {
-  Search s;
-  const Separations r = reveal_range(img, p);
-  if (!(r.far_px > 0) || !(r.near_px > 0) || !std::isfinite(r.far_px) || !std::isfinite(r.near_px)) return s;
-  s.far = std::max(r.far_px, r.near_px);
-  s.near = std::min(r.far_px, r.near_px);
-  // A little beyond the range, so the best match inside it has neighbours.
-  s.hi = std::min(img.width - 1, static_cast<int>(std::ceil(std::min(s.far, 1e6))) + 2);
-  s.lo = std::max({1, static_cast<int>(std::floor(s.near)) - 2, s.hi - kMaxRevealRange - 4});
-  return s;
-}
-
 bool well_formed(const RgbImage& img) {
   return img.width > 0 && img.height > 0 &&
          img.rgb.size() == static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3;
+}
+
+int thread_count(int threads) {
+  return threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The whole separations tried for a range, a little beyond it so that the
+// best match inside it has neighbours, and at most kMaxRevealRange of them.
+RevealPlan plan_for(const RgbImage& img, const Separations& r, const RevealParams& p) {
+  RevealPlan plan;
+  plan.cross_eyed = p.cross_eyed;
+  plan.threads = p.threads;
+  if (!(r.far_px > 0) || !(r.near_px > 0) || !std::isfinite(r.far_px) || !std::isfinite(r.near_px))
+    return plan;
+  plan.far = std::max(r.far_px, r.near_px);
+  plan.near = std::min(r.far_px, r.near_px);
+  plan.hi = std::min(img.width - 1, static_cast<int>(std::ceil(std::min(plan.far, 1e6))) + 2);
+  plan.lo = std::max({1, static_cast<int>(std::floor(plan.near)) - 2, plan.hi - kMaxRevealRange - 4});
+  return plan;
+}
+
+std::string pixels(double v) {
+  return std::to_string(static_cast<long>(std::lround(v)));
 }
 
 }  // namespace
@@ -54,71 +63,227 @@ std::string check_reveal(const RgbImage& img, const RevealParams& p) {
   return {};
 }
 
-namespace {
-
-std::vector<float> separations_in(const RgbImage& img, const Search& range, const RevealParams& p) {
-  std::vector<float> out(static_cast<std::size_t>(img.width) * img.height, 0.0f);
-  if (range.hi < range.lo) return out;
-  int threads =
-      p.threads > 0 ? p.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  threads = std::clamp(threads, 1, std::max(1, img.height / 16));
-  if (threads == 1) {
-    detail::decode_rows(img, range.lo, range.hi, 0, img.height, out.data());
-    return out;
-  }
-  // Bands of rows; each band reads the rows next to it itself, so the
-  // result is the same for any number of threads.
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    const int y0 = static_cast<int>(static_cast<long>(img.height) * t / threads);
-    const int y1 = static_cast<int>(static_cast<long>(img.height) * (t + 1) / threads);
-    pool.emplace_back(detail::decode_rows, std::cref(img), range.lo, range.hi, y0, y1,
-                      out.data() + static_cast<std::size_t>(y0) * img.width);
-  }
-  for (auto& t : pool) t.join();
-  return out;
+base::Result<RevealPlan> plan_reveal(const RgbImage& img, const RevealParams& p) {
+  if (const std::string problem = check_reveal(img, p); !problem.empty()) return base::Error(problem);
+  const bool hinted = p.max_separation > 0;
+  const RevealPlan plan = plan_for(img, reveal_range(img, p), p);
+  if (plan.hi < plan.lo) return base::Error("no stereogram found: nothing in it repeats along the rows");
+  if (!hinted) return plan;
+  // Separations given for another picture may fit whole multiples of
+  // this one's repeat (its copies match there too) or none of it: the
+  // picture's own repeat tells.
+  const Separations own = reveal_range(img, RevealParams{0, 0, p.cross_eyed, p.threads});
+  if (own.far_px > 0 && (own.far_px < 0.8 * plan.near || own.far_px > 1.25 * plan.far))
+    return base::Error("the separations given (" + pixels(plan.near) + " to " + pixels(plan.far) +
+                       " pixels) do not fit: the picture repeats at about " + pixels(own.far_px) +
+                       " pixels (try --separation=" + pixels(own.far_px) + "," + pixels(own.near_px) + ")");
+  return plan;
 }
 
-}  // namespace
+RevealStats reveal_rows(const RgbImage& img, const RevealPlan& plan,
+                        const std::function<void(int y, const float* separations)>& row) {
+  RevealStats stats;
+  if (!well_formed(img)) return stats;
+  const int w = img.width, h = img.height;
+  // Bands of rows; each band reads the rows next to it itself, so the
+  // result is the same for any number of threads.
+  const int band = detail::band_rows(w);
+  const int bands = (h + band - 1) / band;
+  const int threads = std::clamp(thread_count(plan.threads), 1, bands);
+  const auto decode = [&](int b, float* out) {
+    const int y0 = b * band, y1 = std::min(h, y0 + band);
+    if (plan.hi < plan.lo) {
+      std::fill(out, out + static_cast<std::size_t>(y1 - y0) * w, 0.0f);
+      return detail::DecodedRows{};
+    }
+    return detail::decode_rows(img, plan.lo, plan.hi, y0, y1, out);
+  };
+  const auto hand_over = [&](int b, const float* out) {
+    const int y0 = b * band, y1 = std::min(h, y0 + band);
+    for (int y = y0; y < y1; ++y) row(y, out + static_cast<std::size_t>(y - y0) * w);
+  };
+  const std::size_t band_size = static_cast<std::size_t>(band) * w;
+  // With plan.give_up, a picture that matches hardly anywhere in its first
+  // eighth (at least 128 rows: more than a guide strip) is not decoded on.
+  const int trial_rows = std::max(128, h / 8);
+  const auto hopeless = [&](int b) {
+    return plan.give_up && (b + 1) * band >= trial_rows && (b + 1) * band < h &&
+           stats.confidence() < kLeastRevealConfidence / 2;
+  };
+  if (threads == 1) {
+    std::vector<float> out(band_size);
+    for (int b = 0; b < bands; ++b) {
+      const detail::DecodedRows d = decode(b, out.data());
+      stats.clear += d.clear;
+      stats.pixels += d.pixels;
+      hand_over(b, out.data());
+      if (hopeless(b)) {
+        stats.gave_up = true;
+        break;
+      }
+    }
+    return stats;
+  }
+  // Workers take bands in order into a ring of slots; this thread hands
+  // them over in order and frees their slots. At most `slots` bands are in
+  // flight, so memory does not grow with the height.
+  const int slots = 2 * threads;
+  std::vector<float> ring(band_size * slots);
+  std::vector<int> done(static_cast<std::size_t>(slots), -1);
+  std::vector<detail::DecodedRows> decoded(static_cast<std::size_t>(slots));
+  std::mutex m;
+  std::condition_variable changed;
+  int next = 0, handed = 0;
+  bool stop = false;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (;;) {
+        int b;
+        {
+          std::unique_lock<std::mutex> lock(m);
+          changed.wait(lock, [&] { return next >= bands || stop || next < handed + slots; });
+          if (next >= bands || stop) return;
+          b = next++;
+        }
+        const detail::DecodedRows d =
+            decode(b, ring.data() + band_size * static_cast<std::size_t>(b % slots));
+        {
+          const std::lock_guard<std::mutex> lock(m);
+          done[static_cast<std::size_t>(b % slots)] = b;
+          decoded[static_cast<std::size_t>(b % slots)] = d;
+        }
+        changed.notify_all();
+      }
+    });
+  for (int b = 0; b < bands; ++b) {
+    {
+      std::unique_lock<std::mutex> lock(m);
+      changed.wait(lock, [&] { return done[static_cast<std::size_t>(b % slots)] == b; });
+      stats.clear += decoded[static_cast<std::size_t>(b % slots)].clear;
+      stats.pixels += decoded[static_cast<std::size_t>(b % slots)].pixels;
+    }
+    hand_over(b, ring.data() + band_size * static_cast<std::size_t>(b % slots));
+    const bool give_up = hopeless(b);
+    {
+      const std::lock_guard<std::mutex> lock(m);
+      handed = b + 1;
+      stop = give_up;
+    }
+    changed.notify_all();
+    if (give_up) {
+      stats.gave_up = true;
+      break;
+    }
+  }
+  for (auto& t : pool) t.join();
+  return stats;
+}
+
+RevealDepthRows::RevealDepthRows(const RevealPlan& plan, int width,
+                                 std::function<void(int y, const float* depth)> out)
+    : plan_(plan),
+      width_(width),
+      out_(std::move(out)),
+      depth_(static_cast<std::size_t>(width)),
+      from_(static_cast<std::size_t>(width)) {}
+
+void RevealDepthRows::push(const float* s) {
+  const int w = width_;
+  int decided = 0;
+  for (int x = 0; x < w; ++x) decided += s[x] > 0;
+  // A row of little decided (a guide strip, a plain band: a quarter of a
+  // stereogram's row is far more than a real one ever misses) keeps the
+  // last row that had.
+  if (decided < std::max(8, w / 4)) {
+    if (have_) {
+      out_(next_++, depth_.data());
+    } else {
+      ++held_;
+    }
+    return;
+  }
+  // Nearest decided pixel on the row: from the left, then from the right.
+  int last = -1;
+  for (int x = 0; x < w; ++x) {
+    if (s[x] > 0) last = x;
+    from_[static_cast<std::size_t>(x)] = last;
+  }
+  last = -1;
+  for (int x = w - 1; x >= 0; --x) {
+    if (s[x] > 0) last = x;
+    int& f = from_[static_cast<std::size_t>(x)];
+    if (last >= 0 && (f < 0 || last - x < x - f)) f = last;
+  }
+  for (int x = 0; x < w; ++x) {
+    const int f = from_[static_cast<std::size_t>(x)];
+    double v = depth_at(plan_.far, plan_.near, std::clamp<double>(s[f], plan_.near, plan_.far));
+    if (plan_.cross_eyed) v = 1 - v;
+    depth_[static_cast<std::size_t>(x)] = static_cast<float>(v);
+  }
+  have_ = true;
+  // The rows above that had nothing take this row's depth.
+  for (; held_ > 0; --held_) out_(next_++, depth_.data());
+  out_(next_++, depth_.data());
+}
+
+void RevealDepthRows::finish() {
+  std::fill(depth_.begin(), depth_.end(), 0.0f);
+  for (; held_ > 0; --held_) out_(next_++, depth_.data());
+}
+
+void anaglyph_row(const float* z, int w, std::uint8_t* o) {
+  // Nearer is brighter and stands out of the screen: the left eye's view
+  // moves it right, the right eye's left, nearer points covering farther.
+  const double shift = std::max(2.0, w / 60.0);
+  std::vector<float> zbuf(static_cast<std::size_t>(w));
+  std::vector<int> view(static_cast<std::size_t>(w));
+  for (int eye = 0; eye < 2; ++eye) {
+    std::fill(zbuf.begin(), zbuf.end(), -1.0f);
+    std::fill(view.begin(), view.end(), -1);
+    const double dir = eye == 0 ? 0.5 : -0.5;
+    for (int x = 0; x < w; ++x) {
+      const int t = x + static_cast<int>(std::lround(dir * shift * z[x]));
+      if (t < 0 || t >= w || z[x] <= zbuf[static_cast<std::size_t>(t)]) continue;
+      zbuf[static_cast<std::size_t>(t)] = z[x];
+      view[static_cast<std::size_t>(t)] = static_cast<int>(std::lround(48 + 207 * z[x]));
+    }
+    int last = 48;
+    for (int x = 0; x < w; ++x) {
+      int v = view[static_cast<std::size_t>(x)];
+      if (v < 0) v = last;
+      last = v;
+      if (eye == 0) {
+        o[3 * x] = static_cast<std::uint8_t>(v);
+      } else {
+        o[3 * x + 1] = o[3 * x + 2] = static_cast<std::uint8_t>(v);
+      }
+    }
+  }
+}
 
 std::vector<float> reveal_separations(const RgbImage& img, const RevealParams& p) {
   if (!well_formed(img)) return {};
-  return separations_in(img, search_range(img, p), p);
+  const RevealPlan plan = plan_for(img, reveal_range(img, p), p);
+  std::vector<float> out(static_cast<std::size_t>(img.width) * img.height, 0.0f);
+  reveal_rows(img, plan, [&](int y, const float* s) {
+    std::copy(s, s + img.width, out.begin() + static_cast<std::ptrdiff_t>(y) * img.width);
+  });
+  return out;
 }
 
 DepthField reveal_depth(const RgbImage& img, const RevealParams& p) {
   DepthField d;
   if (!well_formed(img)) return d;
-  const Search range = search_range(img, p);  // guessed once
-  const std::vector<float> sep = separations_in(img, range, p);
+  const RevealPlan plan = plan_for(img, reveal_range(img, p), p);
   d.width = img.width;
   d.height = img.height;
-  d.depth.assign(sep.size(), 0.0f);
-  const int w = img.width;
-  std::vector<int> from(static_cast<std::size_t>(w));
-  for (int y = 0; y < img.height; ++y) {
-    const float* s = sep.data() + static_cast<std::size_t>(y) * w;
-    float* z = d.depth.data() + static_cast<std::size_t>(y) * w;
-    // Nearest decided pixel on the row: from the left, then from the right.
-    int last = -1;
-    for (int x = 0; x < w; ++x) {
-      if (s[x] > 0) last = x;
-      from[static_cast<std::size_t>(x)] = last;
-    }
-    last = -1;
-    for (int x = w - 1; x >= 0; --x) {
-      if (s[x] > 0) last = x;
-      int& f = from[static_cast<std::size_t>(x)];
-      if (last >= 0 && (f < 0 || last - x < x - f)) f = last;
-    }
-    for (int x = 0; x < w; ++x) {
-      const int f = from[static_cast<std::size_t>(x)];
-      if (f < 0) continue;
-      double v = depth_at(range.far, range.near, std::clamp<double>(s[f], range.near, range.far));
-      if (p.cross_eyed) v = 1 - v;
-      z[x] = static_cast<float>(v);
-    }
-  }
+  d.depth.assign(static_cast<std::size_t>(img.width) * img.height, 0.0f);
+  RevealDepthRows rows(plan, img.width, [&](int y, const float* z) {
+    std::copy(z, z + img.width, d.depth.begin() + static_cast<std::ptrdiff_t>(y) * img.width);
+  });
+  reveal_rows(img, plan, [&](int, const float* s) { rows.push(s); });
+  rows.finish();
   return d;
 }
 
@@ -126,41 +291,12 @@ RgbImage reveal_anaglyph(const RgbImage& img, const RevealParams& p) {
   RgbImage out;
   if (!well_formed(img)) return out;
   const DepthField d = reveal_depth(img, p);
-  const int w = d.width, h = d.height;
-  out.width = w;
-  out.height = h;
-  out.rgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
-  // Nearer is brighter and stands out of the screen: the left eye's view
-  // moves it right, the right eye's left, nearer points covering farther.
-  const double shift = std::max(2.0, w / 60.0);
-  std::vector<float> zbuf(static_cast<std::size_t>(w));
-  std::vector<int> view(static_cast<std::size_t>(w));
-  for (int y = 0; y < h; ++y) {
-    const float* z = d.depth.data() + static_cast<std::size_t>(y) * w;
-    std::uint8_t* o = out.rgb.data() + static_cast<std::size_t>(y) * w * 3;
-    for (int eye = 0; eye < 2; ++eye) {
-      std::fill(zbuf.begin(), zbuf.end(), -1.0f);
-      std::fill(view.begin(), view.end(), -1);
-      const double dir = eye == 0 ? 0.5 : -0.5;
-      for (int x = 0; x < w; ++x) {
-        const int t = x + static_cast<int>(std::lround(dir * shift * z[x]));
-        if (t < 0 || t >= w || z[x] <= zbuf[static_cast<std::size_t>(t)]) continue;
-        zbuf[static_cast<std::size_t>(t)] = z[x];
-        view[static_cast<std::size_t>(t)] = static_cast<int>(std::lround(48 + 207 * z[x]));
-      }
-      int last = 48;
-      for (int x = 0; x < w; ++x) {
-        int v = view[static_cast<std::size_t>(x)];
-        if (v < 0) v = last;
-        last = v;
-        if (eye == 0) {
-          o[3 * x] = static_cast<std::uint8_t>(v);
-        } else {
-          o[3 * x + 1] = o[3 * x + 2] = static_cast<std::uint8_t>(v);
-        }
-      }
-    }
-  }
+  out.width = d.width;
+  out.height = d.height;
+  out.rgb.assign(static_cast<std::size_t>(d.width) * d.height * 3, 0);
+  for (int y = 0; y < d.height; ++y)
+    anaglyph_row(d.depth.data() + static_cast<std::size_t>(y) * d.width, d.width,
+                 out.rgb.data() + static_cast<std::size_t>(y) * d.width * 3);
   return out;
 }
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
-#include "stereo/free_generator.h"
+#include "stereo/reveal.h"
 #include "stereo/reveal_decode.h"
 
 namespace stereo {
@@ -17,6 +18,32 @@ inline bool alike(const std::uint8_t* a, const std::uint8_t* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 12;
 }
 
+constexpr int kGuessRows = 64;
+// At most this many columns of a row are compared at each distance, in
+// evenly spread runs, so that the guess costs the same on any width.
+constexpr int kGuessColumns = 4096;
+constexpr int kGuessRun = 256;
+
+int thread_count(int threads) {
+  return threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Runs body(i) for i in 0..n-1 on up to `threads` threads.
+template <class F>
+void parallel_for(int n, int threads, const F& body) {
+  threads = std::clamp(thread_count(threads), 1, std::max(1, n));
+  if (threads == 1) {
+    for (int i = 0; i < n; ++i) body(i);
+    return;
+  }
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      for (int i = t; i < n; i += threads) body(i);
+    });
+  for (auto& t : pool) t.join();
+}
+
 }  // namespace
 
 Separations reveal_range(const RgbImage& img, const RevealParams& p) {
@@ -26,45 +53,62 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   if (w < 8 || h < 1 || img.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3)
     return {0, 0};
   // Share of places, on up to 64 rows, where 4 pixels in a row repeat at s.
-  const int top = w / 2;
+  const int top = std::min(w / 2, kMaxRevealSeparation);
   const int run = 4;
-  std::vector<double> share(static_cast<std::size_t>(top) + 1, 0.0);
-  const int rows = std::min(h, 64);
-  for (int k = 0; k < rows; ++k) {
+  const int rows = std::min(h, kGuessRows);
+  std::vector<double> row_share(static_cast<std::size_t>(rows) * (top + 1), 0.0);
+  parallel_for(rows, p.threads, [&](int k) {
     const int y = static_cast<int>((k + 0.5) * h / rows);
     const std::uint8_t* row = img.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+    double* share = row_share.data() + static_cast<std::size_t>(k) * (top + 1);
     for (int s = 2; s <= top; ++s) {
-      int hits = 0, length = 0;
-      for (int x = 0; x + s < w; ++x) {
-        length = alike(row + 3 * x, row + 3 * (x + s)) ? length + 1 : 0;
-        if (length >= run) ++hits;
+      const int span = w - s;  // places x with x + s in the picture
+      const int runs = span > kGuessColumns ? kGuessColumns / kGuessRun : 1;
+      const int length = span > kGuessColumns ? kGuessRun : span;
+      long hits = 0;
+      for (int r = 0; r < runs; ++r) {
+        const int x0 = runs == 1 ? 0 : static_cast<int>(static_cast<long>(span - length) * r / (runs - 1));
+        int same = 0;
+        for (int x = x0; x < x0 + length; ++x) {
+          same = alike(row + 3 * x, row + 3 * (x + s)) ? same + 1 : 0;
+          if (same >= run) ++hits;
+        }
       }
-      share[static_cast<std::size_t>(s)] += static_cast<double>(hits) / (w - s);
+      share[s] = static_cast<double>(hits) / (static_cast<double>(runs) * length);
     }
-  }
+  });
+  std::vector<double> share(static_cast<std::size_t>(top) + 1, 0.0);
+  for (int k = 0; k < rows; ++k)
+    for (int s = 0; s <= top; ++s)
+      share[static_cast<std::size_t>(s)] += row_share[static_cast<std::size_t>(k) * (top + 1) + s];
   // The strongest repeat, taking the shortest of near-equal ones (a repeat
   // at s also repeats at 2s).
   double best = 0;
   for (int s = 4; s <= top; ++s) best = std::max(best, share[static_cast<std::size_t>(s)]);
-  if (best <= 0) return {0, 0};
+  // Nothing repeats more often than chance would have it: no stereogram.
+  if (best <= 0.01 * rows) return {0, 0};
   int peak = 4;
   while (share[static_cast<std::size_t>(peak)] < 0.9 * best) ++peak;
   // Decode a few rows over the plausible range around it and take the
   // separations found, leaving out the odd stray match.
-  const int lo = std::max(2, peak / 2 + 1), hi = std::min(w - 1, peak * 3 / 2);
-  std::vector<float> found;
-  std::vector<float> row(static_cast<std::size_t>(w));
+  const int hi = std::min(w - 1, peak * 3 / 2);
+  const int lo = std::max({2, peak / 2 + 1, hi - kMaxRevealRange});
   const auto inner_lo = static_cast<float>(lo + 1), inner_hi = static_cast<float>(hi - 1);
-  for (int k = 0; k < rows; k += std::max(1, rows / 16)) {
-    const int y = static_cast<int>((k + 0.5) * h / rows);
+  const int step = std::max(1, rows / 16);
+  std::vector<std::vector<float>> found_rows(static_cast<std::size_t>((rows + step - 1) / step));
+  parallel_for(static_cast<int>(found_rows.size()), p.threads, [&](int i) {
+    const int y = static_cast<int>((i * step + 0.5) * h / rows);
+    std::vector<float> row(static_cast<std::size_t>(w));
     detail::decode_rows(img, lo, hi, y, y + 1, row.data());
     // Only where every separation tried has both pixels in the picture,
     // and not at the ends of the range, where strays gather.
     for (int x = hi / 2 + 1; x < w - hi / 2 - 1; ++x) {
       const float s = row[static_cast<std::size_t>(x)];
-      if (s > inner_lo && s < inner_hi) found.push_back(s);
+      if (s > inner_lo && s < inner_hi) found_rows[static_cast<std::size_t>(i)].push_back(s);
     }
-  }
+  });
+  std::vector<float> found;
+  for (const auto& r : found_rows) found.insert(found.end(), r.begin(), r.end());
   if (found.size() < 16) return {0, 0};
   // Stray matches spread thinly over the range; the scene's separations
   // gather: the ends are the outermost whole separations found often.

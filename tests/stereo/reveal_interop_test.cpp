@@ -11,6 +11,7 @@
 
 #include "free_fixture.h"
 #include "stereo/free_generator.h"
+#include "stereo/reveal.h"
 #include "support/run.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The reveal decoder as the generator's oracle: stereograms of a known
 // scene, for every linking, pattern kind and oversampling at two sizes,
 // decode back to the separations they were made with.
+#include "stereo/reveal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
