@@ -316,3 +316,83 @@ TEST(RdsFree, RevealGivesTheDepthBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture that is no stereogram is said to be none (exit 2, no output),
+// and a stereogram's reveal says how much of it decoded.
+TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  python(dir,
+         "import random\n"
+         "random.seed(5)\n"
+         "im = Image.new('L', (640, 400), 0)\n"
+         "im.paste(255, (200, 120, 440, 280))\n"
+         "im.save('box.png')\n"
+         "Image.new('L', (640, 400), 128).save('grey.png')\n"
+         "Image.frombytes('RGB', (640, 400), bytes(random.getrandbits(8) for _ in range(640 * 400 * 3)))"
+         ".save('noise.png')\n");
+  ASSERT_EQ(rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"box.png"},
+                                               {"grey.png"},
+                                               {"noise.png"},
+                                               {"--separation=90,60", "noise.png"}}) {
+    std::vector<std::string> a = {"--reveal"};
+    a.insert(a.end(), args.begin(), args.end());
+    a.push_back("r.png");
+    const auto r = rds(dir, a);
+    EXPECT_EQ(r.exit_status, 2) << support::describe(r);
+    EXPECT_NE(r.err.find("no stereogram found"), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("r.png")) << args[0];
+  }
+  const auto r = rds(dir, {"--reveal", "s.png", "r.png"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_NE(r.err.find("% of the picture decoded clearly"), std::string::npos) << r.err;
+}
+
+// Separations or a geometry meant for another stereogram: a multiple of
+// its repeat would decode to garbage; they are refused with the repeat.
+TEST(RdsFree, RevealRefusesHintsThatDoNotFit) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  python(dir,
+         "im = Image.new('L', (640, 400), 0)\n"
+         "im.paste(255, (200, 120, 440, 280))\n"
+         "im.save('box.png')\n");
+  ASSERT_EQ(rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
+  for (const std::vector<std::string>& hint : {std::vector<std::string>{"--dpi=300"},
+                                               {"--separation=190,170"},
+                                               {"--separation=30,20"},
+                                               {"--separation=600,60"}}) {
+    std::vector<std::string> a = {"--reveal"};
+    a.insert(a.end(), hint.begin(), hint.end());
+    a.insert(a.end(), {"s.png", "r.png"});
+    const auto r = rds(dir, a);
+    EXPECT_EQ(r.exit_status, 2) << hint[0] << ": " << support::describe(r);
+    EXPECT_FALSE(dir.exists("r.png")) << hint[0];
+  }
+  const auto r = rds(dir, {"--reveal", "--dpi=300", "s.png", "r.png"});
+  EXPECT_NE(r.err.find("--separation=90,"), std::string::npos) << r.err;
+}
+
+// A very wide picture costs bounded time and memory: the guess looks at a
+// bounded number of places, the decoder keeps a few rows.
+TEST(RdsFree, RevealOfAVeryWidePictureIsBounded) {
+  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  support::TempDir dir;
+  python(dir,
+         "import random\n"
+         "random.seed(9)\n"
+         "Image.frombytes('RGB', (16384, 256), random.randbytes(16384 * 256 * 3)).save('wide.png')\n");
+  support::RunOptions o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", std::string("ulimit -v 1000000; exec '") + TESSARO_RDS_BIN + "' --reveal wide.png r.png"};
+  o.cwd = dir.path();
+  o.timeout_s = 120;
+  const auto r = support::run_program(o);
+  EXPECT_EQ(r.exit_status, 2) << support::describe(r);
+  EXPECT_NE(r.err.find("no stereogram found"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -276,6 +276,84 @@ TEST(Reveal, CheckRejectsBadPicturesAndHints) {
   EXPECT_EQ(found.size(), 1200u * 8);
 }
 
+// Pixels nearer the left and right borders than half the far separation
+// have no whole pair: they take the depth beside them, not a wrong match.
+TEST(Reveal, BordersTakeTheDepthBesideThem) {
+  const DepthField scene = freetest::scene(401, 241);
+  const RgbImage img = scene_stereogram(401, 241, 60, 45);
+  for (const RevealParams& r : {RevealParams{45, 60}, RevealParams{}}) {
+    const DepthField d = reveal_depth(img, r);
+    long right = 0, all = 0;
+    for (int y = 2; y < 239; ++y) {
+      for (int x : {0, 5, 15, 25, 375, 385, 395, 400}) {
+        const std::size_t i = static_cast<std::size_t>(y) * 401 + x;
+        right += std::abs(d.depth[i] - scene.depth[i]) < 0.1;
+        ++all;
+      }
+    }
+    EXPECT_GT(static_cast<double>(right) / all, 0.95) << r.max_separation;
+  }
+}
+
+// The guide strip matches nothing: its rows take the depth of the scene's
+// first and last rows instead of showing as a bar.
+TEST(Reveal, GuideStripsAreLeftOut) {
+  for (Guides g : {Guides::kTop, Guides::kBottom}) {
+    FreeParams p = freetest::params(401, 241, 60, 45);
+    p.pattern = PatternKind::k16Color;
+    p.guides = g;
+    const RgbImage img = freetest::render(FreeGenerator(p, freetest::scene(401, 241)));
+    const int band = guide_band_height(p);
+    ASSERT_GT(band, 4);
+    const DepthField d = reveal_depth(img, RevealParams{45, 60});
+    const int strip = g == Guides::kTop ? 0 : 241 - band;
+    const int beside = g == Guides::kTop ? band + 2 : 241 - band - 3;
+    const auto row = [&](int y) {
+      return std::vector<float>(d.depth.begin() + static_cast<std::ptrdiff_t>(y) * 401,
+                                d.depth.begin() + static_cast<std::ptrdiff_t>(y + 1) * 401);
+    };
+    // Every row of the strip is one row of the scene next to it: the
+    // ground's ramp, not a black or white bar.
+    for (int y = strip + 1; y < strip + band - 1; ++y) {
+      const std::vector<float> r = row(y);
+      double diff = 0;
+      for (int x = 40; x < 361; ++x)
+        diff += std::abs(r[static_cast<std::size_t>(x)] - row(beside)[static_cast<std::size_t>(x)]);
+      EXPECT_LT(diff / 321, 0.05) << (g == Guides::kTop ? "top " : "bottom ") << y;
+    }
+  }
+}
+
+// The share of clearly matched pixels tells a stereogram from a picture
+// that is none, with or without separations given.
+TEST(Reveal, ConfidenceTellsStereogramsFromOtherPictures) {
+  const RgbImage img = scene_stereogram(401, 241, 60, 45);
+  const RgbImage noise = freetest::test_picture(401, 241);
+  for (const RevealParams& r : {RevealParams{45, 60}, RevealParams{}}) {
+    const auto plan = plan_reveal(img, r);
+    ASSERT_TRUE(plan) << plan.error().message();
+    const RevealStats stats = reveal_rows(img, *plan, [](int, const float*) {});
+    EXPECT_GT(stats.confidence(), 0.9);
+  }
+  const auto none = plan_reveal(noise, RevealParams{});
+  ASSERT_FALSE(none);
+  EXPECT_NE(none.error().message().find("no stereogram"), std::string::npos) << none.error().message();
+  const auto hinted = plan_reveal(noise, RevealParams{45, 60});
+  ASSERT_TRUE(hinted);
+  EXPECT_LT(reveal_rows(noise, *hinted, [](int, const float*) {}).confidence(), kLeastRevealConfidence);
+}
+
+// Separations meant for another picture that fit a multiple of this one's
+// repeat are refused with the repeat it has.
+TEST(Reveal, SeparationsThatDoNotFitAreRefused) {
+  const RgbImage img = scene_stereogram(401, 241, 60, 45);
+  for (const RevealParams& r : {RevealParams{110, 130}, RevealParams{15, 25}}) {
+    const auto plan = plan_reveal(img, r);
+    ASSERT_FALSE(plan) << r.max_separation;
+    EXPECT_NE(plan.error().message().find("--separation=60,"), std::string::npos) << plan.error().message();
+  }
+}
+
 // Pictures with no pixels or inconsistent sizes give empty results.
 TEST(Reveal, MalformedPicturesGiveNothing) {
   const RgbImage bad{10, 10, std::vector<std::uint8_t>(5)};
