@@ -47,14 +47,16 @@ int reveal(const Options& opt) {
   stereo::RgbImage picture;
   if (!read_rgb_image(opt.input, picture, error, thread_count(opt)))
     return report_failure(kStatusInput, opt.input + ": " + error);
-  auto plan = stereo::plan_reveal(picture, reveal_params(opt));
-  if (!plan) return report_failure(kStatusInput, opt.input + ": " + plan.error().message());
-  plan->give_up = true;
   const bool anaglyph = opt.reveal == Reveal::kAnaglyph;
   const int w = picture.width;
+  // The output is opened first, so that a place it cannot go is told
+  // before the work; a failed decode throws the temporary file away.
   std::unique_ptr<ImageWriter> writer =
       ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1, error);
   if (!writer) return report_failure(kStatusOutput, error);
+  auto plan = stereo::plan_reveal(picture, reveal_params(opt));
+  if (!plan) return report_failure(kStatusInput, opt.input + ": " + plan.error().message());
+  plan->give_up = true;
 
   // Rows go out as they are decoded: only a few bands are held at a time.
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3), out(static_cast<std::size_t>(w) * 3);

@@ -93,9 +93,11 @@ DecodedRows decode_rows(const RgbImage& img, int lo, int hi, int y0, int y1, flo
     }
     const int first = xa + kHalfWindow, last = xb - 1 - kHalfWindow;  // whole windows
     for (int x = 0; x < std::min(w, first); ++x) dst[x] = kNoMatch;
-    for (int x = std::max(0, first); x <= last; ++x)
-      dst[x] = static_cast<std::uint16_t>(prefix[static_cast<std::size_t>(x - xa + kHalfWindow + 1)] -
-                                          prefix[static_cast<std::size_t>(x - xa - kHalfWindow)]);
+    for (int x = std::max(0, first); x <= last; ++x) {
+      const int end = x - xa + kHalfWindow + 1, begin = x - xa - kHalfWindow;
+      dst[x] = static_cast<std::uint16_t>(prefix[static_cast<std::size_t>(end)] -
+                                          prefix[static_cast<std::size_t>(begin)]);
+    }
     for (int x = std::max({0, first, last + 1}); x < w; ++x) dst[x] = kNoMatch;
   };
 
