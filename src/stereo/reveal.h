@@ -52,7 +52,9 @@ base::Result<RevealPlan> plan_reveal(const RgbImage& stereogram, const RevealPar
 struct RevealStats {
   long long clear = 0, pixels = 0;
   bool gave_up = false;  // the rows after the first part were not decoded
-  double confidence() const { return pixels > 0 ? static_cast<double>(clear) / static_cast<double>(pixels) : 0; }
+  double confidence() const {
+    return pixels > 0 ? static_cast<double>(clear) / static_cast<double>(pixels) : 0;
+  }
 };
 
 // Decodes the picture on plan.threads threads in bands of rows and hands
