@@ -16,6 +16,8 @@ set(expected
     share/icons/hicolor/128x128/apps/tessaro.png
     share/icons/hicolor/256x256/apps/tessaro.png
     share/doc/tessaro/README.md
+    share/doc/tessaro/copyright
+    share/doc/tessaro/changelog.gz
     share/doc/tessaro/BEHAVIOUR.md)
 foreach(f ${expected})
   if(NOT EXISTS ${PREFIX}/${f})

@@ -54,13 +54,33 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/tessaro.desktop DESTINATION ${CMAKE_
 
 # ---------------------------------------------------------------- documents
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence in Debian's machine-readable form (with the Hershey fonts'
+# terms) and the changelog, compressed as Debian wants it; its first entry
+# must be this version.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^tessaro \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the first entry is not version ${PROJECT_VERSION}: ${changelog_top}")
+endif()
+if(GZIP_PROGRAM)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+    COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(tessaro_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 file(GLOB TESSARO_DOCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${TESSARO_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # ---------------------------------------------------------------- Debian package
 set(CPACK_PACKAGE_NAME tessaro)
-set(CPACK_PACKAGE_VENDOR "the Tessaro team")
-set(CPACK_PACKAGE_CONTACT "the Tessaro team <tessaro@localhost>")
+set(CPACK_PACKAGE_VENDOR "The Tessaro developers")
+set(CPACK_PACKAGE_CONTACT "The Tessaro developers <tessaro@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "depth-map painter for random-dot stereograms")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tessaro is a paint program for depth maps: 16 colours on a 640x480
@@ -81,7 +101,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libisal2")
 include(CPack)
 
 # ---------------------------------------------------------------- check
-if(TESSARO_TESTS)
+if(TESSARO_TESTS AND NOT TESSARO_TSAN)
   add_test(NAME Install.FilesAndVersion
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/test-tmp/install
                    -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)

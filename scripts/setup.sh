@@ -71,7 +71,7 @@ install_missing "${run_packages[@]}"
 if [ "$mode" = run ]; then
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   # The manual pages and the icon too, so that cmake --install finds them.
-  cmake --build "$build_dir" -j "$(nproc)" --target tessaro tessaro-rds tessaro_man tessaro_icons
+  cmake --build "$build_dir" -j "$(nproc)" --target tessaro tessaro-rds tessaro_man tessaro_icons tessaro_changelog
   exit 0
 fi
 
