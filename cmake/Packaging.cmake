@@ -1,6 +1,7 @@
 # Installing and packaging: `cmake --install BUILD --prefix DIR` and
 # `cd BUILD && cpack -G DEB`.
 #   bin/                       tessaro, tessaro-rds
+#   lib/tessaro/               tessaro-video.so, loaded by tessaro-rds for videos
 #   share/man/man1/            their manual pages
 #   share/applications/        the desktop entry
 #   share/icons/hicolor/*/apps the icon, drawn from the program's own icons
@@ -9,6 +10,9 @@ include(GNUInstallDirs)
 
 # ---------------------------------------------------------------- programs
 install(TARGETS tessaro tessaro-rds RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tessaro-video)
+  install(TARGETS tessaro-video LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tessaro)
+endif()
 
 # ---------------------------------------------------------------- manual pages
 # The version comes from project(); the pages are compressed as Debian

@@ -86,25 +86,36 @@ int thread_count(const Options& opt) {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-int run_free(const Options& opt, const std::vector<Job>& jobs) {
+bool grey_rows(const stereo::FreeParams& p) {
+  return p.texture == nullptr &&
+         (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);
+}
+
+int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pictures) {
   std::string error;
-  stereo::FreeParams params = base_params(opt);
+  params = base_params(opt);
   // Pattern and texture pictures are part of the command line: a file
   // that cannot be read is a bad command line, found before any output.
-  stereo::RgbImage pattern, texture;
   const PatternChoice choice = pattern_of(opt);
   if (choice.kind == stereo::PatternKind::kPicture) {
-    if (!read_rgb_image(choice.file, pattern, error))
+    if (!read_rgb_image(choice.file, pictures.pattern, error))
       return report_failure(kStatusUsage, "--pattern=" + choice.file + ": " + error);
-    params.pattern_image = &pattern;
+    params.pattern_image = &pictures.pattern;
   }
   if (!opt.picture.texture.empty()) {
-    if (!read_rgb_image(opt.picture.texture, texture, error))
+    if (!read_rgb_image(opt.picture.texture, pictures.texture, error))
       return report_failure(kStatusUsage, "--texture=" + opt.picture.texture + ": " + error);
-    params.texture = &texture;
+    params.texture = &pictures.texture;
   }
   params.width = opt.picture.width;  // 0: the depth map's own size
   params.height = opt.picture.height;
+  return 0;
+}
+
+int run_free(const Options& opt, const std::vector<Job>& jobs) {
+  stereo::FreeParams params;
+  FreePictures pictures;
+  if (const int s = free_params(opt, params, pictures); s != 0) return s;
   const int threads = thread_count(opt);
   int status = 0;
   for (const Job& job : jobs) {

@@ -6,6 +6,7 @@
 
 #include "rds/image_writer.h"
 #include "rds/options.h"
+#include "stereo/free_generator.h"
 
 namespace rds {
 
@@ -23,6 +24,21 @@ struct Job {
   std::string output;
   ImageWriter::Kind kind = ImageWriter::Kind::kTarga;
 };
+
+// The pattern and texture pictures a command line names, which the
+// parameters point at.
+struct FreePictures {
+  stereo::RgbImage pattern, texture;
+};
+
+// The free generator's parameters of the command line (their size
+// opt.picture's, 0 for the depth map's own), pictures read into
+// `pictures`; 0, or the exit status after reporting why not.
+int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pictures);
+
+// Grey patterns without a texture give grey rows: written as one byte a
+// pixel, a third of the bytes.
+bool grey_rows(const stereo::FreeParams& params);
 
 // Makes every job's stereogram with the free generator, rows spread over
 // opt.jobs threads. Reports failures on standard error and returns the

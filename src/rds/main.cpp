@@ -16,6 +16,7 @@
 #include "base/safe_write.h"
 #include "formats/depth_map_file.h"
 #include "geometry/geometry.h"
+#include "rds/animation.h"
 #include "rds/depth_input.h"
 #include "rds/free_run.h"
 #include "rds/options.h"
@@ -221,11 +222,21 @@ int main(int argc, char** argv) {
     case rds::Parse::kRun:
       break;
   }
+  const bool animation = opt.reveal == rds::Reveal::kNone && rds::is_animation_run(opt);
   std::vector<rds::Job> jobs;
-  if (opt.reveal == rds::Reveal::kNone && !plan_jobs(opt, jobs, error)) return fail(kStatusUsage, error);
+  if (animation) {
+    if (!opt.output.empty()) jobs.push_back({opt.input, opt.output});
+  } else if (opt.reveal == rds::Reveal::kNone && !plan_jobs(opt, jobs, error)) {
+    return fail(kStatusUsage, error);
+  }
   if (const auto apart = check_no_input_overwritten(opt, jobs); !apart)
     return fail(kStatusUsage, apart.error().message());
   if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
+  if (animation) return rds::run_animation(opt);
+  if (opt.animation.given)
+    return fail(
+        kStatusUsage,
+        "--fps, --frames, --fresh-dots and --quality are for animations (a video or numbered frames)");
   if (opt.free) return rds::run_free(opt, jobs);
   int status = 0;
   for (const rds::Job& job : jobs) {

@@ -76,6 +76,19 @@ const char* const kUsage =
     "  --jobs=N               threads, 1..1024 (default: all cores); the output\n"
     "                         never depends on it\n"
     "\n"
+    "Animations: INPUT may be a video (.mp4, .mkv, .webm, .mov, .avi, .gif...) or\n"
+    "numbered frames named by a pattern (depth%04d.png); OUTPUT .mp4 (H.264),\n"
+    ".webm (VP9), .mkv (H.264), .gif, .webp (lossless) or a pattern\n"
+    "(stereo%04d.png or .tga, numbered by frame from 0). The free-size options\n"
+    "apply to every frame.\n"
+    "  --fps=N                frame rate of the output (default the input video's, 25)\n"
+    "  --frames=A-B           only frames A to B (from 0; B may be left out); a\n"
+    "                         frame never depends on which others are made\n"
+    "  --fresh-dots           new dots every frame (default: dots stay where the\n"
+    "                         depth stays)\n"
+    "  --quality=N            constant quality of .mp4, .mkv and .webm, 0 (best)\n"
+    "                         to 63 (default: a level at which the 3D survives)\n"
+    "\n"
     "Decoding:\n"
     "  --reveal               decode STEREOGRAM (any program's) back into its depth\n"
     "                         map, written as a grey PNG (Targa for a .tga name);\n"
@@ -150,8 +163,21 @@ bool parse_separations(const std::string& text, double& far, double& near) {
          parse_real(text.substr(comma + 1), 0, kMaxOutputSide, true, near);
 }
 
+// "A-B" or "A-": frame indices from 0, A <= B.
+bool parse_frames(const std::string& text, long long& first, long long& last) {
+  const auto dash = text.find('-');
+  if (dash == std::string::npos) return false;
+  if (!parse_long(text.substr(0, dash), 0, 1LL << 40, first)) return false;
+  if (dash + 1 == text.size()) {
+    last = -1;
+    return true;
+  }
+  return parse_long(text.substr(dash + 1), first, 1LL << 40, last);
+}
+
 bool is_flag(const std::string& name) {
-  return name == "help" || name == "version" || name == "invert" || name == "cross-eyed";
+  return name == "help" || name == "version" || name == "invert" || name == "cross-eyed" ||
+         name == "fresh-dots";
 }
 
 bool takes_value(const std::string& name) {
@@ -160,7 +186,8 @@ bool takes_value(const std::string& name) {
       "dpi",       "eye-sep",       "depth",      "separation", "levels",    "linking",
       "pattern",   "pattern-scale", "texture",    "oversample", "guides",    "guide-size",
       "format",    "jobs",          "view",       "fov",        "up",        "margin",
-      "turntable", "depth-range",   "stereo",     "image"};
+      "turntable", "depth-range",   "stereo",     "image",      "fps",       "frames",
+      "quality"};
   for (const char* n : names)
     if (name == n) return true;
   return false;
@@ -258,6 +285,18 @@ bool apply(const std::string& name, const std::string& value, Options& opt, std:
     } else {
       return bad("tga or png");
     }
+  } else if (name == "fps") {
+    if (!parse_real(value, 0, 1000, true, opt.animation.fps))
+      return bad("a frame rate above 0 and up to 1000");
+    opt.animation.given = true;
+  } else if (name == "frames") {
+    if (!parse_frames(value, opt.animation.first, opt.animation.last))
+      return bad("FIRST-LAST, frame numbers from 0 with FIRST at most LAST (LAST may be left out)");
+    opt.animation.given = true;
+  } else if (name == "quality") {
+    if (!parse_long(value, 0, kMaxQuality, v)) return bad("a quality level from 0 (best) to 63");
+    opt.animation.quality = static_cast<int>(v);
+    opt.animation.given = true;
   } else if (name == "jobs") {
     if (!parse_long(value, 1, 1024, v)) return bad("a number of threads from 1 to 1024");
     opt.jobs = static_cast<int>(v);
@@ -370,6 +409,7 @@ Parse parse_options(int argc, char** argv, Options& opt, std::string& error) {
       if (name == "help") return Parse::kHelp;
       if (name == "version") return Parse::kVersion;
       if (name == "invert") opt.invert = true;
+      if (name == "fresh-dots") opt.animation.fresh_dots = opt.animation.given = true;
       if (name == "cross-eyed") {
         opt.picture.cross_eyed = true;
         opt.free = true;

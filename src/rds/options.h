@@ -50,6 +50,15 @@ struct SceneOptions {
   StereoPair stereo = StereoPair::kNone;
   std::string image;  // the picture the pair is made of
 };
+// The options of animations (a video or numbered frames in or out).
+struct AnimationOptions {
+  double fps = 0;                  // 0: the input video's rate, 25 for frame files
+  long long first = 0, last = -1;  // --frames=A-B; last -1: to the end
+  bool fresh_dots = false;         // new dots every frame
+  int quality = -1;                // CRF of the lossy formats; -1: the default that keeps the 3D
+  bool given = false;              // one of them was given
+};
+inline constexpr int kMaxQuality = 63;
 
 struct Options {
   int kindoffset = 0;  // 0 Black/White, 16 4 Color, 32 16 Color, 48 Super Color
@@ -68,6 +77,7 @@ struct Options {
   bool free = false;  // a free-generator option was given
   FreeOptions picture;
   SceneOptions scene;
+  AnimationOptions animation;
 };
 
 enum class Parse { kRun, kHelp, kVersion, kError };

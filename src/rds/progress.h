@@ -12,10 +12,14 @@ class Progress {
   explicit Progress(std::string label);
   ~Progress();  // clears the line if one was shown
   void update(long long done, long long total);
+  // For animations: frames done of all (total -1: not known yet), frames
+  // per second and the time left.
+  void frames(long long done, long long total);
 
  private:
   std::string label_;
   bool tty_;
+  bool show_now();
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_, last_;
 };

@@ -91,7 +91,7 @@ class StereogramJob : private DepthStream::Consumer {
       error = e.what();
       return false;
     }
-    const int channels = grey_output(params_) ? 1 : 3;
+    const int channels = grey_rows(params_) ? 1 : 3;
     writer_ =
         ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, error, threads_);
     if (!writer_) {

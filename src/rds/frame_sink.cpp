@@ -1,0 +1,136 @@
+#include "rds/frame_sink.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/safe_write.h"
+#include "rds/frame_pattern.h"
+#include "rds/image_writer.h"
+#include "rds/video_library.h"
+
+namespace rds {
+
+namespace {
+
+std::string lower_extension(const std::string& name) {
+  const auto dot = name.find_last_of("./");
+  if (dot == std::string::npos || name[dot] != '.') return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// One picture file per frame, each written through a temporary of its
+// own: a frame file is complete or not there.
+class PatternSink : public FrameSink {
+ public:
+  PatternSink(std::string pattern, const SinkShape& shape) : pattern_(std::move(pattern)), shape_(shape) {
+    kind_ = lower_extension(pattern_) == "png" ? ImageWriter::Kind::kPng : ImageWriter::Kind::kTarga;
+  }
+  stereo::RowFormat row_format() const override {
+    if (shape_.channels == 1) return stereo::RowFormat::kGrey;
+    return kind_ == ImageWriter::Kind::kTarga ? stereo::RowFormat::kBgr : stereo::RowFormat::kRgb;
+  }
+  base::Result<> write(long long index, const std::uint8_t* pixels, long stride) override {
+    std::string error;
+    const std::string name = frame_file_name(pattern_, index);
+    auto writer = ImageWriter::open(name, kind_, shape_.width, shape_.height, shape_.channels, error);
+    if (!writer) return base::Error(error);
+    if (!writer->write_rows(pixels, shape_.height, stride) || !writer->finish(error))
+      return base::Error(error.empty() ? name + ": writing failed (disk full?)" : error);
+    return {};
+  }
+  base::Result<> finish() override { return {}; }
+
+ private:
+  std::string pattern_;
+  SinkShape shape_;
+  ImageWriter::Kind kind_;
+};
+
+// One animation file, through a temporary that replaces the target only
+// when the animation is complete.
+class AnimationSink : public FrameSink {
+ public:
+  ~AnimationSink() override {
+    writer_.reset();
+    if (file_.stream) tessaro::safe_discard(file_);
+  }
+  base::Result<> open(const std::string& output, video::Container container, const SinkShape& shape) {
+    output_ = output;
+    grey_ = shape.channels == 1;
+    auto module = video_module();
+    if (!module) return module.error();
+    if (!tessaro::safe_open(file_, output.c_str()))
+      return base::Error(output + ": cannot write there: " +
+                         tessaro::safe_open_problem_text(file_.problem, file_.error_number));
+    // FFmpeg opens the temporary file by name: "file:" keeps a colon in
+    // the name from being taken for a protocol.
+    temp_url_ = std::string("file:") + file_.temp;
+    video::WriterSettings s;
+    s.container = container;
+    s.width = shape.width;
+    s.height = shape.height;
+    s.channels = shape.channels;
+    s.rate = shape.rate;
+    s.quality = shape.quality;
+    s.colour = shape.channels == 3;
+    s.stream = file_.stream;
+    s.path = temp_url_.c_str();
+    char error[video::kErrorSize] = {};
+    writer_.reset((*module)->open_writer(s, error));
+    if (!writer_) return base::Error(output + ": " + error);
+    return {};
+  }
+  stereo::RowFormat row_format() const override {
+    return grey_ ? stereo::RowFormat::kGrey : stereo::RowFormat::kRgb;
+  }
+  base::Result<> write(long long, const std::uint8_t* pixels, long stride) override {
+    if (!writer_->write(pixels, stride)) return base::Error(output_ + ": " + writer_->error());
+    return {};
+  }
+  base::Result<> finish() override {
+    if (!writer_->finish()) return base::Error(output_ + ": " + writer_->error() + "; nothing was replaced");
+    writer_.reset();
+    if (std::fflush(file_.stream) != 0) file_.failed = true;
+    if (!tessaro::safe_commit(file_))
+      return base::Error(output_ + ": writing failed (disk full or file too large?); nothing was replaced");
+    return {};
+  }
+
+ private:
+  std::string output_, temp_url_;
+  bool grey_ = false;
+  tessaro::SafeFile file_;
+  std::unique_ptr<video::FrameWriter> writer_;
+};
+
+}  // namespace
+
+OutputKind output_kind(const std::string& output) {
+  const std::string ext = lower_extension(output);
+  if (is_frame_pattern(output))
+    return ext == "png" || ext == "tga" ? OutputKind::kPattern : OutputKind::kNone;
+  if (ext == "mp4") return OutputKind::kMp4;
+  if (ext == "webm") return OutputKind::kWebm;
+  if (ext == "mkv") return OutputKind::kMkv;
+  if (ext == "gif") return OutputKind::kGif;
+  if (ext == "webp") return OutputKind::kWebp;
+  return OutputKind::kNone;
+}
+
+base::Result<std::unique_ptr<FrameSink>> open_frame_sink(const std::string& output, const SinkShape& shape) {
+  const OutputKind kind = output_kind(output);
+  if (kind == OutputKind::kPattern)
+    return std::unique_ptr<FrameSink>(std::make_unique<PatternSink>(output, shape));
+  const video::Container container = kind == OutputKind::kMp4    ? video::Container::kMp4
+                                     : kind == OutputKind::kWebm ? video::Container::kWebm
+                                     : kind == OutputKind::kMkv  ? video::Container::kMkv
+                                     : kind == OutputKind::kGif  ? video::Container::kGif
+                                                                 : video::Container::kWebp;
+  auto sink = std::make_unique<AnimationSink>();
+  BASE_TRY(sink->open(output, container, shape));
+  return std::unique_ptr<FrameSink>(std::move(sink));
+}
+
+}  // namespace rds

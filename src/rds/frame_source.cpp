@@ -1,0 +1,176 @@
+#include "rds/frame_source.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "formats/picture_reader.h"
+#include "rds/frame_pattern.h"
+#include "rds/options.h"
+#include "rds/picture_input.h"
+#include "rds/video_library.h"
+
+namespace rds {
+
+namespace {
+
+bool is_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A picture's rows as depth codes.
+class DepthSink : public formats::PictureSink {
+ public:
+  explicit DepthSink(stereo::DepthMap16& depth) : depth_(depth) {}
+  bool begin(const formats::PictureShape& s, std::string& error) override {
+    if (!picture_size_allowed(s, error)) return false;
+    if (s.width <= 0 || s.height <= 0) {
+      error = "the picture has no pixels";
+      return false;
+    }
+    shape_ = s;
+    depth_.width = s.width;
+    depth_.height = s.height;
+    depth_.depth.resize(static_cast<std::size_t>(s.width) * s.height);
+    return true;
+  }
+  void row(int y, const std::uint16_t* samples) override {
+    to_depth_codes(shape_, samples, depth_.depth.data() + static_cast<std::size_t>(y) * shape_.width);
+  }
+
+ private:
+  stereo::DepthMap16& depth_;
+  formats::PictureShape shape_;
+};
+
+// Only the size: the reading stops at the header.
+class ShapeSink : public formats::PictureSink {
+ public:
+  bool begin(const formats::PictureShape& s, std::string& error) override {
+    shape = s;
+    known = true;
+    error = "(size only)";
+    return false;
+  }
+  void row(int, const std::uint16_t*) override {}
+  formats::PictureShape shape;
+  bool known = false;
+};
+
+// Picture files: numbered ones, or a single one.
+class FileSource : public FrameSource {
+ public:
+  FileSource(std::string pattern, long long first, long long count, int width, int height)
+      : pattern_(std::move(pattern)), first_(first), count_(count), width_(width), height_(height) {}
+  bool random_access() const override { return true; }
+  long long count() const override { return count_; }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  base::Result<bool> read(long long index, stereo::DepthMap16& depth) override {
+    if (index >= count_) return false;
+    const std::string path = count_ == 1 && first_ < 0 ? pattern_ : frame_file_name(pattern_, first_ + index);
+    DepthSink sink(depth);
+    std::string error;
+    if (!formats::read_picture(path, sink, error)) return base::Error(path + ": " + error);
+    return true;
+  }
+
+ private:
+  std::string pattern_;
+  long long first_, count_;  // first_ < 0: a single picture
+  int width_, height_;
+};
+
+base::Result<formats::PictureShape> shape_of(const std::string& path) {
+  ShapeSink sink;
+  std::string error;
+  formats::read_picture(path, sink, error);
+  if (!sink.known) return base::Error(path + ": " + error);
+  if (sink.shape.width <= 0 || sink.shape.height <= 0)
+    return base::Error(path + ": the picture has no pixels");
+  return sink.shape;
+}
+
+base::Result<std::unique_ptr<FrameSource>> open_files(const std::string& input) {
+  if (!is_frame_pattern(input)) {
+    auto shape = shape_of(input);
+    if (!shape) return shape.error();
+    return std::unique_ptr<FrameSource>(
+        std::make_unique<FileSource>(input, -1, 1, shape->width, shape->height));
+  }
+  // Counted from the lowest number present among 0 to 4, up to the first
+  // number missing.
+  long long first = 0;
+  while (first <= 4 && !is_file(frame_file_name(input, first))) ++first;
+  if (first > 4)
+    return base::Error(input + ": no frame file matches (looked for " + frame_file_name(input, 0) + " to " +
+                       frame_file_name(input, 4) + ")");
+  long long count = 1;
+  while (is_file(frame_file_name(input, first + count))) ++count;
+  auto shape = shape_of(frame_file_name(input, first));
+  if (!shape) return shape.error().context("frame 0");
+  return std::unique_ptr<FrameSource>(
+      std::make_unique<FileSource>(input, first, count, shape->width, shape->height));
+}
+
+class VideoSource : public FrameSource {
+ public:
+  explicit VideoSource(video::FrameReader* reader) : reader_(reader) {}
+  bool random_access() const override { return false; }
+  bool has_rate() const override { return true; }
+  video::Rate rate() const override { return reader_->rate(); }
+  long long count() const override { return -1; }
+  int width() const override { return reader_->width(); }
+  int height() const override { return reader_->height(); }
+  base::Result<bool> read(long long index, stereo::DepthMap16& depth) override {
+    for (;; ++next_) {
+      const std::uint16_t* samples = nullptr;
+      int w = 0, h = 0;
+      const int r = reader_->next(samples, w, h);
+      if (r < 0) return base::Error(reader_->error());
+      if (r == 0) return false;
+      if (next_ < index) continue;  // frames before the range
+      if (static_cast<long long>(w) * h > kMaxInputPixels)
+        return base::Error("the frame is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+      depth.width = w;
+      depth.height = h;
+      depth.depth.assign(samples, samples + static_cast<std::size_t>(w) * h);
+      ++next_;
+      return true;
+    }
+  }
+
+ private:
+  std::unique_ptr<video::FrameReader> reader_;
+  long long next_ = 0;
+};
+
+}  // namespace
+
+bool is_video_name(const std::string& name) {
+  static const char* const extensions[] = {"mp4", "m4v", "mov",  "mkv", "webm", "avi", "gif", "mpg", "mpeg",
+                                           "ts",  "mts", "m2ts", "flv", "ogv",  "nut", "y4m", "ivf", "3gp"};
+  const auto dot = name.find_last_of("./");
+  if (dot == std::string::npos || name[dot] != '.') return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::any_of(std::begin(extensions), std::end(extensions), [&](const char* e) { return ext == e; });
+}
+
+base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& input) {
+  if (!is_video_name(input) || is_frame_pattern(input)) return open_files(input);
+  auto module = video_module();
+  if (!module) return module.error();
+  if (!is_file(input)) {
+    struct stat st;
+    return base::Error(input + (stat(input.c_str(), &st) != 0 ? ": no such file" : ": not a regular file"));
+  }
+  char error[video::kErrorSize] = {};
+  video::FrameReader* reader = (*module)->open_reader(input.c_str(), error);
+  if (!reader) return base::Error(input + ": " + error);
+  return std::unique_ptr<FrameSource>(std::make_unique<VideoSource>(reader));
+}
+
+}  // namespace rds

@@ -1,0 +1,64 @@
+#include "rds/video_library.h"
+
+#include <string>
+
+#ifdef TESSARO_HAVE_VIDEO
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace rds {
+
+namespace {
+
+#ifdef TESSARO_HAVE_VIDEO
+constexpr const char* kModuleName = "tessaro-video.so";
+
+// Beside the program (a build tree, an unpacked package), then where it is
+// installed.
+std::string beside_program() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string path(self, static_cast<std::size_t>(n));
+  const auto slash = path.find_last_of('/');
+  return path.substr(0, slash + 1) + kModuleName;
+}
+
+base::Result<const video::Module*> load() {
+  std::string why;
+  for (const std::string& path :
+       {beside_program(), std::string(TESSARO_VIDEO_MODULE_DIR "/") + kModuleName}) {
+    if (path.empty() || access(path.c_str(), F_OK) != 0) continue;
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* e = dlerror();
+      return base::Error("videos cannot be read or written here: " + std::string(e ? e : path));
+    }
+    using Entry = const video::Module* (*)();
+    // POSIX guarantees a function pointer survives the trip through void*.
+    const auto entry = reinterpret_cast<Entry>(dlsym(library, "tessaro_video_module"));
+    const video::Module* module = entry ? entry() : nullptr;
+    if (!module || module->version != video::kModuleVersion)
+      return base::Error(path + " belongs to another version of tessaro-rds");
+    return module;
+  }
+  return base::Error("videos cannot be read or written here: " + std::string(kModuleName) +
+                     " is not installed (FFmpeg's libraries come with it)");
+}
+#else
+base::Result<const video::Module*> load() {
+  return base::Error("this tessaro-rds was built without video support (FFmpeg's libraries)");
+}
+#endif
+
+}  // namespace
+
+base::Result<const video::Module*> video_module() {
+  static const base::Result<const video::Module*> module = load();
+  return module;
+}
+
+}  // namespace rds

@@ -1,0 +1,21 @@
+// Depth videos through FFmpeg's libraries: the demuxers and decoders of
+// common video files only (no playlists, no network, no picture
+// sequences), frames converted to 16-bit grey at full precision.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "video/video_module.h"
+
+namespace video {
+
+// Null with a one-line reason when the file holds no video we read.
+std::unique_ptr<FrameReader> open_ffmpeg_reader(const std::string& path, std::string& error);
+// The same from bytes in memory, which must outlive the reader.
+std::unique_ptr<FrameReader> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size,
+                                                std::string& error);
+
+}  // namespace video
