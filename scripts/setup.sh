@@ -18,6 +18,14 @@ run_packages=(
   libsdl2-dev
   libpng-dev
   libisal-dev  # fast streaming inflate for big PNG depth maps in tessaro-rds (optional)
+  # Animations in tessaro-rds: depth videos in, videos, GIF and WebP out
+  # (optional: without them tessaro-rds is built without video).
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswscale-dev
+  libgif-dev
+  libwebp-dev
   hershey-fonts-data
 )
 
@@ -32,6 +40,7 @@ test_packages=(
   imagemagick     # pictures from other programs
   python3-pil
   netpbm
+  ffmpeg          # videos made and decoded by another program
   clang-format    # scripts/check_format.sh
   clang-tidy      # scripts/tidy.sh
 )

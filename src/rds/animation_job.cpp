@@ -206,12 +206,14 @@ class AnimationJob {
   // Frame f into the slot, with its generator: 1, 0 past the end, -1 with
   // `error` when the frame cannot be read.
   int read_frame(long long f, Slot& slot, std::string& error) {
-    const std::string where =
-        (source_.random_access() ? std::string() : opt_.input + ": ") + "frame " + std::to_string(f);
+    // A video's failures name their frame themselves.
+    const std::string source = source_.random_access() ? std::string() : opt_.input + ": ";
+    const std::string where = source + "frame " + std::to_string(f);
     try {
       auto got = source_.read(f, slot.depth);
       if (!got) {
-        error = got.error().context(where).message();
+        error =
+            source_.random_access() ? got.error().context(where).message() : source + got.error().message();
         return -1;
       }
       if (!*got) return 0;

@@ -129,11 +129,13 @@ class VideoSource : public FrameSource {
       const std::uint16_t* samples = nullptr;
       int w = 0, h = 0;
       const int r = reader_->next(samples, w, h);
-      if (r < 0) return base::Error(reader_->error());
+      if (r < 0)
+        return base::Error("frame " + std::to_string(reader_->error_frame()) + ": " + reader_->error());
       if (r == 0) return false;
       if (next_ < index) continue;  // frames before the range
       if (static_cast<long long>(w) * h > kMaxInputPixels)
-        return base::Error("the frame is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+        return base::Error("frame " + std::to_string(next_) + ": the frame is too large (" +
+                           std::to_string(w) + " x " + std::to_string(h) + ")");
       depth.width = w;
       depth.height = h;
       depth.depth.assign(samples, samples + static_cast<std::size_t>(w) * h);

@@ -26,7 +26,8 @@ class FrameSource {
   virtual int width() const = 0;
   virtual int height() const = 0;
   // Frame `index` (0 first) as depth codes; false past the last frame.
-  // A video is read in order: each call asks for the next index.
+  // A video is read in order: each call asks for the next index, and its
+  // failures name the frame themselves.
   virtual base::Result<bool> read(long long index, stereo::DepthMap16& depth) = 0;
 };
 

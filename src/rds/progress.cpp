@@ -25,11 +25,12 @@ bool Progress::show_now() {
 void Progress::frames(long long done, long long total) {
   if (!tty_ || !show_now()) return;
   const double seconds = std::chrono::duration<double>(last_ - start_).count();
-  const double fps = done / seconds;
+  const double fps = static_cast<double>(done) / seconds;
   if (total < 0) {
     std::fprintf(stderr, "\r\033[Ktessaro-rds: %s: %lld frames, %.1f fps", label_.c_str(), done, fps);
   } else {
-    const long long left = fps > 0 ? static_cast<long long>((total - done) / fps + 0.5) : 0;
+    const long long left =
+        fps > 0 ? static_cast<long long>(static_cast<double>(total - done) / fps + 0.5) : 0;
     std::fprintf(stderr, "\r\033[Ktessaro-rds: %s: %lld of %lld frames, %.1f fps, %lld:%02lld left",
                  label_.c_str(), done, total, fps, left / 60, left % 60);
   }

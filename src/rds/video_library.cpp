@@ -16,22 +16,22 @@ namespace {
 #ifdef TESSARO_HAVE_VIDEO
 constexpr const char* kModuleName = "tessaro-video.so";
 
-// Beside the program (a build tree, an unpacked package), then where it is
-// installed.
-std::string beside_program() {
+// The program's own directory, with a slash.
+std::string program_directory() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
-  std::string path(self, static_cast<std::size_t>(n));
-  const auto slash = path.find_last_of('/');
-  return path.substr(0, slash + 1) + kModuleName;
+  const std::string path(self, static_cast<std::size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1);
 }
 
 base::Result<const video::Module*> load() {
-  std::string why;
-  for (const std::string& path :
-       {beside_program(), std::string(TESSARO_VIDEO_MODULE_DIR "/") + kModuleName}) {
-    if (path.empty() || access(path.c_str(), F_OK) != 0) continue;
+  const std::string dir = program_directory();
+  if (dir.empty())
+    return base::Error("videos cannot be read or written here: the program cannot find itself");
+  // Beside the program (the build tree), then where it is installed.
+  for (const std::string& path : {dir + kModuleName, dir + TESSARO_VIDEO_MODULE_DIR "/" + kModuleName}) {
+    if (access(path.c_str(), F_OK) != 0) continue;
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
       const char* e = dlerror();

@@ -113,7 +113,10 @@ class FfmpegReader : public FrameReader {
     if (!decoder_ || avcodec_parameters_to_context(decoder_, st->codecpar) < 0)
       return fail_open("out of memory", error);
     decoder_->max_pixels = tessaro::kMaxPicturePixels;
-    decoder_->thread_count = 0;  // as many as the decoder likes
+    // Threads within a frame only: frames decoded ahead would put a
+    // damaged frame's failure on an earlier one.
+    decoder_->thread_count = 0;
+    decoder_->thread_type = FF_THREAD_SLICE;
     // Damage ends the run rather than being painted over.
     decoder_->err_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK;
     if ((r = avcodec_open2(decoder_, codec, nullptr)) < 0)
@@ -134,6 +137,7 @@ class FfmpegReader : public FrameReader {
   int width() const override { return decoder_->width; }
   int height() const override { return decoder_->height; }
   const char* error() const override { return error_.c_str(); }
+  long long error_frame() const override { return error_frame_; }
 
   int next(const std::uint16_t*& samples, int& width, int& height) override {
     if (ended_) return 0;
@@ -144,12 +148,16 @@ class FfmpegReader : public FrameReader {
         ended_ = true;
         return 0;
       }
-      if (r != AVERROR(EAGAIN)) return fail("the video data is damaged (" + av_text(r) + ")");
+      if (r != AVERROR(EAGAIN)) {
+        stop("the video data is damaged (" + av_text(r) + ")");
+        return -1;
+      }
       if (!send_packet()) return -1;
     }
     const int result = convert();
     av_frame_unref(frame_);
     if (result < 0) return -1;
+    ++returned_;
     samples = grey_.data();
     width = width_;
     height = height_;
@@ -161,13 +169,27 @@ class FfmpegReader : public FrameReader {
     error = why;
     return false;
   }
+  // A failure of the frame being returned.
   int fail(const std::string& why) {
     error_ = why;
+    error_frame_ = returned_;
     return -1;
   }
+  // A failure of the packet just read or sent.
   bool stop(const std::string& why) {
     error_ = why;
+    error_frame_ = std::max(returned_, sent_frame_ >= 0 ? sent_frame_ : sent_ - 1);
     return false;
+  }
+
+  // The frame number a packet's time stamp shows (frames come in another
+  // order than they are shown); -1 without one.
+  long long frame_of(std::int64_t pts) const {
+    const AVStream* st = format_->streams[stream_];
+    if (pts == AV_NOPTS_VALUE) return -1;
+    const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const AVRational frame_time = {rate_.den, rate_.num};
+    return std::max<std::int64_t>(0, av_rescale_q(pts - start, st->time_base, frame_time));
   }
 
   // Feeds the decoder the next packet of the stream, or the end.
@@ -180,11 +202,16 @@ class FfmpegReader : public FrameReader {
         r = avcodec_send_packet(decoder_, nullptr);
         return r >= 0 || stop("the video data is damaged (" + av_text(r) + ")");
       }
-      if (r < 0) return stop("the file is damaged (" + av_text(r) + ")");
+      if (r < 0) {
+        ++sent_;  // the packet that could not be read
+        return stop("the file is damaged (" + av_text(r) + ")");
+      }
       if (packet_->stream_index != stream_) {
         av_packet_unref(packet_);
         continue;
       }
+      ++sent_;
+      sent_frame_ = frame_of(packet_->pts);
       r = avcodec_send_packet(decoder_, packet_);
       av_packet_unref(packet_);
       if (r < 0 && r != AVERROR(EAGAIN)) return stop("the video data is damaged (" + av_text(r) + ")");
@@ -260,6 +287,8 @@ class FfmpegReader : public FrameReader {
   Rate rate_;
   long long count_ = -1;
   bool drained_ = false, ended_ = false;
+  long long sent_ = 0, returned_ = 0, error_frame_ = 0;  // packets sent, frames returned
+  long long sent_frame_ = -1;                            // the frame the last packet sent shows
   int width_ = 0, height_ = 0;
   std::vector<std::uint16_t> grey_;
   std::string error_;

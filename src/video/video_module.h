@@ -15,7 +15,7 @@ namespace video {
 
 // Bumped whenever anything below changes; a module of another version is
 // not used.
-inline constexpr int kModuleVersion = 1;
+inline constexpr int kModuleVersion = 2;
 inline constexpr int kErrorSize = 256;
 
 struct Rate {
@@ -39,6 +39,10 @@ class FrameReader {
   // number).
   virtual int next(const std::uint16_t*& samples, int& width, int& height) = 0;
   virtual const char* error() const = 0;
+  // The frame the failure belongs to, counted from 0: the one being
+  // returned, or the one whose data the decoder refused (which, with
+  // frames decoded ahead, may be a later one than next() was asked for).
+  virtual long long error_frame() const = 0;
 };
 
 enum class Container { kMp4, kWebm, kMkv, kGif, kWebp };
