@@ -54,16 +54,16 @@ class AnimationSink : public FrameSink {
  public:
   ~AnimationSink() override {
     writer_.reset();
-    if (file_.stream) tessaro::safe_discard(file_);
+    if (file_.stream) base::safe_discard(file_);
   }
   base::Result<> open(const std::string& output, video::Container container, const SinkShape& shape) {
     output_ = output;
     grey_ = shape.channels == 1;
     auto module = video_module();
     if (!module) return module.error();
-    if (!tessaro::safe_open(file_, output.c_str()))
+    if (!base::safe_open(file_, output.c_str()))
       return base::Error(output + ": cannot write there: " +
-                         tessaro::safe_open_problem_text(file_.problem, file_.error_number));
+                         base::safe_open_problem_text(file_.problem, file_.error_number));
     // FFmpeg opens the temporary file by name: "file:" keeps a colon in
     // the name from being taken for a protocol.
     temp_url_ = std::string("file:") + file_.temp;
@@ -93,7 +93,7 @@ class AnimationSink : public FrameSink {
     if (!writer_->finish()) return base::Error(output_ + ": " + writer_->error() + "; nothing was replaced");
     writer_.reset();
     if (std::fflush(file_.stream) != 0) file_.failed = true;
-    if (!tessaro::safe_commit(file_))
+    if (!base::safe_commit(file_))
       return base::Error(output_ + ": writing failed (disk full or file too large?); nothing was replaced");
     return {};
   }
@@ -101,7 +101,7 @@ class AnimationSink : public FrameSink {
  private:
   std::string output_, temp_url_;
   bool grey_ = false;
-  tessaro::SafeFile file_;
+  base::SafeFile file_;
   std::unique_ptr<video::FrameWriter> writer_;
 };
 

@@ -112,7 +112,7 @@ class FfmpegReader : public FrameReader {
     decoder_ = avcodec_alloc_context3(codec);
     if (!decoder_ || avcodec_parameters_to_context(decoder_, st->codecpar) < 0)
       return fail_open("out of memory", error);
-    decoder_->max_pixels = tessaro::kMaxPicturePixels;
+    decoder_->max_pixels = formats::kMaxPicturePixels;
     // Threads within a frame only: frames decoded ahead would put a
     // damaged frame's failure on an earlier one.
     decoder_->thread_count = 0;
@@ -223,9 +223,9 @@ class FfmpegReader : public FrameReader {
   int convert() {
     const int w = frame_->width, h = frame_->height;
     if (w <= 0 || h <= 0) return fail("the frame has no pixels");
-    if (static_cast<std::uint32_t>(w) > tessaro::kMaxPictureSide ||
-        static_cast<std::uint32_t>(h) > tessaro::kMaxPictureSide ||
-        static_cast<long long>(w) * h > tessaro::kMaxPicturePixels)
+    if (static_cast<std::uint32_t>(w) > formats::kMaxPictureSide ||
+        static_cast<std::uint32_t>(h) > formats::kMaxPictureSide ||
+        static_cast<long long>(w) * h > formats::kMaxPicturePixels)
       return fail("the frame is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
     if ((frame_->flags & AV_FRAME_FLAG_CORRUPT) || frame_->decode_error_flags)
       return fail("the video data is damaged (the frame decoded with errors)");
