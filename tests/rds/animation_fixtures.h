@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stereo/free_generator.h"
+#include "stereo/reveal.h"
 #include "support/run.h"
 
 namespace animtest {
