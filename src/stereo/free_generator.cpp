@@ -32,7 +32,7 @@ struct FreeState {
         pattern(p),
         strip(std::clamp(static_cast<int>(std::lround(p.far_separation * p.oversample)), 1, n)),
         band(guide_band_height(p)) {
-    if (p.texture) texture.emplace(p, *p.texture);
+    if (p.texture) texture.emplace(p, *p.texture, depth.placement());
     // The images were used up above; the kept parameters point nowhere.
     params.pattern_image = nullptr;
     params.texture = nullptr;

@@ -50,6 +50,10 @@ enum class Linking { kSymmetric, kLeft };
 // Random-dot kinds: Tessaro's four plus grey and full-colour noise; or a picture.
 enum class PatternKind { kBlackWhite, k4Color, k16Color, kSuperColor, kGrey, kColour, kPicture };
 enum class Guides { kNone, kTop, kBottom };
+// How the depth map fills the picture (less the guide strip): whole, in
+// its own proportions, the rest the far plane (contain); filling it, in
+// its own proportions, cropped (cover); or stretched to it.
+enum class Fit { kContain, kCover, kStretch };
 enum class RowFormat { kRgb, kBgr, kGrey };
 
 // Bounds checked by check_params.
@@ -66,6 +70,8 @@ struct FreeParams {
   int levels = 0;      // 0: smooth depth; N: quantised to N planes
   bool cross_eyed = false;
   bool invert = false;  // classic "invert": depth reversed
+  Fit fit = Fit::kContain;
+  // A strip of their own at the top or bottom; the depth map fills the rest.
   Guides guides = Guides::kNone;
   int guide_size = 0;  // 0: a size derived from the picture
   PatternKind pattern = PatternKind::kBlackWhite;
@@ -105,9 +111,17 @@ std::string check_params(const FreeParams& p, const DepthField& depth);
 int guide_band_height(const FreeParams& p);
 int guide_diameter(const FreeParams& p);
 
+// Where a depth map of the given size lands in the picture, in output
+// pixels: columns x..x+width-1 and rows y..y+height-1 (beyond the picture
+// when it is cropped). The rest of the picture is the far plane.
+struct DepthPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+DepthPlacement depth_placement(const FreeParams& p, int depth_width, int depth_height);
+
 class FreeGenerator {
  public:
-  // The depth is resampled to the output size. The pattern picture and the
+  // The depth is resampled to its place (depth_placement). The pattern picture and the
   // texture are copied: the caller's images need not outlive the
   // constructor (and params() no longer points to them). Throws
   // std::invalid_argument with check_params' message when the parameters

@@ -59,6 +59,21 @@ int guide_band_height(const FreeParams& p) {
   return guide_diameter(p) + 2 * std::max(1, guide_diameter(p) / 6);
 }
 
+DepthPlacement depth_placement(const FreeParams& p, int depth_width, int depth_height) {
+  const int band = guide_band_height(p);
+  const int top = p.guides == Guides::kTop ? band : 0;
+  const int w = p.width, h = p.height - band;
+  if (p.fit == Fit::kStretch || depth_width <= 0 || depth_height <= 0) return {0, top, w, h};
+  const double sx = static_cast<double>(w) / depth_width, sy = static_cast<double>(h) / depth_height;
+  const double s = p.fit == Fit::kContain ? std::min(sx, sy) : std::max(sx, sy);
+  // The side that decides the scale keeps the picture's size exactly.
+  int fw = s == sx ? w : static_cast<int>(std::lround(depth_width * s));
+  int fh = s == sy ? h : static_cast<int>(std::lround(depth_height * s));
+  fw = p.fit == Fit::kContain ? std::clamp(fw, 1, w) : std::max(fw, w);
+  fh = p.fit == Fit::kContain ? std::clamp(fh, 1, h) : std::max(fh, h);
+  return {(w - fw) / 2, top + (h - fh) / 2, fw, fh};
+}
+
 std::string check_params(const FreeParams& p) {
   const std::string side = std::to_string(kMaxFreeSide);
   if (p.width <= 0 || p.height <= 0) return "the picture size must be at least 1x1";
@@ -77,7 +92,7 @@ std::string check_params(const FreeParams& p) {
   if (p.guide_size < 0) return "the guide size must not be negative";
   if (p.guides != Guides::kNone) {
     if (guide_diameter(p) >= p.far_separation) return "the guides are wider than the far separation";
-    if (guide_band_height(p) > p.height) return "the guides do not fit in the picture's height";
+    if (guide_band_height(p) >= p.height) return "the guides do not fit in the picture's height";
   }
   if (p.pattern == PatternKind::kPicture) {
     if (p.pattern_image == nullptr) return "a picture pattern needs a picture";

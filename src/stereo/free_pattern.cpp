@@ -123,24 +123,34 @@ void PatternSource::super_dots(int y, std::uint32_t* dots) const {
   }
 }
 
-TextureSource::TextureSource(const FreeParams& p, const RgbImage& texture)
-    : tw_(texture.width), th_(texture.height), height_(p.height), n_(p.width * p.oversample) {
+TextureSource::TextureSource(const FreeParams& p, const RgbImage& texture, const DepthPlacement& place)
+    : tw_(texture.width), th_(texture.height), n_(p.width * p.oversample), place_(place) {
   texels_.resize(static_cast<std::size_t>(tw_) * static_cast<std::size_t>(th_));
   for (std::size_t i = 0; i < texels_.size(); ++i)
     texels_[i] = pack(texture.rgb[3 * i], texture.rgb[3 * i + 1], texture.rgb[3 * i + 2]);
   background_ = texels_[0];
   column_.resize(static_cast<std::size_t>(n_));
-  for (int i = 0; i < n_; ++i)
-    column_[static_cast<std::size_t>(i)] = std::min(tw_ - 1, static_cast<int>((i + 0.5) * tw_ / n_));
+  const int k = p.oversample;
+  for (int i = 0; i < n_; ++i) {
+    const double u = (i + 0.5) / k - place_.x;
+    column_[static_cast<std::size_t>(i)] =
+        u < 0 || u >= place_.width ? -1 : std::min(tw_ - 1, static_cast<int>(u * tw_ / place_.width));
+  }
 }
 
 void TextureSource::fill_row(int y, std::uint32_t* colour, std::uint32_t* weight) const {
-  const int r = std::min(th_ - 1, static_cast<int>((y + 0.5) * th_ / height_));
+  const double v = y + 0.5 - place_.y;
+  if (v < 0 || v >= place_.height) {
+    std::fill(colour, colour + n_, background_);
+    std::fill(weight, weight + n_, 0u);
+    return;
+  }
+  const int r = std::min(th_ - 1, static_cast<int>(v * th_ / place_.height));
   const std::uint32_t* row = texels_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(tw_);
   for (int i = 0; i < n_; ++i) {
-    const std::uint32_t c = row[column_[static_cast<std::size_t>(i)]];
-    colour[i] = c;
-    weight[i] = c == background_ ? 0 : 1;
+    const int c = column_[static_cast<std::size_t>(i)];
+    colour[i] = c < 0 ? background_ : row[c];
+    weight[i] = colour[i] == background_ ? 0 : 1;
   }
 }
 

@@ -117,20 +117,22 @@ class PatternSource {
   std::vector<std::uint16_t> slot_phase_;
 };
 
-// A texture resampled to the sample grid (nearest pixel), with the weight
-// each texel gets when linked pixels blend: its background colour (the
-// corner's) counts for nothing, so objects keep their colours and the
-// ground shows the pattern.
+// A texture resampled to the sample grid (nearest pixel) where the depth
+// map lies (`place`), with the weight each texel gets when linked pixels
+// blend: its background colour (the corner's) counts for nothing, so
+// objects keep their colours and the ground shows the pattern; so does
+// the picture outside the place.
 class TextureSource {
  public:
-  TextureSource(const FreeParams& p, const RgbImage& texture);
+  TextureSource(const FreeParams& p, const RgbImage& texture, const DepthPlacement& place);
   // Colour and weight of each sample of row y.
   void fill_row(int y, std::uint32_t* colour, std::uint32_t* weight) const;
 
  private:
-  int tw_, th_, height_, n_;
+  int tw_, th_, n_;
+  DepthPlacement place_;
   std::vector<std::uint32_t> texels_;
-  std::vector<int> column_;
+  std::vector<int> column_;  // -1 outside the place
   std::uint32_t background_;
 };
 

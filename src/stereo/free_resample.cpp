@@ -16,10 +16,10 @@ std::uint16_t depth_code(float z) {
 
 namespace {
 
-// Source coordinate of destination sample i when n samples cover m source
-// pixels, pixel centres aligned.
-double source_pos(int i, int n, int m) {
-  return (i + 0.5) * m / n - 0.5;
+// Source coordinate of destination sample i when the n samples from
+// `first` on cover m source pixels, pixel centres aligned.
+double source_pos(int i, int first, int n, int m) {
+  return (i + 0.5 - first) * m / n - 0.5;
 }
 
 }  // namespace
@@ -40,11 +40,14 @@ DepthSampler::DepthSampler(const FreeParams& p, int width, int height)
       h_(height),
       n_(p.width * p.oversample),
       height_(p.height),
+      place_(depth_placement(p, width, height)),
       lut_(65536),
       x0_(static_cast<std::size_t>(n_)),
-      wx_(static_cast<std::size_t>(n_)),
-      same_grid_(w_ == n_) {
+      wx_(static_cast<std::size_t>(n_)) {
   const int k = p.oversample;
+  first_ = std::max(0, place_.x * k);
+  end_ = std::min(n_, (place_.x + place_.width) * k);
+  same_grid_ = first_ == 0 && end_ == n_ && place_.x == 0 && place_.width * k == w_;
   for (int c = 0; c < 65536; ++c) {
     double z = c / 65535.0;
     if (p.invert) z = 1 - z;
@@ -53,18 +56,25 @@ DepthSampler::DepthSampler(const FreeParams& p, int width, int height)
     const double sep = separation_at(p.far_separation, p.near_separation, z) * k;
     lut_[static_cast<std::size_t>(c)] = 2 * static_cast<std::int32_t>(std::lround(sep * kSepOne / 2));
   }
+  far_ = lut_[p.invert ? 65535 : 0];
   for (int i = 0; i < n_; ++i) {
-    double s = std::clamp(source_pos(i, n_, w_), 0.0, static_cast<double>(w_ - 1));
+    double s =
+        std::clamp(source_pos(i, place_.x * k, place_.width * k, w_), 0.0, static_cast<double>(w_ - 1));
     int x0 = std::min(static_cast<int>(s), std::max(0, w_ - 2));
     x0_[static_cast<std::size_t>(i)] = x0;
     wx_[static_cast<std::size_t>(i)] = w_ > 1 ? static_cast<float>(s - x0) : 0.0f;
   }
 }
 
-void DepthSampler::source_row(int y, int& y0, float& wy) const {
-  const double sy = std::clamp(source_pos(y, height_, h_), 0.0, static_cast<double>(h_ - 1));
+bool DepthSampler::source_row(int y, int& y0, float& wy) const {
+  // Rows outside the place read nothing; they count as reading the row
+  // next to them, so that the rows read never fall as y grows.
+  const int inside = std::clamp(y, std::max(0, place_.y), std::min(height_, place_.y + place_.height) - 1);
+  const double sy =
+      std::clamp(source_pos(inside, place_.y, place_.height, h_), 0.0, static_cast<double>(h_ - 1));
   y0 = std::min(static_cast<int>(sy), std::max(0, h_ - 2));
   wy = h_ > 1 ? static_cast<float>(sy - y0) : 0.0f;
+  return inside == y;
 }
 
 int DepthSampler::first_source_row(int y) const {
@@ -84,7 +94,10 @@ int DepthSampler::last_source_row(int y) const {
 void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
   int y0;
   float wy;
-  source_row(y, y0, wy);
+  if (!source_row(y, y0, wy)) {
+    std::fill(sep, sep + n_, far_);
+    return;
+  }
   const std::uint16_t* r0 = rows_[static_cast<std::size_t>(y0)];
   const std::int32_t* lut = lut_.data();
   if (wy == 0.0f && same_grid_) {
@@ -108,11 +121,13 @@ void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
   }
   const int* x0 = x0_.data();
   const float* wx = wx_.data();
-  for (int i = 0; i < n_; ++i) {
+  std::fill(sep, sep + first_, far_);
+  for (int i = first_; i < end_; ++i) {
     const float a = scratch[x0[i]];
     const float v = a + wx[i] * (scratch[x0[i] + 1] - a);
     sep[i] = lut[static_cast<int>(v + 0.5f)];
   }
+  std::fill(sep + end_, sep + n_, far_);
 }
 
 }  // namespace stereo::detail

@@ -1,7 +1,8 @@
 // Depth for the free generator: kept at 16 bits at its own size, resampled
-// row by row to the output's sample grid (width times oversample), and
-// turned into separations through one table that holds the viewing
-// geometry, inversion, levels and cross-eyed viewing.
+// row by row to its place on the output's sample grid (width times
+// oversample; depth_placement), the rest the far plane, and turned into
+// separations through one table that holds the viewing geometry,
+// inversion, levels and cross-eyed viewing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class DepthSampler {
  public:
   DepthSampler(const FreeParams& p, DepthMap16 map);
   DepthSampler(const FreeParams& p, DepthRows rows);
+  const DepthPlacement& placement() const { return place_; }
   // The first and last source rows that output row y reads.
   int first_source_row(int y) const;
   int last_source_row(int y) const;
@@ -36,10 +38,14 @@ class DepthSampler {
 
  private:
   DepthSampler(const FreeParams& p, int width, int height);
-  // The source row above output row y and the weight of the one below it.
-  void source_row(int y, int& y0, float& wy) const;
+  // The source row above output row y and the weight of the one below it;
+  // false for a row outside the depth map's place.
+  bool source_row(int y, int& y0, float& wy) const;
 
   int w_, h_, n_, height_;
+  DepthPlacement place_;
+  std::int32_t far_;                        // the separation of the far plane, outside the place
+  int first_, end_;                         // the samples inside the place: first_ .. end_ - 1
   std::vector<std::uint16_t> owned_;        // the depth map, when it was handed over
   std::vector<const std::uint16_t*> rows_;  // each source row
   std::vector<std::int32_t> lut_;           // depth code -> separation in 1/256 samples
