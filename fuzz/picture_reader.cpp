@@ -52,9 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (in == nullptr) return 0;
   CheckingSink sink;
   std::string error;
-  const bool ok = formats::looks_like_netpbm(data, size)
-                      ? formats::read_netpbm_picture(in, static_cast<long long>(size), sink, error)
-                      : formats::read_targa_picture(in, static_cast<long long>(size), sink, error);
+  bool ok;
+  if (formats::looks_like_netpbm(data, size)) {
+    const base::Result<> read = formats::read_netpbm_picture(in, static_cast<long long>(size), sink);
+    ok = read.ok();
+    if (!ok) error = read.error().message();
+  } else {
+    ok = formats::read_targa_picture(in, static_cast<long long>(size), sink, error);
+  }
   // Success means every row arrived; failure always has a reason.
   if (ok ? !sink.complete() : error.empty()) std::abort();
   std::fclose(in);

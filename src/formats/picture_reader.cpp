@@ -49,7 +49,11 @@ bool read_picture(const std::string& path, PictureSink& sink, std::string& error
   const std::size_t got = std::fread(head, 1, 8, f.get());
   const bool png = starts_as_png(head, got);
   std::rewind(f.get());
-  if (looks_like_netpbm(head, got)) return read_netpbm_picture(f.get(), st.st_size, sink, error);
+  if (looks_like_netpbm(head, got)) {
+    const base::Result<> read = read_netpbm_picture(f.get(), st.st_size, sink);
+    if (!read) error = read.error().message();
+    return read.ok();
+  }
   if (png) {
     const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error, threads);
     if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;

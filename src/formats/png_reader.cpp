@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -88,7 +89,7 @@ namespace {
 // variable it needs can be clobbered.
 [[gnu::noinline]] bool read_levels_rows(png_structp png, png_infop info, std::FILE* f,
                                         std::vector<png_byte>& row, std::int8_t* levels, int area_width,
-                                        int area_height, std::string& error) {
+                                        int area_height) {
   png_init_io(png, f);
   set_limits(png);
   png_read_info(png, info);
@@ -101,22 +102,29 @@ namespace {
     png_set_expand_gray_1_2_4_to_8(png);
   png_set_strip_16(png);  // keeps the high byte
   png_set_strip_alpha(png);
-  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
-    error = "interlaced PNG files are not supported";
-    return false;
-  }
+  // An interlaced file gives its rows in seven passes over the picture:
+  // the rows that land are held until the last pass has filled them in.
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int channels = png_get_channels(png, info);
-  row.resize(png_get_rowbytes(png, info));
-  // Rows below the area are never used: reading stops above them.
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  // Rows below the area are never used: reading stops above them, unless
+  // the file's passes run on below.
   const png_uint_32 used_rows =
       height < static_cast<png_uint_32>(area_height) ? height : static_cast<png_uint_32>(area_height);
+  row.resize(row_bytes * (passes > 1 ? used_rows + 1 : 1));
+  const auto row_of = [&](png_uint_32 y) {
+    return row.data() + (passes > 1 ? std::min(y, used_rows) : 0) * row_bytes;
+  };
+  for (int pass = 0; pass < passes - 1; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row_of(y), nullptr);
   for (png_uint_32 y = 0; y < used_rows; ++y) {
-    png_read_row(png, row.data(), nullptr);
+    png_byte* const bytes = row_of(y);
+    png_read_row(png, bytes, nullptr);
     const png_uint_32 n =
         width < static_cast<png_uint_32>(area_width) ? width : static_cast<png_uint_32>(area_width);
     for (png_uint_32 x = 0; x < n; ++x) {
-      const png_byte* p = row.data() + x * channels;
+      const png_byte* p = bytes + x * channels;
       // The Targa reader's weights take the bytes in file order: blue, green, red.
       const int value = channels >= 3 ? tga_color_value(p[2], p[1], p[0]) : tga_grey_value(p[0]);
       levels[y * area_width + x] = static_cast<std::int8_t>(tga_level(value));
@@ -133,7 +141,7 @@ bool guarded_levels(png_structp png, png_infop info, std::FILE* f, std::vector<p
     error = png_failure(said);
     return false;
   }
-  return read_levels_rows(png, info, f, row, levels, area_width, area_height, error);
+  return read_levels_rows(png, info, f, row, levels, area_width, area_height);
 }
 
 }  // namespace
@@ -163,14 +171,13 @@ namespace {
   const png_uint_32 height = png_get_image_height(png, info);
   const int color_type = png_get_color_type(png, info);
   const int bit_depth = png_get_bit_depth(png, info);
-  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
-    error = "interlaced PNG files are not supported";
-    return false;
-  }
   if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   png_set_strip_alpha(png);
   if (bit_depth == 16) png_set_swap(png);  // samples in host order
+  // An interlaced file fills the picture in seven passes: it is held
+  // whole, within the limit of pictures held in memory.
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int channels = png_get_channels(png, info);
   const bool sixteen = png_get_bit_depth(png, info) == 16;
@@ -180,16 +187,25 @@ namespace {
   shape.channels = channels;
   shape.max_value = sixteen ? 65535 : 255;
   shape.top_down = true;
+  if (passes > 1 && static_cast<long long>(width) * height > kMaxPicturePixels) {
+    error = "interlaced pictures are read whole: at most " + std::to_string(kMaxPicturePixels) + " pixels";
+    return false;
+  }
   if (!sink.begin(shape, error)) return false;
-  bytes.resize(png_get_rowbytes(png, info));
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  bytes.resize(row_bytes * (passes > 1 ? height : 1));
   row.resize(static_cast<std::size_t>(width) * channels);
+  const auto row_of = [&](png_uint_32 y) { return bytes.data() + (passes > 1 ? y : 0) * row_bytes; };
+  for (int pass = 0; pass < passes - 1; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row_of(y), nullptr);
   for (png_uint_32 y = 0; y < height; ++y) {
-    png_read_row(png, bytes.data(), nullptr);
+    const png_byte* const b = row_of(y);
+    png_read_row(png, row_of(y), nullptr);
     if (sixteen) {
       for (std::size_t i = 0; i < row.size(); ++i)
-        row[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        row[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
     } else {
-      for (std::size_t i = 0; i < row.size(); ++i) row[i] = bytes[i];
+      for (std::size_t i = 0; i < row.size(); ++i) row[i] = b[i];
     }
     sink.row(static_cast<int>(y), row.data());
   }

@@ -19,7 +19,8 @@ namespace formats {
 // Hostile files cost little: pictures beyond kMaxPictureSide are refused
 // before decoding, ancillary chunks are skipped unread, chunk sizes are
 // capped, and only the rows that reach the area are decoded (damage below
-// them goes unnoticed). Peak memory is one row beyond libpng's own state.
+// them goes unnoticed). Peak memory is one row beyond libpng's own state;
+// an interlaced file holds the rows that land until its last pass.
 bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
                      std::string& error);
 // The same from an open stream at the start of the file (not closed here).

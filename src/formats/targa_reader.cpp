@@ -98,7 +98,7 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
     if (base == kColour) layout_ok = bits == 15 || bits == 16 || bits == 24 || bits == 32;
     if (grey) layout_ok = bits == 8 || bits == 16;  // 16: grey and alpha
   } else {
-    error = "not a Targa or PNG image";
+    error = "not a Targa, PNG or Netpbm image";
     return false;
   }
   if (!layout_ok) {

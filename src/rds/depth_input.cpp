@@ -12,6 +12,7 @@
 
 #include "base/file_bytes.h"
 #include "base/input_file.h"
+#include "formats/netpbm_reader.h"
 #include "formats/png_reader.h"
 #include "formats/png_signature.h"
 #include "formats/targa_level_reader.h"
@@ -28,6 +29,13 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, std::string& error) {
   using namespace formats;
+  // Netpbm headers can be shorter than a Targa header: the first bytes
+  // tell, before the Targa size is checked.
+  unsigned char magic[3] = {0, 0, 0};
+  const std::size_t got = std::fread(magic, 1, sizeof magic, f);
+  std::rewind(f);
+  if (looks_like_netpbm(magic, got))
+    return read_picture_levels(f, file_size, levels, kAreaWidth, kAreaHeight, error);
   const TgaHeader h = tga_read_header(f);
   if (file_size < kTgaHeaderSize) {
     error = "not an image: too short for a Targa header";

@@ -14,7 +14,11 @@ bool read_picture_levels(std::FILE* f, long long file_size, std::int8_t* levels,
   std::rewind(f);
   // Netpbm pictures, as pamstereogram users have them, by the rule of PNG
   // files: 16-bit samples count by their high byte.
-  if (formats::looks_like_netpbm(head, got)) return formats::read_netpbm_picture(f, file_size, sink, error);
+  if (formats::looks_like_netpbm(head, got)) {
+    const base::Result<> read = formats::read_netpbm_picture(f, file_size, sink);
+    if (!read) error = read.error().message();
+    return read.ok();
+  }
   return formats::read_targa_picture(f, file_size, sink, error);
 }
 
