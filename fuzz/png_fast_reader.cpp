@@ -3,6 +3,8 @@
 // must say why; nothing may be allocated for a size the input cannot hold.
 // One thread and two (inflating on one, undoing the filters and checking
 // the sum on the other) must give the same answer and the same rows.
+// What the fast path leaves alone (interlaced, palette, low bit depths)
+// goes through libpng as the picture reader does.
 #include "formats/png_fast_reader.h"
 
 #include <cstdint>
@@ -12,16 +14,24 @@
 #include <vector>
 
 #include "formats/picture_sink.h"
+#include "formats/png_reader.h"
 
 namespace {
 
 class CheckingSink : public formats::PictureSink {
  public:
-  explicit CheckingSink(std::size_t input) : input_(input) {}
-  bool begin(const formats::PictureShape& s, std::string&) override {
+  explicit CheckingSink(std::size_t input, bool bounded = true) : input_(input), bounded_(bounded) {}
+  bool begin(const formats::PictureShape& s, std::string& error) override {
     if (began_ || s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
-    // The reader's own bound: no picture beyond what deflate can expand the input to.
-    if (static_cast<double>(s.width) * s.height > 1100.0 * static_cast<double>(input_) + 1e6) std::abort();
+    // The fast reader's own bound: no picture beyond what deflate can
+    // expand the input to. libpng's rows come one at a time: a receiver
+    // refuses what it would not hold.
+    const double pixels = static_cast<double>(s.width) * s.height;
+    if (bounded_ && pixels > 1100.0 * static_cast<double>(input_) + 1e6) std::abort();
+    if (!bounded_ && pixels > (1 << 22)) {
+      error = "too large";
+      return false;
+    }
     began_ = true;
     shape_ = s;
     seen_.assign(static_cast<std::size_t>(s.height), false);
@@ -44,6 +54,7 @@ class CheckingSink : public formats::PictureSink {
 
  private:
   std::size_t input_;
+  bool bounded_;
   bool began_ = false;
   formats::PictureShape shape_;
   std::vector<bool> seen_;
@@ -74,5 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Outcome one = read(data, size, 1), two = read(data, size, 2);
   if (one.result != two.result || one.error != two.error || one.rows != two.rows) std::abort();
+  if (one.result == formats::FastPng::kNotHandled) {
+    std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (in == nullptr) std::abort();
+    CheckingSink sink(size, false);
+    std::string error;
+    const bool ok = formats::read_png_picture(in, sink, error, static_cast<long long>(size));
+    std::fclose(in);
+    if (ok ? !sink.complete() : error.empty()) std::abort();
+  }
   return 0;
 }

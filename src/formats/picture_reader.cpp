@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/input_file.h"
+#include "base/standard_input.h"
 #include "formats/netpbm_reader.h"
 #include "formats/png_fast_reader.h"
 #include "formats/png_reader.h"
@@ -22,9 +23,38 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The picture in `f` (at its first byte, `size` bytes long), by its first bytes.
+bool read_stream(std::FILE* f, long long size, PictureSink& sink, std::string& error, int threads) {
+  unsigned char head[8];
+  const std::size_t got = std::fread(head, 1, 8, f);
+  const bool png = starts_as_png(head, got);
+  std::rewind(f);
+  if (looks_like_netpbm(head, got)) {
+    const base::Result<> read = read_netpbm_picture(f, size, sink);
+    if (!read) error = read.error().message();
+    return read.ok();
+  }
+  if (png) {
+    const FastPng fast = read_png_fast(f, size, sink, error, threads);
+    if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;
+    std::rewind(f);
+    return read_png_picture(f, sink, error, size);
+  }
+  return read_targa_picture(f, size, sink, error);
+}
+
 }  // namespace
 
 bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads) {
+  if (path == "-") {
+    auto held = base::read_standard_input();
+    if (!held) {
+      error = held.error().message();
+      return false;
+    }
+    const auto& in = **held;
+    return read_stream(in.stream.get(), static_cast<long long>(in.bytes.size()), sink, error, threads);
+  }
   std::FILE* opened = nullptr;
   switch (base::open_input_file(path.c_str(), opened)) {
     case base::InputOpen::kOk:
@@ -45,22 +75,7 @@ bool read_picture(const std::string& path, PictureSink& sink, std::string& error
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  unsigned char head[8];
-  const std::size_t got = std::fread(head, 1, 8, f.get());
-  const bool png = starts_as_png(head, got);
-  std::rewind(f.get());
-  if (looks_like_netpbm(head, got)) {
-    const base::Result<> read = read_netpbm_picture(f.get(), st.st_size, sink);
-    if (!read) error = read.error().message();
-    return read.ok();
-  }
-  if (png) {
-    const FastPng fast = read_png_fast(f.get(), st.st_size, sink, error, threads);
-    if (fast != FastPng::kNotHandled) return fast == FastPng::kDone;
-    std::rewind(f.get());
-    return read_png_picture(f.get(), sink, error);
-  }
-  return read_targa_picture(f.get(), st.st_size, sink, error);
+  return read_stream(f.get(), st.st_size, sink, error, threads);
 }
 
 }  // namespace formats

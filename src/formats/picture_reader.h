@@ -1,4 +1,4 @@
-// Pictures of any size for the batch command, PNG or Targa, decided by
+// Pictures of any size for the batch command, PNG, Targa or Netpbm, decided by
 // the file's first bytes; 16-bit PNG samples keep all their precision.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace formats {
 // Opens `path` without blocking (a FIFO or a device is refused as not a
 // regular file) and decodes it into `sink`. False with a one-line message
 // in `error` when the file cannot be opened or read. Large PNG files are
-// decoded on up to `threads` threads.
+// decoded on up to `threads` threads. "-" reads standard input whole first.
 bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads = 1);
 
 }  // namespace formats

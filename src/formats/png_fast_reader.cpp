@@ -136,9 +136,13 @@ class Inflater {
     return true;
   }
 
-  // After the last row: the deflate data must end here. Gives the
-  // Adler-32 the stream ends with.
-  bool finish_stream(std::uint32_t& adler) {
+  // After the last row: the deflate data should end here. Gives the
+  // Adler-32 the stream ends with, or sets `surplus` when more data
+  // follows the rows (other readers pass it with a warning at most):
+  // reading stops at the rows' end, and the sum, which counts the
+  // surplus too, goes unchecked.
+  bool finish_stream(std::uint32_t& adler, bool& surplus) {
+    surplus = false;
     if (!header_read_ && !read_header()) return false;
     inflate_state& s = *state_;
     std::uint8_t extra[64];
@@ -146,7 +150,10 @@ class Inflater {
       s.next_out = extra;
       s.avail_out = sizeof extra;
       if (!step()) return false;
-      if (s.avail_out != sizeof extra) return fail(kBad);  // more data than the picture holds
+      if (s.avail_out != sizeof extra) {
+        surplus = true;
+        return true;
+      }
     }
     // The inflater holds the bytes it read ahead as bits: the trailer
     // starts at the next whole byte of them.
@@ -368,8 +375,12 @@ bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, 
     undone += done;
   }
   std::uint32_t adler = 0;
-  if (!inflater.finish_stream(adler) || (adler != undoer.adler() && !inflater.fail_checksum()) ||
-      !inflater.finish_chunks()) {
+  bool surplus = false;
+  if (!inflater.finish_stream(adler, surplus)) {
+    error = inflater.error();
+    return false;
+  }
+  if (!surplus && ((adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks())) {
     error = inflater.error();
     return false;
   }
@@ -435,7 +446,8 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
     inflated.publish(static_cast<std::uint32_t>(y));
   }
   std::uint32_t adler = 0;
-  if (ok && !stopped()) ok = inflater.finish_stream(adler);
+  bool surplus = false;
+  if (ok && !stopped()) ok = inflater.finish_stream(adler, surplus);
   if (!ok) {
     stop.store(true);
     inflated.poke();
@@ -446,7 +458,8 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
     return false;
   }
   // The sum is the undoer's, complete once it has handed over every row.
-  if (!ok || (adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks()) {
+  if (!ok ||
+      (!surplus && ((adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks()))) {
     error = inflater.error();
     return false;
   }

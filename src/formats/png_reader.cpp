@@ -56,6 +56,38 @@ void set_limits(png_structp png) {
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 }
 
+// The file as libpng reads it. Once the last row is in, libpng goes on
+// to the end of the image data, and a file may carry any amount of data
+// after its rows there (other readers pass it with a warning at most):
+// reading stops at the rows' end, after a look at the next few bytes,
+// which hold the end of a file without it.
+constexpr std::size_t kLookAfterRows = 1024;
+
+struct Source {
+  std::FILE* file = nullptr;
+  png_uint_32 height = 0;  // 0 until the header is read
+  bool interlaced = false;
+  std::size_t after_rows = 0;
+  bool stopped = false;  // at the rows' end: they are all in
+};
+
+void read_source(png_structp png, png_bytep out, png_size_t n) {
+  auto* s = static_cast<Source*>(png_get_io_ptr(png));
+  const bool rows_done = s->height > 0 && (s->interlaced ? png_get_current_pass_number(png) >= 7
+                                                         : png_get_current_row_number(png) >= s->height);
+  if (rows_done && (s->after_rows += n) > kLookAfterRows) {
+    s->stopped = true;
+    png_longjmp(png, 1);
+  }
+  if (std::fread(out, 1, n, s->file) != n) png_error(png, "Read Error");
+}
+
+// After png_read_info: the picture's rows are known.
+void know_rows(png_structp png, png_infop info, Source& source) {
+  source.height = png_get_image_height(png, info);
+  source.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+}
+
 std::string png_failure(const PngMessages& said) {
   if (said.too_large) return picture_too_large();
   return "damaged or truncated PNG file: " + said.error;
@@ -83,16 +115,41 @@ bool read_png_levels(const std::string& path, std::int8_t* levels, int area_widt
 
 namespace {
 
+// What the reading of levels keeps outside the guarded frame: the rows
+// held and where they land, so that the last row is laid out even when
+// reading stops in the middle of its png_read_row (at the rows' end).
+struct LevelRows {
+  std::vector<png_byte> bytes;
+  std::size_t row_bytes = 0;
+  int channels = 0, passes = 1;
+  png_uint_32 used_rows = 0, columns = 0;
+  std::int8_t* levels = nullptr;
+  int area_width = 0;
+
+  png_byte* row(png_uint_32 y) {
+    return bytes.data() + (passes > 1 ? std::min(y, used_rows) : 0) * row_bytes;
+  }
+  void lay_out(png_uint_32 y) {
+    const png_byte* b = row(y);
+    for (png_uint_32 x = 0; x < columns; ++x) {
+      const png_byte* p = b + x * channels;
+      // The Targa reader's weights take the bytes in file order: blue, green, red.
+      const int value = channels >= 3 ? tga_color_value(p[2], p[1], p[0]) : tga_grey_value(p[0]);
+      levels[y * area_width + x] = static_cast<std::int8_t>(tga_level(value));
+    }
+  }
+};
+
 // libpng reports errors by longjmp. The functions that call setjmp hold no
 // object with a destructor, and the work they guard is kept out of line
 // and uses only buffers their callers own, so a jump leaks nothing and no
 // variable it needs can be clobbered.
-[[gnu::noinline]] bool read_levels_rows(png_structp png, png_infop info, std::FILE* f,
-                                        std::vector<png_byte>& row, std::int8_t* levels, int area_width,
+[[gnu::noinline]] bool read_levels_rows(png_structp png, png_infop info, Source& source, LevelRows& r,
                                         int area_height) {
-  png_init_io(png, f);
+  png_set_read_fn(png, &source, read_source);
   set_limits(png);
   png_read_info(png, info);
+  know_rows(png, info, source);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   const int color_type = png_get_color_type(png, info);
@@ -104,69 +161,91 @@ namespace {
   png_set_strip_alpha(png);
   // An interlaced file gives its rows in seven passes over the picture:
   // the rows that land are held until the last pass has filled them in.
-  const int passes = png_set_interlace_handling(png);
+  r.passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const int channels = png_get_channels(png, info);
-  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  r.channels = png_get_channels(png, info);
+  r.row_bytes = png_get_rowbytes(png, info);
   // Rows below the area are never used: reading stops above them, unless
   // the file's passes run on below.
-  const png_uint_32 used_rows =
-      height < static_cast<png_uint_32>(area_height) ? height : static_cast<png_uint_32>(area_height);
-  row.resize(row_bytes * (passes > 1 ? used_rows + 1 : 1));
-  const auto row_of = [&](png_uint_32 y) {
-    return row.data() + (passes > 1 ? std::min(y, used_rows) : 0) * row_bytes;
-  };
-  for (int pass = 0; pass < passes - 1; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row_of(y), nullptr);
-  for (png_uint_32 y = 0; y < used_rows; ++y) {
-    png_byte* const bytes = row_of(y);
-    png_read_row(png, bytes, nullptr);
-    const png_uint_32 n =
-        width < static_cast<png_uint_32>(area_width) ? width : static_cast<png_uint_32>(area_width);
-    for (png_uint_32 x = 0; x < n; ++x) {
-      const png_byte* p = bytes + x * channels;
-      // The Targa reader's weights take the bytes in file order: blue, green, red.
-      const int value = channels >= 3 ? tga_color_value(p[2], p[1], p[0]) : tga_grey_value(p[0]);
-      levels[y * area_width + x] = static_cast<std::int8_t>(tga_level(value));
-    }
+  r.used_rows = std::min(height, static_cast<png_uint_32>(area_height));
+  r.columns = std::min(width, static_cast<png_uint_32>(r.area_width));
+  r.bytes.resize(r.row_bytes * (r.passes > 1 ? r.used_rows + 1 : 1));
+  for (int pass = 0; pass < r.passes - 1; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, r.row(y), nullptr);
+  for (png_uint_32 y = 0; y < r.used_rows; ++y) {
+    png_read_row(png, r.row(y), nullptr);
+    r.lay_out(y);
   }
-  if (used_rows == height) png_read_end(png, nullptr);
+  if (r.used_rows == height) png_read_end(png, nullptr);
   return true;
 }
 
-bool guarded_levels(png_structp png, png_infop info, std::FILE* f, std::vector<png_byte>& row,
-                    std::int8_t* levels, int area_width, int area_height, const PngMessages& said,
-                    std::string& error) {
+bool guarded_levels(png_structp png, png_infop info, Source& source, LevelRows& r, int area_height,
+                    const PngMessages& said, std::string& error) {
   if (setjmp(png_jmpbuf(png))) {
+    if (source.stopped) {  // in the last row's png_read_row (its bytes are in), or after it
+      r.lay_out(r.used_rows - 1);
+      return true;
+    }
     error = png_failure(said);
     return false;
   }
-  return read_levels_rows(png, info, f, row, levels, area_width, area_height);
+  return read_levels_rows(png, info, source, r, area_height);
 }
 
 }  // namespace
 
 bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area_height, std::string& error) {
   PngMessages png_message;
-  PngReader r;
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, png_error_fn, png_warning_fn);
-  if (r.png) r.info = png_create_info_struct(r.png);
-  if (!r.png || !r.info) {
+  PngReader reader;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, png_error_fn, png_warning_fn);
+  if (reader.png) reader.info = png_create_info_struct(reader.png);
+  if (!reader.png || !reader.info) {
     error = "out of memory";
     return false;
   }
-  std::vector<png_byte> row;
-  return guarded_levels(r.png, r.info, f, row, levels, area_width, area_height, png_message, error);
+  Source source;
+  source.file = f;
+  LevelRows rows;
+  rows.levels = levels;
+  rows.area_width = area_width;
+  return guarded_levels(reader.png, reader.info, source, rows, area_height, png_message, error);
 }
 
 namespace {
 
+// The rows held (one, or the whole picture of an interlaced file) and
+// how they are handed over, outside the guarded frame as LevelRows.
+struct PictureRows {
+  std::vector<png_byte> bytes;
+  std::vector<std::uint16_t> samples;
+  std::size_t row_bytes = 0;
+  int passes = 1;
+  png_uint_32 height = 0;
+  bool sixteen = false;
+
+  png_byte* row(png_uint_32 y) { return bytes.data() + (passes > 1 ? y : 0) * row_bytes; }
+  png_uint_32 handed = 0;  // rows handed over
+
+  void hand_over(png_uint_32 y, PictureSink& sink) {
+    handed = y + 1;
+    const png_byte* b = row(y);
+    if (sixteen) {
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    } else {
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = b[i];
+    }
+    sink.row(static_cast<int>(y), samples.data());
+  }
+};
+
 // Out of line and on its caller's buffers, as read_levels_rows.
-[[gnu::noinline]] bool read_picture_rows(png_structp png, png_infop info, std::FILE* in, PictureSink& sink,
-                                         std::vector<png_byte>& bytes, std::vector<std::uint16_t>& row,
-                                         std::string& error) {
-  png_init_io(png, in);
+[[gnu::noinline]] bool read_picture_rows(png_structp png, png_infop info, Source& source, PictureSink& sink,
+                                         PictureRows& r, long long file_size, std::string& error) {
+  png_set_read_fn(png, &source, read_source);
   png_read_info(png, info);
+  know_rows(png, info, source);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   const int color_type = png_get_color_type(png, info);
@@ -177,55 +256,59 @@ namespace {
   if (bit_depth == 16) png_set_swap(png);  // samples in host order
   // An interlaced file fills the picture in seven passes: it is held
   // whole, within the limit of pictures held in memory.
-  const int passes = png_set_interlace_handling(png);
+  r.passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const int channels = png_get_channels(png, info);
-  const bool sixteen = png_get_bit_depth(png, info) == 16;
+  r.sixteen = png_get_bit_depth(png, info) == 16;
   PictureShape shape;
   shape.width = static_cast<int>(width);
   shape.height = static_cast<int>(height);
   shape.channels = channels;
-  shape.max_value = sixteen ? 65535 : 255;
+  shape.max_value = r.sixteen ? 65535 : 255;
   shape.top_down = true;
-  if (passes > 1 && static_cast<long long>(width) * height > kMaxPicturePixels) {
+  if (r.passes > 1 && static_cast<long long>(width) * height > kMaxPicturePixels) {
     error = "interlaced pictures are read whole: at most " + std::to_string(kMaxPicturePixels) + " pixels";
     return false;
   }
+  // Deflate expands at most about 1030 times: a small file that claims a
+  // huge interlaced picture is refused before it is held.
+  if (r.passes > 1 && file_size >= 0 &&
+      static_cast<double>(png_get_rowbytes(png, info)) * height > static_cast<double>(file_size) * 1100.0) {
+    error = "damaged or truncated PNG file: " + std::to_string(file_size) + " bytes cannot hold a " +
+            std::to_string(width) + " x " + std::to_string(height) + " picture";
+    return false;
+  }
   if (!sink.begin(shape, error)) return false;
-  const std::size_t row_bytes = png_get_rowbytes(png, info);
-  bytes.resize(row_bytes * (passes > 1 ? height : 1));
-  row.resize(static_cast<std::size_t>(width) * channels);
-  const auto row_of = [&](png_uint_32 y) { return bytes.data() + (passes > 1 ? y : 0) * row_bytes; };
-  for (int pass = 0; pass < passes - 1; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row_of(y), nullptr);
+  r.height = height;
+  r.row_bytes = png_get_rowbytes(png, info);
+  r.bytes.resize(r.row_bytes * (r.passes > 1 ? height : 1));
+  r.samples.resize(static_cast<std::size_t>(width) * channels);
+  for (int pass = 0; pass < r.passes - 1; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, r.row(y), nullptr);
   for (png_uint_32 y = 0; y < height; ++y) {
-    const png_byte* const b = row_of(y);
-    png_read_row(png, row_of(y), nullptr);
-    if (sixteen) {
-      for (std::size_t i = 0; i < row.size(); ++i)
-        row[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-    } else {
-      for (std::size_t i = 0; i < row.size(); ++i) row[i] = b[i];
-    }
-    sink.row(static_cast<int>(y), row.data());
+    png_read_row(png, r.row(y), nullptr);
+    r.hand_over(y, sink);
   }
   png_read_end(png, nullptr);
   return true;
 }
 
-bool guarded_picture(png_structp png, png_infop info, std::FILE* in, PictureSink& sink,
-                     std::vector<png_byte>& bytes, std::vector<std::uint16_t>& row, const PngMessages& said,
-                     std::string& error) {
+bool guarded_picture(png_structp png, png_infop info, Source& source, PictureSink& sink, PictureRows& r,
+                     long long file_size, const PngMessages& said, std::string& error) {
   if (setjmp(png_jmpbuf(png))) {
+    if (source.stopped) {  // in the last row's png_read_row (its bytes are in), or after it
+      if (r.handed < r.height) r.hand_over(r.height - 1, sink);
+      return true;
+    }
     error = png_failure(said);
     return false;
   }
-  return read_picture_rows(png, info, in, sink, bytes, row, error);
+  return read_picture_rows(png, info, source, sink, r, file_size, error);
 }
 
 }  // namespace
 
-bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
+bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error, long long file_size) {
   PngMessages message;
   PngReader r;
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, png_error_fn, png_warning_fn);
@@ -237,9 +320,10 @@ bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error) {
   // No chunk a picture needs is anywhere near the limit; a header that
   // claims more is refused before anything is allocated for it.
   set_limits(r.png);
-  std::vector<png_byte> bytes;
-  std::vector<std::uint16_t> row;
-  return guarded_picture(r.png, r.info, in, sink, bytes, row, message, error);
+  Source source;
+  source.file = in;
+  PictureRows rows;
+  return guarded_picture(r.png, r.info, source, sink, rows, file_size, message, error);
 }
 
 }  // namespace formats

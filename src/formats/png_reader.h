@@ -29,7 +29,9 @@ bool read_png_levels(std::FILE* in, std::int8_t* levels, int area_width, int are
 // The batch command's PNG reading, the stream at the file's first byte:
 // grey, grey and alpha, RGB, RGBA and palette files at any bit depth, into
 // `sink` row by row; alpha is ignored, 16-bit samples keep all 16 bits.
-// Interlaced files are refused.
-bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error);
+// Interlaced files are held whole while their passes fill them in, if
+// `file_size` bytes can hold them at all. Reading stops at the rows' end:
+// data after the rows is not read.
+bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error, long long file_size = -1);
 
 }  // namespace formats

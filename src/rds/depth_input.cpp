@@ -12,6 +12,7 @@
 
 #include "base/file_bytes.h"
 #include "base/input_file.h"
+#include "base/standard_input.h"
 #include "formats/netpbm_reader.h"
 #include "formats/png_reader.h"
 #include "formats/png_signature.h"
@@ -122,7 +123,34 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
 
 }  // namespace
 
+namespace {
+
+// A file held in memory (standard input): the stream readers only.
+bool read_held_depth_map(const base::HeldInput& in, const AreaCells& area, int background,
+                         std::string& error) {
+  std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
+  const auto size = static_cast<long long>(in.bytes.size());
+  const bool read =
+      is_png(in.bytes.data(), size)
+          ? formats::read_png_levels(in.stream.get(), levels.data(), kAreaWidth, kAreaHeight, error)
+          : read_targa_levels(in.stream.get(), size, levels.data(), error);
+  if (!read) return false;
+  for (long y = 0; y < kAreaHeight; ++y)
+    std::memcpy(area.cells + y * area.stride, levels.data() + y * kAreaWidth, kAreaWidth);
+  return true;
+}
+
+}  // namespace
+
 bool read_depth_map(const std::string& path, int background, const AreaCells& area, std::string& error) {
+  if (path == "-") {
+    auto held = base::read_standard_input();
+    if (!held) {
+      error = held.error().message();
+      return false;
+    }
+    return read_held_depth_map(**held, area, background, error);
+  }
   // Opened without waiting and checked as opened: a FIFO or device is
   // refused, and the file read is the file checked.
   std::FILE* opened = nullptr;

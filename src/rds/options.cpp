@@ -16,9 +16,9 @@ const char* const kUsage =
     "Makes a random-dot stereogram from a depth map, as Tessaro's OKAY does.\n"
     "\n"
     "INPUT is a Targa file (grey, colour or colour-mapped, plain or run-length\n"
-    "encoded), a PNG file or a binary Netpbm file (PGM, PPM, PAM); brighter is\n"
-    "nearer. OUTPUT is a Targa file, or a PNG file when it ends in .png; -\n"
-    "writes the Targa file to standard output.\n"
+    "encoded), a PNG file or a Netpbm file (PBM, PGM, PPM, PAM); - reads it\n"
+    "from standard input. Brighter is nearer. OUTPUT is a Targa file, or a PNG\n"
+    "file when it ends in .png; - writes the Targa file to standard output.\n"
     "\n"
     "The classic stereogram (640x480, 16 depth levels, as the program makes it):\n"
     "  --kind=bw|4|16|super   kind of stereogram (default bw)\n"
@@ -456,9 +456,11 @@ Parse parse_options(int argc, char** argv, Options& opt, std::string& error) {
     opt.output = positional[1];
   }
   opt.input = opt.inputs[0];
+  // "-" is standard input, for one depth map: many inputs go to -o DIR,
+  // where its output would have no name.
   for (const auto& in : opt.inputs)
-    if (in == "-") {
-      error = "INPUT must be a file (standard input is not read)";
+    if (in == "-" && out_dir_given) {
+      error = "standard input (-) is read for one INPUT only, not with -o DIR";
       return Parse::kError;
     }
   if (opt.scene.stereo != StereoPair::kNone && opt.scene.image.empty()) {

@@ -16,11 +16,12 @@ struct Identity {
   std::filesystem::path resolved;                // links and dots resolved as far as the path exists
 };
 
-Identity identity_of(const std::string& path) {
+// "-" is standard input for an input, standard output for an output (`fd`).
+Identity identity_of(const std::string& path, int fd) {
   Identity id;
   struct stat st;
   const bool is_stdout = path == "-";
-  if ((is_stdout ? fstat(STDOUT_FILENO, &st) : stat(path.c_str(), &st)) == 0 && S_ISREG(st.st_mode))
+  if ((is_stdout ? fstat(fd, &st) : stat(path.c_str(), &st)) == 0 && S_ISREG(st.st_mode))
     id.inode = std::make_pair(st.st_dev, st.st_ino);
   if (!is_stdout) {
     std::error_code ec;
@@ -41,9 +42,9 @@ base::Result<> check_outputs_apart(const std::vector<ReadFile>& inputs,
                                    const std::vector<std::string>& outputs) {
   std::vector<Identity> read;
   read.reserve(inputs.size());
-  for (const ReadFile& in : inputs) read.push_back(identity_of(in.path));
+  for (const ReadFile& in : inputs) read.push_back(identity_of(in.path, STDIN_FILENO));
   for (const std::string& out : outputs) {
-    const Identity written = identity_of(out);
+    const Identity written = identity_of(out, STDOUT_FILENO);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       if (!same(read[i], written)) continue;
       const std::string where = out == "-" ? "standard output" : "the output " + out;

@@ -61,7 +61,7 @@ TEST(RdsOptions, RejectsBadCommandLines) {
       {"--colour=red", "a", "b"},           // unknown option
       {"--invert=yes", "a", "b"},           // flag with a value
       {"a", "b", "--kind"},                 // value missing
-      {"-", "b"},                           // input from standard input
+      {"-", "b", "-o", "d"},                // standard input with an output directory
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"tessaro-rds"};
