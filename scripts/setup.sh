@@ -27,6 +27,7 @@ run_packages=(
   libgif-dev
   libwebp-dev
   hershey-fonts-data
+  libopenexr-dev  # OpenEXR depth passes in tessaro-rds and the program (loaded when needed)
 )
 
 # The test command on top of that: append what your tests need here.

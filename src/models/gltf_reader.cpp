@@ -431,6 +431,7 @@ MeshResult read_gltf(const std::uint8_t* data, std::size_t size, bool binary, co
     if (le32(data + 4) != 2)
       return damaged("binary glTF version " + std::to_string(le32(data + 4)) + " (2 is read)");
     const std::size_t total = std::min<std::size_t>(size, le32(data + 8));
+    if (total < 20) return damaged("binary glTF file shorter than its header");
     const std::size_t json_length = le32(data + 12);
     if (le32(data + 16) != kChunkJson || json_length > total - 20) return damaged("no JSON chunk");
     json = std::string_view(reinterpret_cast<const char*>(data + 20), json_length);

@@ -229,7 +229,9 @@ MeshResult read_ply(const std::uint8_t* data, std::size_t size) {
     }
     if (face && index_list >= 0 && !have_vertices) return damaged("faces before the vertices");
     std::vector<std::uint32_t> corners;
-    for (std::uint64_t n = 0; n < e.count; ++n) {
+    // An element of no properties takes no bytes, however many there are.
+    const std::uint64_t count = e.properties.empty() ? 0 : e.count;
+    for (std::uint64_t n = 0; n < count; ++n) {
       for (std::size_t i = 0; i < e.properties.size(); ++i) {
         const Property& p = e.properties[i];
         double v = 0;

@@ -121,8 +121,8 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
   for (const Job& job : jobs) {
     int s;
     try {
-      s = is_scene_name(job.input) ? make_scene_stereograms(opt, params, job, threads)
-                                   : make_stereogram(params, job, threads);
+      s = is_scene(job.input) ? make_scene_stereograms(opt, params, job, threads)
+                              : make_stereogram(params, job, threads);
     } catch (const std::bad_alloc&) {
       s = report_failure(kStatusInput, job.input + ": not enough memory for this picture");
     }

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const rds::Job& job : jobs) {
     // Models have no classic form: the free generator makes them.
-    const int s = rds::is_scene_name(job.input)
+    const int s = rds::is_scene(job.input)
                       ? rds::run_free(opt, {job})
                       : make_classic(opt, job.input, job.output, job.kind == rds::ImageWriter::Kind::kPng);
     if (s != 0 && status == 0) status = s;

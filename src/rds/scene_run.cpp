@@ -57,8 +57,9 @@ bool write_depth_png(const std::string& path, const render::DepthImage& depth, s
 int stereogram_of_depth(const stereo::FreeParams& base, const render::DepthImage& depth,
                         const std::string& output, ImageWriter::Kind kind, int threads) {
   stereo::FreeParams params = base;
-  params.width = depth.width;
-  params.height = depth.height;
+  // A model is rendered at the output size; float depth is resampled to it.
+  if (params.width == 0) params.width = depth.width;
+  if (params.height == 0) params.height = depth.height;
   if (const std::string why = stereo::check_params(params); !why.empty())
     return report_failure(kStatusUsage, why);
   stereo::DepthRows rows;

@@ -68,8 +68,8 @@ struct Projection {
   std::uint16_t code(double attr) const {
     double c = attr;
     if (perspective) c = flat_depth ? 65535.0 : (far - (1 / attr - w_min)) * code_k;
-    c = std::clamp(c, 0.0, 65535.0);
-    return static_cast<std::uint16_t>(c + 0.5);
+    if (!(c > 0)) return 0;  // not-a-number too: never a cast of it
+    return static_cast<std::uint16_t>(std::min(c, 65535.0) + 0.5);
   }
 };
 
@@ -154,13 +154,16 @@ base::Result<DepthImage> render_depth(const models::Mesh& mesh, const View& view
         ok &= std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
         float x, y, z;
         rot.apply(v, x, y, z);
+        // Finite coordinates may still turn into infinite ones.
+        ok &= std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
         s.add(x, y, z);
         o.add(v.x, v.y, v.z);
       }
     if (!ok) finite.store(false);
   });
   if (!read) return base::Error("the file shrank while it was read");
-  if (!finite) return base::Error("the model has coordinates that are not finite numbers");
+  if (!finite)
+    return base::Error("the model has coordinates that are not finite numbers (or too large to turn)");
   Box box, model;
   for (int t = 0; t < threads; ++t)
     box.add(seen[static_cast<std::size_t>(t)]), model.add(own[static_cast<std::size_t>(t)]);

@@ -141,6 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "nested too deeply (or in a loop)"},
         Hostile{"GltfBufferOutsideItsFolder", ModelFormat::kGltf,
                 gltf_with("data:application/octet-stream;base64,", "../../secret.bin#"), "not a file beside"},
+        Hostile{"GlbLengthShorterThanItsHeader", ModelFormat::kGlb,
+                std::string("glTF\2\0\0\0\x04\0\0\0\xf0\xff\xff\xffJSON{\"a\":\"", 31),
+                "shorter than its header"},
+        Hostile{"PlyManyElementsOfNothing", ModelFormat::kPly,
+                ply_header("element nothing 1000000000000\nelement vertex 1\nproperty float x\n"),
+                "runs past the end"},
         Hostile{"GlbWithoutJsonChunk", ModelFormat::kGlb,
                 std::string("glTF\2\0\0\0\x20\0\0\0\4\0\0\0BIN\0    ", 24), "no JSON chunk"}),
     [](const auto& info) { return std::string(info.param.name); });

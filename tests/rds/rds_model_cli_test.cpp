@@ -3,9 +3,12 @@
 // of a turn, and one line with exit status 2 for a bad model.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "formats/exr_files.h"
 #include "models/model_files.h"
 #include "rds/scene_input.h"
 #include "support/run.h"
@@ -64,6 +67,61 @@ TEST(RdsModel, TurntableWritesItsFrames) {
   EXPECT_NEAR(static_cast<double>(widths[0]) / widths[1], 4.0, 0.3);
   EXPECT_NEAR(widths[0], widths[2], 1);
   EXPECT_NEAR(widths[1], widths[3], 1);
+}
+
+// A render's depth pass of a sphere: distances from the camera, the sky
+// infinite. Flipped onto the planes, it is a disc whose codes follow the
+// visible hemisphere, nearest in the middle and the rim on the far plane.
+TEST(RdsFloatDepth, ExrSphereIsADiscWithAHemisphereProfile) {
+  support::TempDir dir;
+  constexpr int kS = 96;
+  constexpr double kR = 40;
+  std::vector<float> z;
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const double r2 =
+          (x + 0.5 - kS / 2.0) * (x + 0.5 - kS / 2.0) + (y + 0.5 - kS / 2.0) * (y + 0.5 - kS / 2.0);
+      z.push_back(r2 < kR * kR ? static_cast<float>(100 + kR - std::sqrt(kR * kR - r2))
+                               : std::numeric_limits<float>::infinity());
+    }
+  exrtest::write_exr((dir / "pass.exr").string(), kS, kS, z,
+                     {true, Imf::HALF, Imf::ZIP_COMPRESSION, {"ViewLayer.Depth.Z", "ViewLayer.Combined.R"}});
+  const auto r = rds(dir, {"--separation=24,16", "--depth-map=depth.png", "pass.exr", "out.png"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const render::DepthImage d = depth_of(dir / "depth.png");
+  ASSERT_EQ(d.width, kS);
+  // The finite range of the pass spreads over the planes: its nearest
+  // pixel (in the middle) to the near one, the rim's to the far one.
+  double lo = 1e30, hi = 0;
+  for (const float v : z)
+    if (std::isfinite(v)) lo = std::min<double>(lo, v), hi = std::max<double>(hi, v);
+  double worst = 0;
+  for (int y = 0; y < kS; ++y)
+    for (int x = 0; x < kS; ++x) {
+      const float v = z[static_cast<std::size_t>(y * kS + x)];
+      const double want = std::isfinite(v) ? (hi - v) / (hi - lo) : 0;
+      worst = std::max(worst, std::abs(d.row(y)[x] / 65535.0 - want));
+    }
+  EXPECT_LT(worst, 0.005);  // half floats near 140 hold steps of 1/8
+  // Another range: from 120 on everything is far, and 100 still nearest.
+  const auto r2 =
+      rds(dir, {"--separation=24,16", "--depth-range=100,120", "--depth-map=cut.png", "pass.exr", "out.png"});
+  ASSERT_EQ(r2.exit_status, 0) << r2.err;
+  const render::DepthImage c = depth_of(dir / "cut.png");
+  EXPECT_EQ(c.row(kS / 2)[kS / 2], 65535);
+  EXPECT_EQ(c.row(kS / 2)[kS / 2 - 38], 0);  // 40 - sqrt(40^2 - 37.5^2) + 100 > 120
+}
+
+TEST(RdsFloatDepth, ExrWithoutDepthListsItsChannels) {
+  support::TempDir dir;
+  exrtest::write_exr((dir / "beauty.exr").string(), 8, 8, std::vector<float>(64, 1),
+                     {false, Imf::HALF, Imf::NO_COMPRESSION, {"A", "N.x"}});
+  const auto r = rds(dir, {"beauty.exr", "out.png"});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_NE(
+      r.err.find("beauty.exr: OpenEXR file without a depth channel (Z, *.Depth, *.Z, Y or R): it has A, N.x"),
+      std::string::npos)
+      << r.err;
 }
 
 struct BadModel {

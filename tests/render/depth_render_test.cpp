@@ -154,6 +154,7 @@ struct Refused {
   const char* name;
   std::vector<models::Vec3> vertices;
   const char* message;
+  double azimuth = 0;
 };
 
 class RefusedModel : public testing::TestWithParam<Refused> {};
@@ -162,7 +163,9 @@ TEST_P(RefusedModel, SaysWhy) {
   models::IndexedMesh mesh;
   mesh.vertices = GetParam().vertices;
   for (std::uint32_t i = 0; i < mesh.vertices.size(); ++i) mesh.indices.push_back(i);
-  auto d = render::render_depth(mesh, {}, kW, kH, 1, 2);
+  render::View v;
+  v.azimuth = GetParam().azimuth;
+  auto d = render::render_depth(mesh, v, kW, kH, 1, 2);
   ASSERT_FALSE(d.ok());
   EXPECT_NE(d.error().message().find(GetParam().message), std::string::npos) << d.error().message();
 }
@@ -177,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NotANumber", {{0, 0, 0}, {1, 0, 0}, {0, kNan, 0}}, "not finite"},
         Refused{"Infinite", {{0, 0, 0}, {kInf, 0, 0}, {0, 1, 0}}, "not finite"},
         Refused{"FlatSeenEdgeOn", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, "flat"},
-        Refused{"APoint", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, "point"}),
+        Refused{"APoint", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, "point"},
+        Refused{"TooLargeToTurn", {{3e38f, 0, 3e38f}, {-3e38f, 0, 0}, {0, 3e38f, 0}}, "too large", 45}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
