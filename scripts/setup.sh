@@ -38,6 +38,8 @@ test_packages=(
   xvfb            # the real window under an X server of its own
   xauth
   xdotool
+  openbox         # a light window manager: full screen with one and without
+  x11-utils       # xprop: the window manager has started
   imagemagick     # pictures from other programs
   python3-pil
   netpbm

@@ -22,6 +22,7 @@
 #include "host/sdl_keymap.h"
 #include "host/sdl_live_window.h"
 #include "host/sdl_present.h"
+#include "host/sdl_window_manager.h"
 #include "host/window_requests.h"
 
 namespace host {
@@ -78,6 +79,11 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours turn them into a normal end
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // SDL would capture the mouse for the window with the keyboard focus
+    // while a button is held; with the live view focused, a drag in the
+    // main window would lose its moves and its release. The X server's own
+    // grab of a press keeps a drag with the window it began in.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return fail("cannot start the video system");
     // Without a display SDL falls back to drivers that show nothing: the
@@ -101,7 +107,7 @@ class SdlBackend : public Backend {
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("cannot draw into the window");
     SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    fit_scale();
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kFrameWidth, kFrameHeight);
     if (!texture_) return fail("cannot make the screen texture");
@@ -230,6 +236,7 @@ class SdlBackend : public Backend {
       case SDL_WINDOWEVENT:
         // With the live view's window open, closing this one sends no SDL_QUIT.
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_quit();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_scale();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           force_present_ = true;
         break;
@@ -293,9 +300,43 @@ class SdlBackend : public Backend {
   }
 
   void toggle_fullscreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (own_fullscreen_ || !window_manager_present(window_)) {
+      toggle_own_fullscreen();
+    } else {
+      bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    fit_scale();
     force_present_ = true;
+  }
+
+  // Full screen without a window manager, which SDL's own needs: the window
+  // itself, without its frame, over the whole display, and back.
+  void toggle_own_fullscreen() {
+    if (own_fullscreen_) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      own_fullscreen_ = false;
+      return;
+    }
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
+    own_fullscreen_ = true;
+  }
+
+  // Whole multiples of the screen where the window holds one; below
+  // 640x480 the screen is scaled down to fit, so all of it stays in reach.
+  void fit_scale() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    SDL_RenderSetIntegerScale(renderer_, w >= kFrameWidth && h >= kFrameHeight ? SDL_TRUE : SDL_FALSE);
   }
 
   bool frame_changed() const {
@@ -327,6 +368,8 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int buttons_ = 0;
+  bool own_fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window before our own full screen
   bool force_present_ = false;
   std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
   Clock::time_point last_button_{};

@@ -1,8 +1,10 @@
 #include "host/sdl_live_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/frame.h"
+#include "host/live_placement.h"
 #include "host/live_view.h"
 #include "host/sdl_present.h"
 
@@ -15,17 +17,34 @@ constexpr int kGap = 8;                 // between the two windows
 
 }  // namespace
 
+namespace {
+
+// Where the window goes (see host/live_placement.h), frames counted as the
+// main window's; centred on the display when there is no main window.
+Rect live_place(SDL_Window* main) {
+  Rect inner{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth, kFrameHeight};
+  SDL_Rect usable{};
+  if (!main || SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(main)), &usable) != 0)
+    return inner;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(main, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  Rect outer;
+  SDL_GetWindowPosition(main, &outer.x, &outer.y);
+  SDL_GetWindowSize(main, &outer.w, &outer.h);
+  outer = {outer.x - left, outer.y - top, outer.w + left + right, outer.h + top + bottom};
+  const Rect place = place_live_view(outer, {usable.x, usable.y, usable.w, usable.h}, kGap,
+                                     kFrameWidth / 2 + left + right, kFrameHeight / 2 + top + bottom);
+  return {place.x + left, place.y + top, place.w - left - right, place.h - top - bottom};
+}
+
+}  // namespace
+
 bool SdlLiveWindow::open(SDL_Window* main) {
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = kFrameWidth, h = kFrameHeight;
-  if (main) {
-    SDL_GetWindowPosition(main, &x, &y);
-    if (!(SDL_GetWindowFlags(main) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-      SDL_GetWindowSize(main, &w, &h);
-      x += w + kGap;
-    }
-  }
-  window_ =
-      SDL_CreateWindow("Tessaro - live stereogram", x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  const Rect at = live_place(main);
+  // Shown without taking the keyboard from the main window.
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+  window_ = SDL_CreateWindow("Tessaro - live stereogram", at.x, at.y, at.w, at.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
@@ -42,8 +61,10 @@ bool SdlLiveWindow::open(SDL_Window* main) {
   picture_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0);
   force_ = true;
   SDL_ShowWindow(window_);
-  // Painting goes on in the main window.
-  if (main) SDL_RaiseWindow(main);
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+  // Without a window manager SDL gives a window it shows the keyboard
+  // anyway: painting goes on in the main window, so it gets it back.
+  if (main) SDL_SetWindowInputFocus(main);
   return true;
 }
 

@@ -135,17 +135,20 @@ TEST_F(XServer, SigtermEndsLikeANormalQuit) {
 
 // F2 opens the live view's window to the right of the main one, F2 again
 // closes it, and the program ends as usual.
-TEST_F(XServer, F2OpensTheLiveViewBesideTheWindowAndF2ClosesIt) {
+TEST_F(XServer, F2OpensTheLiveViewClearOfTheWindowAndF2ClosesIt) {
   support::TempDir dir;
   support::RunResult result;
   std::thread program = start_program(dir, result);
   std::string window = wait_for_window();
   EXPECT_FALSE(window.empty());
   auto live_windows = [&] { return xdotool({"search", "--onlyvisible", "--name", "live stereogram"}).out; };
-  auto x_of = [&](const std::string& id) {
+  // Where a window's top-left corner is: {x, y}.
+  auto corner = [&](const std::string& id) {
     std::string g = xdotool({"getwindowgeometry", id}).out;
     std::size_t at = g.find("Position: ");
-    return at == std::string::npos ? -1 : std::atoi(g.c_str() + at + 10);
+    if (at == std::string::npos) return std::pair<int, int>{-1, -1};
+    std::size_t comma = g.find(',', at);
+    return std::pair<int, int>{std::atoi(g.c_str() + at + 10), std::atoi(g.c_str() + comma + 1)};
   };
   if (!window.empty()) {
     std::this_thread::sleep_for(300ms);
@@ -159,7 +162,12 @@ TEST_F(XServer, F2OpensTheLiveViewBesideTheWindowAndF2ClosesIt) {
     }
     EXPECT_FALSE(live.empty()) << "no live view window appeared";
     if (!live.empty()) {
-      EXPECT_GE(x_of(live.substr(0, live.find('\n'))), x_of(window) + 640);
+      // The display has room below the window (not beside it): the view
+      // goes there, clear of the main window.
+      const auto [lx, ly] = corner(live.substr(0, live.find('\n')));
+      const auto [mx, my] = corner(window);
+      EXPECT_TRUE(lx >= mx + 640 || ly >= my + 480)
+          << "the live view at " << lx << "," << ly << " covers the window";
     }
     xdotool({"key", "--window", window, "F2"});
     for (int i = 0; i < 50 && !live.empty(); ++i) {

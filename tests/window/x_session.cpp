@@ -21,8 +21,36 @@ void Session::SetUp() {
   const std::string xvfb_path = xvfb::find_program("Xvfb");
   xdotool_path_ = xvfb::find_program("xdotool");
   if (xvfb_path.empty() || xdotool_path_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  if (!server_.start(xvfb_path, 500 + getpid() % 400)) FAIL() << "could not start Xvfb";
+  if (!server_.start(xvfb_path, 500 + getpid() % 400, screen_size_)) FAIL() << "could not start Xvfb";
   display_ = server_.display();
+  if (window_manager_) {
+    const std::string openbox = xvfb::find_program("openbox");
+    if (openbox.empty()) GTEST_SKIP() << "openbox is not installed";
+    const std::string display = "DISPLAY=" + display_;
+    window_manager_pid_ = fork();
+    if (window_manager_pid_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      char* const argv[] = {const_cast<char*>("openbox"), nullptr};
+      char* const envp[] = {const_cast<char*>(display.c_str()), nullptr};
+      execve(openbox.c_str(), argv, envp);
+      _exit(127);
+    }
+    // The manager has taken the screen once it names its window on the root.
+    const std::string xprop = xvfb::find_program("xprop");
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready && !xprop.empty(); ++i) {
+      support::RunOptions o;
+      o.binary = xprop;
+      o.args = {"-root", "_NET_SUPPORTING_WM_CHECK"};
+      o.env = {{"DISPLAY", display_}};
+      o.timeout_s = 10;
+      ready = support::run_program(o).out.find("window id") != std::string::npos;
+      if (!ready) std::this_thread::sleep_for(100ms);
+    }
+    if (!ready) FAIL() << "openbox did not take the screen (is xprop installed?)";
+  }
 }
 
 void Session::TearDown() {
@@ -32,18 +60,21 @@ void Session::TearDown() {
   }
   if (program_.joinable()) program_.join();
   x_.reset();
+  if (window_manager_pid_ > 0) {
+    kill(window_manager_pid_, SIGTERM);
+    waitpid(window_manager_pid_, nullptr, 0);
+  }
   server_.stop();
 }
 
 bool Session::start(const std::vector<std::pair<std::string, std::string>>& env) {
   support::RunOptions o;
   o.cwd = dir_.path();
-  o.env = {{"DISPLAY", display_},
-           {"TESSARO_SCALE", "1"},
-           {"SDL_VIDEODRIVER", "x11"},
-           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+  o.env = {{"DISPLAY", display_}, {"SDL_VIDEODRIVER", "x11"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+  if (!scale_.empty()) o.env.emplace_back("TESSARO_SCALE", scale_);
   o.env.insert(o.env.end(), env.begin(), env.end());
   o.unset_env = {"TESSARO_SCRIPT", "WAYLAND_DISPLAY"};
+  if (scale_.empty()) o.unset_env.push_back("TESSARO_SCALE");
   o.timeout_s = 120;
   ended_ = false;
   program_ = std::thread([this, o] {
@@ -114,11 +145,48 @@ xclient::Picture Session::screen() {
   return x_->grab(origin_x_, origin_y_, 640, 480);
 }
 
+xclient::Picture Session::grab(int x, int y, int width, int height) {
+  return x_->grab(x, y, width, height);
+}
+
 std::string Session::title() {
   support::RunResult r = xdotool({"getwindowname", window_});
   std::string t = r.out;
   while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
   return t;
+}
+
+std::string Session::find_window(const std::string& pattern) {
+  support::RunResult r = xdotool({"search", "--onlyvisible", "--name", pattern});
+  if (r.exit_status != 0 || r.out.empty()) return {};
+  return r.out.substr(0, r.out.find('\n'));
+}
+
+bool Session::geometry(const std::string& id, Geometry& g) {
+  support::RunResult r = xdotool({"getwindowgeometry", "--shell", id});
+  if (r.exit_status != 0) return false;
+  int found = 0;
+  std::size_t at = 0;
+  while (at < r.out.size()) {
+    std::size_t end = r.out.find('\n', at);
+    if (end == std::string::npos) end = r.out.size();
+    const std::string line = r.out.substr(at, end - at);
+    at = end + 1;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    int* field = key == "X"        ? &g.x
+                 : key == "Y"      ? &g.y
+                 : key == "WIDTH"  ? &g.w
+                 : key == "HEIGHT" ? &g.h
+                                   : nullptr;
+    if (field) {
+      *field = value;
+      ++found;
+    }
+  }
+  return found == 4;
 }
 
 bool same_area(const xclient::Picture& a, const xclient::Picture& b, int x1, int y1, int x2, int y2) {

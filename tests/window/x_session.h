@@ -34,8 +34,24 @@ class Session : public ::testing::Test {
   support::RunResult in_window(const std::vector<std::string>& args);
   // The whole window as it shows now.
   xclient::Picture screen();
+  // A rectangle of the whole X screen as it shows now.
+  xclient::Picture grab(int x, int y, int width, int height);
   // The window's title as X knows it.
   std::string title();
+  // The first visible window whose name matches `pattern`, or empty.
+  std::string find_window(const std::string& pattern);
+  struct Geometry {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  // Where a window is on the screen, from xdotool; false when unknown.
+  bool geometry(const std::string& id, Geometry& g);
+
+  // Set before SetUp (in the fixture's constructor): the X screen's size,
+  // the scale the program is started with (empty: its own choice) and
+  // whether a window manager (openbox) runs.
+  std::string screen_size_ = "1280x1024";
+  std::string scale_ = "1";
+  bool window_manager_ = false;
 
   support::TempDir dir_;
   std::string display_, window_;
@@ -43,6 +59,7 @@ class Session : public ::testing::Test {
  private:
   std::string xdotool_path_;
   xvfb::Server server_;
+  pid_t window_manager_pid_ = -1;
   std::unique_ptr<xclient::Connection> x_;
   int origin_x_ = 0, origin_y_ = 0;
   std::thread program_;

@@ -26,19 +26,20 @@ std::string find_program(const char* name) {
   return {};
 }
 
-bool Server::start(const std::string& xvfb_path, int first) {
+bool Server::start(const std::string& xvfb_path, int first, const std::string& size) {
   using namespace std::chrono_literals;
   for (int n = first, tries = 0; tries < 50; ++n, ++tries) {
     std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
     display_ = ":" + std::to_string(n);
+    const std::string screen = size + "x24";  // made before the fork: the child only execs
     pid_ = fork();
     if (pid_ == 0) {
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
-      execl(xvfb_path.c_str(), "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+      execl(xvfb_path.c_str(), "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
             static_cast<char*>(nullptr));
       _exit(127);
     }

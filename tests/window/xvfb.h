@@ -19,8 +19,9 @@ class Server {
   ~Server() { stop(); }
 
   // Starts Xvfb on the first free display from `first` on (up to 50
-  // tries); false when none could be started.
-  bool start(const std::string& xvfb_path, int first);
+  // tries) with one screen of `size` ("1280x1024"); false when none could
+  // be started.
+  bool start(const std::string& xvfb_path, int first, const std::string& size = "1280x1024");
   void stop();
   const std::string& display() const { return display_; }
 
