@@ -73,9 +73,13 @@ void Fill(int foreground, int background) {
   while (M_buttonstatus & 3) {
   }
   Mhide();
-  // The fill colour is its own border: the fill runs over every other level.
-  setfillstyle(SOLID_FILL, c);
-  floodfill(x, y, c);
+  if (toolsettings[kFillUpToLevel] != 0) {
+    // The fill colour is its own border: the fill runs over every other level.
+    setfillstyle(SOLID_FILL, c);
+    floodfill(x, y, c);
+  } else {
+    filllevel(x, y, c);
+  }
   Mshow();
 }
 

@@ -1,4 +1,4 @@
-// The option dialogs of CYLINDER, FREEHAND-DRAW and TEXT, opened by a right
+// The option dialogs of AREA-FILL, CYLINDER, FREEHAND-DRAW and TEXT, opened by a right
 // click on their icons. They edit the option words in place; the tools read
 // them each time they start.
 #include <cctype>
@@ -77,6 +77,14 @@ void selectcyl(std::int16_t& parallel) {
   resetstatus();
 }
 
+void selectfill(std::int16_t& uptolevel) {
+  label(208, 231, 8, "up to the fill level:");
+  label(184, 246, 8, "(otherwise the clicked level only)");
+  showstatus("Press [Y] or [N] to select, [RETURN] when done.");
+  yesnofield(384, 231, uptolevel);
+  resetstatus();
+}
+
 void selectdraw(std::int16_t& size, std::int16_t& rectangular) {
   label(234, 235, 8, "    SIZE (0...50):");
   label(234, 255, 8, "RECTANGULAR SHAPE:");
@@ -149,7 +157,7 @@ void selecttext(std::int16_t& size, std::int16_t& font, std::int16_t& thickness)
 }
 
 void adjustpaintingtool(int tool) {
-  if (tool != 8 && tool != 9 && tool != 10) return;
+  if (tool != 7 && tool != 8 && tool != 9 && tool != 10) return;
 
   char title[40];
   std::strcpy(title, toolname[tool - 1]);
@@ -158,6 +166,7 @@ void adjustpaintingtool(int tool) {
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
   openwindow(title);
   Mhide();
+  if (tool == 7) selectfill(toolsettings[kFillUpToLevel]);
   if (tool == 8) selectcyl(toolsettings[24]);
   if (tool == 9) selectdraw(toolsettings[27], toolsettings[28]);
   if (tool == 10) selecttext(toolsettings[30], toolsettings[31], toolsettings[32]);

@@ -16,5 +16,7 @@ void cylbands(const std::int16_t p[8], int outline, int centre, int parallel);
 // One freehand segment from the last painted position (lx, ly) to (x, y):
 // brush stamps at unit spacing in the current fill style.
 void freehandsegment(int lx, int ly, int x, int y, int r, int square);
+// Fills the connected region of the level under (x, y) with `colour`.
+void filllevel(int x, int y, int colour);
 
 }  // namespace tessaro

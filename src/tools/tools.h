@@ -10,6 +10,9 @@ extern const char* const fontname[11];  // index = font number
 inline constexpr int kToolSettingsWords = 64;
 extern std::int16_t toolsettings[kToolSettingsWords];  // word = 3 * tool + option
 void inittoolsettings();                               // start values
+// AREA-FILL's option word: 1 (the start value) fills up to the fill level,
+// as the fill always did; 0 fills the clicked level only.
+inline constexpr int kFillUpToLevel = 3 * 7;
 
 void Draw(int foreground, int background, int tool);
 
@@ -30,6 +33,7 @@ extern std::int16_t imageYlength;
 
 void adjustpaintingtool(int tool);
 void selectcyl(std::int16_t& parallel);
+void selectfill(std::int16_t& uptolevel);
 void selectdraw(std::int16_t& size, std::int16_t& rectangular);
 void selecttext(std::int16_t& size, std::int16_t& font, std::int16_t& thickness);
 

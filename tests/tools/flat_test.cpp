@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "tool_driver.h"
 
@@ -267,6 +268,52 @@ TEST_F(FlatTools, FillStopsOnlyAtItsOwnLevel) {
     bar(100, 100, 200, 200);
   });
   EXPECT_TRUE(same_area(snapshot(), want));
+}
+
+// AREA-FILL's two ways over the same picture: an outline in the fill level
+// around a box of another level. Up to the fill level (the start value)
+// the fill runs over the box; the clicked level only leaves the box, and
+// fills the box alone when clicked in it.
+TEST_F(FlatTools, FillTheClickedLevelOnlyKeepsOtherLevels) {
+  const auto picture = [] {
+    setcolor(color[kBg]);
+    rectangle(100, 100, 200, 200);
+    fillbox(130, 130, 170, 170, color[5]);
+    fillbox(300, 300, 340, 340, color[5]);  // the same level, not connected
+  };
+  struct Case {
+    const char* what;
+    int up_to_level, x, y;
+    std::function<void()> want;
+  } cases[] = {
+      {"up to the fill level", 1, 110, 110,
+       [] {
+         setfillstyle(SOLID_FILL, color[kBg]);
+         bar(100, 100, 200, 200);
+       }},
+      {"the clicked level, around the box", 0, 110, 110,
+       [] {
+         setfillstyle(SOLID_FILL, color[kBg]);
+         bar(101, 101, 199, 199);
+         fillbox(130, 130, 170, 170, color[5]);
+       }},
+      {"the clicked level, in the box", 0, 150, 150, [] { fillbox(130, 130, 170, 170, color[kBg]); }},
+  };
+  for (const Case& c : cases) {
+    fill_area(color[7]);
+    tessaro::setdrawingviewport();
+    picture();
+    tessaro::toolsettings[tessaro::kFillUpToLevel] = static_cast<std::int16_t>(c.up_to_level);
+    start_at(c.x, c.y, kRight);
+    pointer(c.x, c.y, 0);
+    tessaro::Fill(kFg, kBg);
+    const Screen want = reference([&] {
+      picture();
+      c.want();
+    });
+    EXPECT_TRUE(same_area(snapshot(), want)) << c.what;
+  }
+  tessaro::toolsettings[tessaro::kFillUpToLevel] = 1;
 }
 
 TEST_F(FlatTools, FreehandStampsAtUnitSpacing) {

@@ -45,7 +45,7 @@ class OptionDialog : public ModalToolTest {
 };
 
 TEST_F(OptionDialog, ToolsWithoutOptionsOpenNoDialog) {
-  for (const int tool : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14}) {
+  for (const int tool : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14}) {
     const Screen before = snapshot();
     host::push_key('Y');
     tessaro::adjustpaintingtool(tool);
@@ -67,6 +67,18 @@ TEST_P(CylinderDialog, YesAndNo) {
   toolsettings[24] = static_cast<std::int16_t>(GetParam().start);
   run(8, GetParam().keys);
   EXPECT_EQ(toolsettings[24], GetParam().result);
+}
+
+// AREA-FILL's one field takes the same keys as CYLINDER's.
+TEST_P(CylinderDialog, AreaFillTakesTheSameAnswers) {
+  toolsettings[kFillUpToLevel] = static_cast<std::int16_t>(GetParam().start);
+  run(7, GetParam().keys);
+  EXPECT_EQ(toolsettings[kFillUpToLevel], GetParam().result);
+}
+
+TEST_F(OptionDialog, AreaFillStartsUpToTheFillLevel) {
+  tessaro::inittoolsettings();
+  EXPECT_EQ(toolsettings[kFillUpToLevel], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CylinderDialog,
@@ -219,7 +231,8 @@ TEST_F(OptionDialog, TextsFitTheWindow) {
     int tool;
     std::vector<int> keys;
   };
-  const Dialog dialogs[] = {{8, {kReturn}}, {9, {kReturn, kReturn}}, {10, {kReturn, kReturn, kReturn}}};
+  const Dialog dialogs[] = {
+      {7, {kReturn}}, {8, {kReturn}}, {9, {kReturn, kReturn}}, {10, {kReturn, kReturn, kReturn}}};
   for (const Dialog& d : dialogs) {
     toolsettings[27] = 50;
     toolsettings[31] = 7;  // the longest font name
