@@ -4,11 +4,25 @@
 // with no NAME.TGA) is reported as unreadable.
 #include "formats/png_reader.h"
 
-namespace tessaro {
+namespace formats {
+
+namespace {
+constexpr const char* kReadByThePage = "PNG files are read by the page: open the file there";
+}  // namespace
 
 bool read_png_levels(const std::string&, std::int8_t*, int, int, std::string& error) {
-  error = "PNG files are read by the page: open the file there";
+  error = kReadByThePage;
   return false;
 }
 
-}  // namespace tessaro
+bool read_png_levels(std::FILE*, std::int8_t*, int, int, std::string& error) {
+  error = kReadByThePage;
+  return false;
+}
+
+bool read_png_picture(std::FILE*, PictureSink&, std::string& error, long long) {
+  error = kReadByThePage;
+  return false;
+}
+
+}  // namespace formats
