@@ -67,6 +67,7 @@ struct Source {
   std::FILE* file = nullptr;
   png_uint_32 height = 0;  // 0 until the header is read
   bool interlaced = false;
+  long long size = -1;  // of the file, when known
   std::size_t after_rows = 0;
   bool stopped = false;  // at the rows' end: they are all in
 };
@@ -169,6 +170,11 @@ struct LevelRows {
   // the file's passes run on below.
   r.used_rows = std::min(height, static_cast<png_uint_32>(area_height));
   r.columns = std::min(width, static_cast<png_uint_32>(r.area_width));
+  // Deflate expands at most about 1030 times: a small file that claims
+  // wide interlaced rows is refused before they are held.
+  if (r.passes > 1 && source.size >= 0 &&
+      static_cast<double>(r.row_bytes) * (r.used_rows + 1) > static_cast<double>(source.size) * 1100.0)
+    png_error(png, "its image data cannot hold so large an interlaced picture");
   r.bytes.resize(r.row_bytes * (r.passes > 1 ? r.used_rows + 1 : 1));
   for (int pass = 0; pass < r.passes - 1; ++pass)
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, r.row(y), nullptr);
@@ -206,6 +212,9 @@ bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area
   }
   Source source;
   source.file = f;
+  const long at = std::ftell(f);
+  if (at >= 0 && std::fseek(f, 0, SEEK_END) == 0) source.size = std::ftell(f);
+  if (at < 0 || std::fseek(f, at, SEEK_SET) != 0) source.size = -1;
   LevelRows rows;
   rows.levels = levels;
   rows.area_width = area_width;

@@ -210,3 +210,29 @@ TEST(SurplusImageData, ReadingStopsAtTheRowsEndOnEveryPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// An interlaced file is held whole (or the rows that land) until its last
+// pass: a small file that claims wide rows is refused before they are held.
+TEST(InterlacedPng, AClaimTheDataCannotHoldIsRefused) {
+  if (std::system("/usr/bin/python3 -c 'import zlib' 2>/dev/null") != 0) GTEST_SKIP() << "no Python";
+  support::TempDir dir;
+  dir.write(
+      "make.py",
+      "import struct, zlib\n"
+      "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+      "ihdr = struct.pack('>IIBBBBB', 65535, 400, 8, 2, 0, 0, 1)\n"
+      "open('wide.png', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) +\n"
+      "    chunk(b'IDAT', zlib.compress(bytes(1000))) + chunk(b'IEND', b''))\n");
+  ASSERT_TRUE(shell(dir, "/usr/bin/python3 make.py"));
+  for (const auto& mode : kModes) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"wide.png", "out.tga"});
+    const auto r = rds(dir, args);
+    EXPECT_EQ(r.exit_status, 2) << support::describe(r);
+    EXPECT_NE(r.err.find("cannot hold"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
