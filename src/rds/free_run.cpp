@@ -64,7 +64,9 @@ stereo::FreeParams base_params(const Options& opt) {
                                                         : stereo::Guides::kNone;
   p.guide_size = o.guide_size;
   p.pattern = pattern_of(opt).kind;
-  p.black_percent = opt.black_percent;
+  // The classic range means the same here: below 0 no black dots, from
+  // 100 on only black ones.
+  p.black_percent = std::clamp(opt.black_percent, 0, 100);
   p.seed = opt.seed;
   p.pattern_scale = o.pattern_scale;
   return p;
@@ -109,6 +111,13 @@ int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pi
   }
   params.width = opt.picture.width;  // 0: the depth map's own size
   params.height = opt.picture.height;
+  // With the size given, what does not fit is the command line's fault,
+  // whatever the inputs.
+  if (params.width > 0) {
+    if (const std::string why = stereo::check_params(params); !why.empty())
+      return report_failure(kStatusUsage, "--size=" + std::to_string(params.width) + "x" +
+                                              std::to_string(params.height) + ": " + why);
+  }
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,9 +199,7 @@ base::Result<> check_no_input_overwritten(const rds::Options& opt, const std::ve
   return rds::check_outputs_apart(read, written);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   // A run is short: memory handed back to the system while it runs only
   // costs time (fresh page faults, TLB flushes on every core the threads
   // ran on). Big blocks are mapped and unmapped whole, the heap is never
@@ -208,20 +208,20 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   base::safe_remove_temporary_on_signals();
   rds::Options opt;
-  std::string error;
-  switch (rds::parse_options(argc, argv, opt, error)) {
-    case rds::Parse::kHelp:
-      std::fputs(rds::kUsage, stdout);
-      return 0;
-    case rds::Parse::kVersion:
-      std::puts("tessaro-rds " TESSARO_VERSION);
-      return 0;
-    case rds::Parse::kError:
-      std::fprintf(stderr, "tessaro-rds: %s\nTry 'tessaro-rds --help'.\n", error.c_str());
-      return kStatusUsage;
-    case rds::Parse::kRun:
-      break;
+  const auto action = rds::parse_options(argc, argv, opt);
+  if (!action) {
+    std::fprintf(stderr, "tessaro-rds: %s\nTry 'tessaro-rds --help'.\n", action.error().message().c_str());
+    return kStatusUsage;
   }
+  if (*action == rds::Action::kHelp) {
+    std::fputs(rds::usage().c_str(), stdout);
+    return 0;
+  }
+  if (*action == rds::Action::kVersion) {
+    std::puts("tessaro-rds " TESSARO_VERSION);
+    return 0;
+  }
+  std::string error;
   const bool animation = opt.reveal == rds::Reveal::kNone && rds::is_animation_run(opt);
   std::vector<rds::Job> jobs;
   if (animation) {
@@ -247,4 +247,16 @@ int main(int argc, char** argv) {
     if (s != 0 && status == 0) status = s;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return fail(kStatusInput, "not enough memory");
+  } catch (const std::exception& e) {
+    return fail(kStatusInput, e.what());
+  }
 }

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "formats/picture_limits.h"
+#include "stereo/free_generator.h"
 
 namespace rds {
 
 // The largest pictures taken. Output rows are streamed, so only a row's
-// width costs memory there; a depth map or pattern picture is held whole
-// (four bytes a pixel for depth), so its pixel count is bounded.
+// width costs memory there; a depth map or pattern picture is held whole,
+// so its pixel count is bounded.
 inline constexpr int kMaxOutputSide = formats::kMaxFreeSide;
-inline constexpr long long kMaxInputPixels = formats::kMaxPicturePixels;  // 67,108,864: 256 MB of depth
+inline constexpr long long kMaxInputPixels = formats::kMaxPicturePixels;  // 67,108,864
 
 enum class Format { kAuto, kTarga, kPng };
 enum class Reveal { kNone, kDepth, kAnaglyph };
@@ -74,17 +76,20 @@ struct Options {
   Format format = Format::kAuto;
   int jobs = 0;  // 0: one per core
   Reveal reveal = Reveal::kNone;
-  bool free = false;  // a free-generator option was given
+  bool free = false;        // a free-generator option was given
+  std::string free_option;  // the first of them, as given ("--size"), for messages
   FreeOptions picture;
   SceneOptions scene;
   AnimationOptions animation;
 };
 
-enum class Parse { kRun, kHelp, kVersion, kError };
+// What the command line asks for.
+enum class Action { kRun, kHelp, kVersion };
 
-// Fills `opt` from argv; on kError `error` says what was wrong.
-Parse parse_options(int argc, char** argv, Options& opt, std::string& error);
+// Fills `opt` from argv; the error says what was wrong, naming the option.
+base::Result<Action> parse_options(int argc, const char* const* argv, Options& opt);
 
-extern const char* const kUsage;
+// The text of --help, made from the option table.
+std::string usage();
 
 }  // namespace rds

@@ -60,6 +60,8 @@ enum class RowFormat { kRgb, kBgr, kGrey };
 using formats::kMaxFreeSide;  // output width or height in pixels
 inline constexpr int kMaxOversample = 8;
 inline constexpr int kMaxLevels = 65536;
+inline constexpr double kMinPatternScale = 1e-3;  // a given pattern scale; 0 fits the picture
+inline constexpr double kMaxPatternScale = 1e4;
 
 struct FreeParams {
   int width = 0, height = 0;   // output size in pixels

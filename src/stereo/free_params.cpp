@@ -99,7 +99,7 @@ std::string check_params(const FreeParams& p) {
     if (std::string e = image_problem(p.pattern_image, "the pattern picture"); !e.empty()) return e;
   }
   if (!std::isfinite(p.pattern_scale) || p.pattern_scale < 0) return "the pattern scale must be positive";
-  if (p.pattern_scale > 0 && (p.pattern_scale < 1e-3 || p.pattern_scale > 1e4))
+  if (p.pattern_scale > 0 && (p.pattern_scale < kMinPatternScale || p.pattern_scale > kMaxPatternScale))
     return "the pattern scale must be 0.001 to 10000";
   if (p.texture != nullptr) {
     if (std::string e = image_problem(p.texture, "the texture"); !e.empty()) return e;

@@ -34,11 +34,12 @@ support::RunResult rds_with_file_limit(const support::TempDir& dir, int blocks, 
 
 TEST(RdsOptions, ParsesEveryOptionInBothForms) {
   rds::Options opt;
-  std::string error;
   const char* argv[] = {"tessaro-rds",    "--kind=super", "--invert", "--black-percent",   "-5",
                         "--background=3", "--seed",       "99",       "--depth-map=d.tga", "in.png",
                         "out.png"};
-  ASSERT_EQ(rds::parse_options(11, const_cast<char**>(argv), opt, error), rds::Parse::kRun) << error;
+  const auto action = rds::parse_options(11, argv, opt);
+  ASSERT_TRUE(action) << action.error().message();
+  EXPECT_EQ(*action, rds::Action::kRun);
   EXPECT_EQ(opt.kindoffset, 48);
   EXPECT_TRUE(opt.invert);
   EXPECT_EQ(opt.black_percent, -5);
@@ -67,11 +68,9 @@ TEST(RdsOptions, RejectsBadCommandLines) {
     std::vector<const char*> argv = {"tessaro-rds"};
     argv.insert(argv.end(), c.begin(), c.end());
     rds::Options opt;
-    std::string error;
-    EXPECT_EQ(rds::parse_options(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), opt, error),
-              rds::Parse::kError)
-        << c[0];
-    EXPECT_FALSE(error.empty());
+    const auto action = rds::parse_options(static_cast<int>(argv.size()), argv.data(), opt);
+    ASSERT_FALSE(action) << c[0];
+    EXPECT_FALSE(action.error().message().empty());
   }
 }
 

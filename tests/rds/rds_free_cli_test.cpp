@@ -143,6 +143,21 @@ TEST(RdsFree, BadCommandLinesAndFilesGetTheirStatus) {
     EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
 }
 
+// --black-percent takes the classic range with the free-size options too,
+// with the same meaning at its ends: below 0 no black dots, from 100 on
+// only black ones.
+TEST(RdsFree, BlackPercentBeyondItsEndsMeansNoneOrAll) {
+  support::TempDir dir;
+  dir.write("d.tga", grey_tga());
+  for (const auto& [value, grey] : {std::pair{"-5", '\xff'}, std::pair{"150", '\0'}}) {
+    const auto r = rds(dir, {"--size=300x200", std::string("--black-percent=") + value, "d.tga", "-"});
+    ASSERT_EQ(r.exit_status, 0) << value << "\n" << support::describe(r);
+    const Targa t = parse_targa(r.out);
+    ASSERT_EQ(t.bpp, 1);
+    EXPECT_EQ(std::count(t.pixels.begin(), t.pixels.end(), grey), 300 * 200) << value;
+  }
+}
+
 TEST(RdsFree, ManyInputsIntoADirectory) {
   support::TempDir dir;
   dir.write("a.tga", grey_tga());

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadModel{"TurntableWithoutPattern",
                  "box.obj",
                  modeltest::obj(modeltest::box({0, 0, 0}, {1, 1, 1})),
-                 {"--turntable=3", "--size=20x20"},
+                 {"--turntable=3", "--size=200x150"},
                  1,
                  "number pattern"}),
     [](const auto& info) { return std::string(info.param.name); });
