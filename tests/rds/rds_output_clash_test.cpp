@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Clash{"DepthMapFile", {"--depth-map=d.tga", "d.tga", "out.tga"}, "d.tga"},
                     Clash{"Reveal", {"--reveal", "d.tga", "./d.tga"}, "d.tga"},
                     Clash{"StandardOutputAppended", {"d.tga", "-", ">>d.tga"}, "d.tga"},
-        Clash{"StandardInput", {"-", "d.tga", "<d.tga"}, "d.tga"}),
+                    Clash{"StandardInput", {"-", "d.tga", "<d.tga"}, "d.tga"}),
     [](const testing::TestParamInfo<Clash>& info) { return std::string(info.param.name); });
 
 }  // namespace
