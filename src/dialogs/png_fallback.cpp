@@ -1,5 +1,7 @@
 #include "dialogs/png_fallback.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -59,7 +61,10 @@ std::FILE* open_png_as_targa(const std::string& path) {
   // closed the stream over it by then.
   static TargaOfLevels targa;
   std::string error;
-  const bool read = formats::read_png_picture(png, targa, error);
+  // The file's size bounds what an interlaced file, held whole, can claim.
+  struct stat st {};
+  const long long size = fstat(fileno(png), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  const bool read = formats::read_png_picture(png, targa, error, size);
   std::fclose(png);
   if (!read) return nullptr;
   return fmemopen(targa.file.data(), targa.file.size(), "rb");

@@ -2,6 +2,7 @@
 // one the same picture as a grey Targa file gives, loaded 1:1 or in a box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, PngFallback, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "InABox" : "OneToOne");
                          });
+
+// An interlaced file, as ImageMagick writes one, loads as the plain one.
+TEST(PngFallback, AnInterlacedFileGivesTheSameScreen) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is missing";
+  support::TempDir plain, interlaced;
+  write_png(plain, "DEPTH.PNG");
+  write_png(interlaced, "flat.png");
+  ASSERT_EQ(std::system(("cd '" + interlaced.path().string() +
+                         "' && convert flat.png -interlace PNG png:DEPTH.PNG && rm flat.png")
+                            .c_str()),
+            0);
+  EXPECT_SCREEN_EQ(run(interlaced, load_script("DEPTH", false)), run(plain, load_script("DEPTH", false)));
+}
 
 TEST(PngFallback, ATargaFileOfTheNameComesFirst) {
   support::TempDir both, tga_only;
