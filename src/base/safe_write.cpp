@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,24 +17,36 @@ namespace base {
 
 namespace {
 
-// The temporary file being written, for the signal handler.
-char g_signal_temp[kSafePathSize];
-volatile std::sig_atomic_t g_signal_temp_set = 0;
+// The temporary files being written, for the signal handler: several at
+// once, from any thread (a slot is claimed with an atomic exchange; the
+// handler reads the states, which are lock-free).
+constexpr int kWatched = 64;
+char g_signal_temp[kWatched][kSafePathSize];
+std::atomic<int> g_signal_state[kWatched];  // 0 free, 1 being named, 2 watched
 
 extern "C" void remove_temporary_and_end(int sig) {
-  if (g_signal_temp_set) unlink(g_signal_temp);
+  for (int i = 0; i < kWatched; ++i)
+    if (g_signal_state[i].load() == 2) unlink(g_signal_temp[i]);
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void watch_temporary(const char* temp) {
-  g_signal_temp_set = 0;
-  std::memcpy(g_signal_temp, temp, std::strlen(temp) + 1);
-  g_signal_temp_set = 1;
+// The slot that now watches `temp`; -1 when all are taken.
+int watch_temporary(const char* temp) {
+  for (int i = 0; i < kWatched; ++i) {
+    int free = 0;
+    if (g_signal_state[i].compare_exchange_strong(free, 1)) {
+      std::memcpy(g_signal_temp[i], temp, std::strlen(temp) + 1);
+      g_signal_state[i].store(2);
+      return i;
+    }
+  }
+  return -1;
 }
 
-void forget_temporary() {
-  g_signal_temp_set = 0;
+void forget_temporary(SafeFile& f) {
+  if (f.watch >= 0) g_signal_state[f.watch].store(0);
+  f.watch = -1;
 }
 
 SafeOpenProblem problem_of(int e) {
@@ -136,7 +149,7 @@ bool safe_open(SafeFile& f, const char* path) {
   pthread_sigmask(SIG_BLOCK, &interrupting, &before);
   const int fd = mkostemp(f.temp, O_CLOEXEC);
   const int create_error = errno;
-  if (fd >= 0) watch_temporary(f.temp);
+  if (fd >= 0) f.watch = watch_temporary(f.temp);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
     f.temp[0] = 0;
@@ -146,7 +159,7 @@ bool safe_open(SafeFile& f, const char* path) {
     const int e = errno;
     close(fd);
     unlink(f.temp);
-    forget_temporary();
+    forget_temporary(f);
     f.temp[0] = 0;
     return fail(f, e);
   }
@@ -165,7 +178,7 @@ bool safe_commit(SafeFile& f) {
   f.stream = nullptr;
   if (ok && std::rename(f.temp, f.target) != 0) ok = false;
   if (!ok) unlink(f.temp);
-  forget_temporary();
+  forget_temporary(f);
   f.temp[0] = 0;
   return ok;
 }
@@ -176,7 +189,7 @@ void safe_discard(SafeFile& f) {
     f.stream = nullptr;
   }
   if (f.temp[0] != 0) unlink(f.temp);
-  forget_temporary();
+  forget_temporary(f);
   f.temp[0] = 0;
 }
 
@@ -199,8 +212,13 @@ const char* safe_open_problem_text(SafeOpenProblem problem, int error_number) {
 }
 
 void safe_remove_pending_temporary() {
-  if (g_signal_temp_set) unlink(g_signal_temp);
-  g_signal_temp_set = 0;
+  for (int i = 0; i < kWatched; ++i) {
+    int watched = 2;
+    if (g_signal_state[i].compare_exchange_strong(watched, 1)) {
+      unlink(g_signal_temp[i]);
+      g_signal_state[i].store(0);
+    }
+  }
 }
 
 void safe_remove_temporary_on_signals() {

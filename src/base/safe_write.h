@@ -28,6 +28,7 @@ struct SafeFile {
   int error_number = 0;  // errno of the failed step, for kOther
   char target[kSafePathSize] = {};
   char temp[kSafePathSize] = {};
+  int watch = -1;  // the signal handler's slot for `temp`
 };
 
 // Opens the temporary file for `path` (a host path). False when the file
@@ -53,13 +54,14 @@ int safe_write_file(const char* path, const void* data, std::size_t size, SafeOp
                     int* error_number = nullptr);
 
 // For a command that runs no event loop: SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT remove the temporary file being written, then end the program as
+// SIGQUIT remove the temporary files being written (up to 64 at once, from
+// any threads), then end the program as
 // the signal would have (an existing target stays as it was). The
 // interactive program does not use this: there a signal only asks the
 // program to end at its next input read.
 void safe_remove_temporary_on_signals();
-// Removes the temporary file of a write that is still open (for a program
-// that ends in the middle of one). Safe to call at any time.
+// Removes the temporary files of the writes that are still open (for a
+// program that ends in the middle of them). Safe to call at any time.
 void safe_remove_pending_temporary();
 
 }  // namespace base

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "base/safe_write.h"
 #include "rds/frame_pattern.h"
@@ -21,31 +26,93 @@ std::string lower_extension(const std::string& name) {
 }
 
 // One picture file per frame, each written through a temporary of its
-// own: a frame file is complete or not there.
+// own: a frame file is complete or not there. A file is made durable
+// (flushed to disk) before it is renamed, which takes a good part of a
+// frame's time on its own: the frames are written on a few threads of
+// their own, in the order they come, from copies of their pixels.
 class PatternSink : public FrameSink {
  public:
   PatternSink(std::string pattern, const SinkShape& shape) : pattern_(std::move(pattern)), shape_(shape) {
     kind_ = lower_extension(pattern_) == "png" ? ImageWriter::Kind::kPng : ImageWriter::Kind::kTarga;
+    row_bytes_ = static_cast<long>(shape.width) * shape.channels;
+    for (int i = 0; i < kWriters; ++i) writers_.emplace_back([this] { write_frames(); });
   }
+  ~PatternSink() override { finish_writes(); }
   stereo::RowFormat row_format() const override {
     if (shape_.channels == 1) return stereo::RowFormat::kGrey;
     return kind_ == ImageWriter::Kind::kTarga ? stereo::RowFormat::kBgr : stereo::RowFormat::kRgb;
   }
   base::Result<> write(long long index, const std::uint8_t* pixels, long stride) override {
-    std::string error;
-    const std::string name = frame_file_name(pattern_, index);
-    auto writer = ImageWriter::open(name, kind_, shape_.width, shape_.height, shape_.channels, error);
-    if (!writer) return base::Error(error);
-    if (!writer->write_rows(pixels, shape_.height, stride) || !writer->finish(error))
-      return base::Error(error.empty() ? name + ": writing failed (disk full?)" : error);
+    std::unique_lock lock(m_);
+    room_.wait(lock, [&] { return queue_.size() < kQueued || !error_.empty(); });
+    if (!error_.empty()) return base::Error(error_);
+    lock.unlock();
+    Frame frame{index, std::vector<std::uint8_t>(static_cast<std::size_t>(row_bytes_) * shape_.height)};
+    for (int y = 0; y < shape_.height; ++y)
+      std::copy(pixels + y * stride, pixels + y * stride + row_bytes_,
+                frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * row_bytes_);
+    lock.lock();
+    queue_.push_back(std::move(frame));
+    ready_.notify_one();
     return {};
   }
-  base::Result<> finish() override { return {}; }
+  base::Result<> finish() override {
+    finish_writes();
+    if (!error_.empty()) return base::Error(error_);
+    return {};
+  }
 
  private:
+  static constexpr int kWriters = 4;
+  static constexpr std::size_t kQueued = 4;
+  struct Frame {
+    long long index;
+    std::vector<std::uint8_t> pixels;
+  };
+
+  // Every frame queued is written, also when the run ends early.
+  void finish_writes() {
+    {
+      std::lock_guard lock(m_);
+      ending_ = true;
+    }
+    ready_.notify_all();
+    writers_.clear();  // joins
+  }
+
+  void write_frames() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      ready_.wait(lock, [&] { return !queue_.empty() || ending_; });
+      if (queue_.empty()) return;
+      Frame frame = std::move(queue_.front());
+      queue_.pop_front();
+      room_.notify_one();
+      lock.unlock();
+      std::string error;
+      const std::string name = frame_file_name(pattern_, frame.index);
+      auto writer = ImageWriter::open(name, kind_, shape_.width, shape_.height, shape_.channels, error);
+      if (writer &&
+          (!writer->write_rows(frame.pixels.data(), shape_.height, row_bytes_) || !writer->finish(error)))
+        if (error.empty()) error = name + ": writing failed (disk full?)";
+      lock.lock();
+      if (!error.empty() && error_.empty()) {
+        error_ = error;
+        room_.notify_all();
+      }
+    }
+  }
+
   std::string pattern_;
   SinkShape shape_;
   ImageWriter::Kind kind_;
+  long row_bytes_ = 0;
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::deque<Frame> queue_;
+  bool ending_ = false;
+  std::string error_;  // the first write that failed
+  std::vector<std::jthread> writers_;
 };
 
 // One animation file, through a temporary that replaces the target only

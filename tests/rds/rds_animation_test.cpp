@@ -305,36 +305,51 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"damaged video", {"damaged.mp4", "old.mp4"}, 2, "damaged.mp4: frame "}),
     [](const ::testing::TestParamInfo<Bad>& i) { return support::case_name(i.index, i.param.what); });
 
-// Interrupted, a run leaves no temporary file and the old output as it was.
-class Interrupted : public ::testing::TestWithParam<int> {};
+// Interrupted, a run leaves no temporary file and the old output as it
+// was: an animation file, or frame files (written on several threads,
+// several temporary files at once).
+struct Interruption {
+  int signal;
+  const char* output;
+};
+class Interrupted : public ::testing::TestWithParam<Interruption> {};
 
 TEST_P(Interrupted, LeavesNothingHalfWritten) {
+  const Interruption& c = GetParam();
   support::TempDir dir;
   write_depth_frames(dir);
-  dir.write("old.webp", "before");
+  const std::string old = frame_name(c.output, 0);
+  dir.write(old, "before");
   std::thread signaller;
-  const auto r = rds(dir, {"--size=1600x1200", "--pattern=colour", "d%04d.pgm", "old.webp"}, [&](int pid) {
-    signaller = std::thread([&dir, pid] {
-      // Once the temporary file is there.
-      for (int i = 0; i < 2000; ++i) {
+  const auto r = rds(dir, {"--size=1600x1200", "--pattern=colour", "d%04d.pgm", c.output}, [&](int pid) {
+    signaller = std::thread([&dir, pid, &c] {
+      // Once a temporary file is there.
+      for (int i = 0; i < 4000; ++i) {
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-          if (e.path().filename().string().rfind(".old.webp.", 0) == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            kill(pid, GetParam());
+          if (e.path().filename().string().rfind(".old", 0) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(pid, c.signal);
             return;
           }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
   });
   signaller.join();
-  EXPECT_EQ(r.signal, GetParam()) << support::describe(r);
-  EXPECT_EQ(dir.read("old.webp"), "before");
+  EXPECT_EQ(r.signal, c.signal) << support::describe(r);
+  if (std::string(c.output).find('%') == std::string::npos) {
+    EXPECT_EQ(dir.read(old), "before");
+  }
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(Interruption{SIGINT, "old.webp"},
+                                           Interruption{SIGTERM, "old.webp"},
+                                           Interruption{SIGHUP, "old.webp"},
+                                           Interruption{SIGINT, "old%04d.png"},
+                                           Interruption{SIGTERM, "old%04d.tga"}));
 
 // Runs without a video do not load the video libraries.
 TEST(Animation, StillRunsDoNotLoadTheVideoLibraries) {
