@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "stereo/reveal.h"
@@ -32,6 +33,14 @@ DepthMap16 scene16(int w, int h) {
   return d;
 }
 
+// Large flat areas: the far plane with a near box right of the centre.
+DepthMap16 box16(int w, int h) {
+  DepthMap16 d{w, h, std::vector<std::uint16_t>(static_cast<std::size_t>(w) * h)};
+  for (int y = h / 3; y < h * 2 / 3; ++y)
+    for (int x = w * 7 / 10; x < w * 17 / 20; ++x) d.depth[static_cast<std::size_t>(y) * w + x] = 65535;
+  return d;
+}
+
 RgbImage picture(int w, int h) {
   RgbImage p{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3)};
   for (std::size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
@@ -51,12 +60,13 @@ FreeParams frame(PatternKind kind, int oversample) {
   return p;
 }
 
-void render_frame(benchmark::State& state, const FreeParams& p) {
-  const FreeGenerator g(p, scene16(kW, kH));
+void render_frame(benchmark::State& state, const FreeParams& p, DepthMap16 depth = scene16(kW, kH),
+                  RowFormat format = RowFormat::kRgb) {
+  const FreeGenerator g(p, std::move(depth));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(kW) * 3);
   for (auto _ : state) {
     for (int y = 0; y < kH; ++y) {
-      g.render_row(y, row.data());
+      g.render_row(y, row.data(), format);
       benchmark::DoNotOptimize(row.data());
     }
   }
@@ -66,6 +76,10 @@ void render_frame(benchmark::State& state, const FreeParams& p) {
 
 void BM_Frame4K_BlackWhite(benchmark::State& state) {
   render_frame(state, frame(PatternKind::kBlackWhite, 1));
+}
+// As tessaro-rds makes black and white dots: grey rows.
+void BM_Frame4K_BoxOnFlat(benchmark::State& state) {
+  render_frame(state, frame(PatternKind::kBlackWhite, 1), box16(kW, kH), RowFormat::kGrey);
 }
 void BM_Frame4K_Colour(benchmark::State& state) {
   render_frame(state, frame(PatternKind::kColour, 1));
@@ -91,6 +105,7 @@ void BM_Frame4K_PictureOversample4(benchmark::State& state) {
   render_frame(state, p);
 }
 BENCHMARK(BM_Frame4K_BlackWhite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame4K_BoxOnFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame4K_Colour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame4K_Super)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame4K_LeftLinking)->Unit(benchmark::kMillisecond);

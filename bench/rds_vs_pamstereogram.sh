@@ -6,7 +6,8 @@
 #     pamstereogram), same dpi, eye separation and depth, both writing the
 #     uncompressed picture (Targa, PAM) to standard output: random dots with
 #     symmetric linking on all cores and on one, a tiled pattern picture, and
-#     that with --oversample=4 (against pamstereogram -patfile);
+#     that with --oversample=4 (against pamstereogram -patfile); and random
+#     dots on a map of large flat areas (the far plane with one near box);
 #  3. peak memory (/usr/bin/time -v) at 3840x2160 and 7680x4320.
 #   bench/rds_vs_pamstereogram.sh [BUILD_DIR] [RUNS] [RUNS_4K]
 set -euo pipefail
@@ -57,6 +58,12 @@ for y in range(h):
 im = Image.new("I;16", (w, h)); im.putdata(px); im.save("depth16.png")
 pgm = b"P5\n%d %d\n65535\n" % (w, h) + b"".join(v.to_bytes(2, "big") for v in px)
 open("depth16.pgm", "wb").write(pgm)
+# Large flat areas: the far plane and one near box right of the centre.
+box = [0] * (w * h)
+for y in range(700, 1460):
+    box[y * w + 2700:y * w + 3300] = [65535] * 600
+im = Image.new("I;16", (w, h)); im.putdata(box); im.save("box16.png")
+open("box16.pgm", "wb").write(b"P5\n%d %d\n65535\n" % (w, h) + b"".join(v.to_bytes(2, "big") for v in box))
 pw = 128
 pat = Image.new("RGB", (pw, pw))
 pat.putdata([((x * 7 + y * 3) % 256, (x * y) % 256, (255 - x * 2) % 256) for y in range(pw) for x in range(pw)])
@@ -74,7 +81,10 @@ PY
     "$rds --pattern=pattern.png $geo depth16.png -"
     "$rds --pattern=pattern.png --jobs=1 $geo depth16.png -"
     "$rds --pattern=pattern.png --oversample=4 $geo depth16.png -"
-    "pamstereogram -patfile=pattern.ppm $pgeo depth16.pgm")
+    "pamstereogram -patfile=pattern.ppm $pgeo depth16.pgm"
+    "$rds --linking=symmetric $geo box16.png -"
+    "$rds --linking=symmetric --jobs=1 $geo box16.png -"
+    "pamstereogram $pgeo box16.pgm")
   local per_round=$(((runs_4k + 4) / 5)) round order
   for round in 0 1 2 3 4; do
     order=("${cmds[@]}")
@@ -98,7 +108,10 @@ rows = [("tessaro-rds, random dots, symmetric, %s cores" % cores, r[0]),
         ("tessaro-rds, pattern picture, %s cores" % cores, r[3]),
         ("tessaro-rds, pattern picture, --jobs=1", r[4]),
         ("tessaro-rds, pattern picture, --oversample=4", r[5]),
-        ("pamstereogram -patfile", r[6])]
+        ("pamstereogram -patfile", r[6]),
+        ("tessaro-rds, flat map and a box, %s cores" % cores, r[7]),
+        ("tessaro-rds, flat map and a box, --jobs=1", r[8]),
+        ("pamstereogram, flat map and a box", r[9])]
 print()
 print("3840 x 2160 from a 16-bit depth map, median wall time, to standard output")
 for n, t in rows:
@@ -108,6 +121,8 @@ print("pamstereogram / tessaro-rds, random dots, --jobs=1:  %.1f times" % (r[2] 
 print("pamstereogram -patfile / tessaro-rds pattern, all cores: %.1f times" % (r[6] / r[3]))
 print("pamstereogram -patfile / tessaro-rds pattern, --jobs=1:  %.1f times" % (r[6] / r[4]))
 print("pamstereogram -patfile / tessaro-rds pattern, --oversample=4: %.1f times" % (r[6] / r[5]))
+print("pamstereogram / tessaro-rds, flat map and a box, all cores: %.1f times" % (r[9] / r[7]))
+print("pamstereogram / tessaro-rds, flat map and a box, --jobs=1:  %.1f times" % (r[9] / r[8]))
 PY
 
   # Peak memory: the output streams, so it must not grow with the height.

@@ -43,6 +43,7 @@ test_packages=(
   imagemagick     # pictures from other programs
   python3-pil
   netpbm
+  hyperfine       # bench/*.sh: side-by-side timings
   ffmpeg          # videos made and decoded by another program
   clang-format    # scripts/check_format.sh
   clang-tidy      # scripts/tidy.sh

@@ -57,6 +57,12 @@ namespace {
 // Per-thread buffers for one row, grown once to the largest row seen.
 struct RowScratch {
   std::vector<std::int32_t> sep;
+  // The separations the symmetric links in `link` (and `anchor`) were made
+  // from: rows of a flat area, or of a map stretched from fewer rows, have
+  // the same ones, and their links are taken again.
+  std::vector<std::int32_t> linked_sep;
+  int linked_n = 0;
+  bool linked_cross = false, linked_anchor = false;
   std::vector<float> depth_row;
   std::vector<int> link, anchor, root;
   std::vector<std::uint8_t> visible;
@@ -334,8 +340,18 @@ void FreeGenerator::render_row(int y, std::uint8_t* out, RowFormat format) const
   int* anchor = m.texture ? sized(s.anchor, n) : nullptr;
   m.depth.separations(y, sep, sized(s.depth_row, m.depth.scratch_size()));
   if (p.linking == Linking::kSymmetric) {
-    link_symmetric(sep, n, p.cross_eyed, true, link, sized(s.visible, n), anchor);
+    const bool with_anchor = anchor != nullptr;
+    if (s.linked_n != n || s.linked_cross != p.cross_eyed || s.linked_anchor != with_anchor ||
+        !std::equal(sep, sep + n, s.linked_sep.data())) {
+      s.linked_n = 0;  // until the links are made
+      link_symmetric(sep, n, p.cross_eyed, true, link, sized(s.visible, n), anchor);
+      std::swap(s.sep, s.linked_sep);
+      s.linked_n = n;
+      s.linked_cross = p.cross_eyed;
+      s.linked_anchor = with_anchor;
+    }
   } else {
+    s.linked_n = 0;  // `link` no longer holds symmetric links
     RowRandom random(p.seed, y, kLeftLinks);
     link_left(sep, n, m.strip, random, link, anchor);
   }

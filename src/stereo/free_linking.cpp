@@ -18,36 +18,53 @@ inline int whole(std::int32_t sep) {
 
 constexpr int kBlock = 32;
 
-// Adds the pairs of the scene points i0 > i >= i1 that are seen. Right of
-// the centre the right member of a pair copies the left one, left of it the
-// left member copies the right one, so colours spread outward from the
-// centre. Where the surface comes nearer going outward, two points of it
-// ask one sample for different sources (more points than samples to show
-// them); the sample keeps the pair of the farther point (the longer pair
-// wall-eyed, the shorter cross-eyed), which the decoder finds a little more
-// often than the nearer one's. Which pair wins does not depend on the order
-// the points come in.
-template <bool kCheck, bool kAnchor>
-inline int add_points(const std::int32_t* sep, int n, int i0, int i1, int centre, bool cross_eyed,
-                      int* source, int* anchor, const std::uint8_t* seen) {
+// The pairs of the points seen, in two passes. Right of the centre the
+// right member of a pair copies the left one, left of it the left member
+// copies the right one, so colours spread outward from the centre. Where
+// the surface comes nearer going outward, two points of it ask one sample
+// for different sources (more points than samples to show them), and the
+// sample keeps the farther point's pair, which the decoder finds a little
+// more often than the nearer one's. For one sample right of the centre the
+// farther of two such points is the one nearer the centre wall-eyed (its
+// pair is the longer) and the other one cross-eyed, and the same holds
+// left of the centre, so each pass writes in the order that lets the right
+// one write last.
+template <bool kAnchor>
+int add_pairs(const std::int32_t* sep, int n, bool cross_eyed, int* source, int* anchor,
+              const std::uint8_t* seen) {
+  const int centre = link_centre(n);
   int links = 0;
-  for (int i = i0 - 1; i >= i1; --i) {
-    if constexpr (kCheck) {
-      if (!seen[i]) continue;
-    }
+  const auto right = [&](int i) {
+    if (!seen[i]) return;
     const int si = whole(sep[i]);
     const int l = i - (si >> 1);
     const int r = l + si;
-    if (l < 0 || r >= n) continue;
-    if (l >= centre) {
-      int& s = source[r];
-      if (s == r || (cross_eyed ? l > s : l < s)) s = l;
-    } else {
-      int& s = source[l];
-      if (s == l || (cross_eyed ? r < s : r > s)) s = r;
-    }
+    if (l < centre || r >= n) return;
+    source[r] = l;
     if constexpr (kAnchor) anchor[i] = l;
     ++links;
+  };
+  const auto left = [&](int i) {
+    if (!seen[i]) return;
+    const int si = whole(sep[i]);
+    const int l = i - (si >> 1);
+    const int r = l + si;
+    if (l < 0 || l >= centre || r >= n) return;
+    source[l] = r;
+    if constexpr (kAnchor) anchor[i] = l;
+    ++links;
+  };
+  // No pair that starts left of the centre belongs to a point beyond half
+  // the largest separation right of it.
+  std::int32_t widest = 0;
+  for (int i = 0; i < n; ++i) widest = std::max(widest, sep[i]);
+  const int end = std::min(n, centre + whole(widest) / 2 + 1);
+  if (cross_eyed) {
+    for (int i = centre; i < n; ++i) right(i);
+    for (int i = end - 1; i >= 0; --i) left(i);
+  } else {
+    for (int i = n - 1; i >= centre; --i) right(i);
+    for (int i = 0; i < end; ++i) left(i);
   }
   return links;
 }
@@ -60,9 +77,8 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* source, std::
   if constexpr (kAnchor) {
     for (int i = 0; i < n; ++i) anchor[i] = -1;
   }
-  const int centre = link_centre(n);
   if constexpr (!kRemoveHidden) {
-    return add_points<false, kAnchor>(sep, n, n, 0, centre, cross_eyed, source, anchor, nullptr);
+    std::fill(visible, visible + n, std::uint8_t{1});
   } else {
     // The eyes' projections of sample i are i - sep/2 (left eye) and
     // i + sep/2 (right eye) wall-eyed; cross-eyed each eye looks through
@@ -99,13 +115,11 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* source, std::
         most = p > most ? p : most;
       }
     }
-    int links = 0;
     std::int32_t least = INT_MAX;
     for (int b = blocks - 1; b >= 0; --b) {
       const int i0 = b * kBlock, i1 = std::min(n, i0 + kBlock);
       if (visible[i0] == 3 && second(i1 - 1) <= least) {
         least = second(i0);
-        links += add_points<false, kAnchor>(sep, n, i1, i0, centre, cross_eyed, source, anchor, nullptr);
         continue;
       }
       for (int i = i1 - 1; i >= i0; --i) {
@@ -113,10 +127,9 @@ int link_row(const std::int32_t* sep, int n, bool cross_eyed, int* source, std::
         visible[i] = (visible[i] != 0) & (p <= least);
         least = p < least ? p : least;
       }
-      links += add_points<true, kAnchor>(sep, n, i1, i0, centre, cross_eyed, source, anchor, visible);
     }
-    return links;
   }
+  return add_pairs<kAnchor>(sep, n, cross_eyed, source, anchor, visible);
 }
 
 }  // namespace

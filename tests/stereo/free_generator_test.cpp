@@ -475,3 +475,38 @@ TEST(FreeOversampling, SamplesAverageIntoTheOutputPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread keeps what it needs from one row to the next; rows of several
+// generators taken in turns on one thread (symmetric and left linking, with
+// and without a texture, over flat areas whose rows repeat) are still each
+// generator's own.
+TEST(FreeRowsInTurns, GeneratorsSharingAThreadKeepTheirOwnRows) {
+  const RgbImage tex = freetest::test_picture(200, 60, 5);
+  const DepthField flat_box = [] {
+    DepthField d = freetest::flat(200, 60);
+    for (int y = 20; y < 40; ++y)
+      for (int x = 120; x < 160; ++x) d.depth[static_cast<std::size_t>(y) * 200 + x] = 1;
+    return d;
+  }();
+  std::vector<FreeGenerator> gens;
+  // Symmetric, left, symmetric with other dots, textured, cross-eyed.
+  for (int k = 0; k < 5; ++k) {
+    FreeParams p = params(200, 60, 40, 30);
+    p.linking = k == 1 ? Linking::kLeft : Linking::kSymmetric;
+    p.seed = k == 2 ? 2 : 1;
+    p.cross_eyed = k == 4;
+    if (k == 3) p.texture = &tex;
+    gens.emplace_back(p, flat_box);
+  }
+  std::vector<RgbImage> alone;
+  for (const FreeGenerator& g : gens) alone.push_back(render(g));
+  std::vector<RgbImage> turns = alone;
+  for (auto& img : turns) std::fill(img.rgb.begin(), img.rgb.end(), 0);
+  for (int y = 0; y < 60; ++y)
+    for (std::size_t k = 0; k < gens.size(); ++k) gens[k].render_row(y, turns[k].rgb.data() + y * 200 * 3);
+  for (std::size_t k = 0; k < gens.size(); ++k) EXPECT_EQ(turns[k].rgb, alone[k].rgb) << k;
+}
+
+}  // namespace
