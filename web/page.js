@@ -7,7 +7,9 @@
 (function () {
   const DIR = '/TESSARO';        // the program's current directory
   const WORK_FILE = 'RDS_SWAP.DAT';
-  const MAX_PIXELS = 50e6;       // an opened picture larger than this is refused
+  // An opened picture larger than the native readers take is refused: the
+  // program says how large that is once it runs.
+  const maxPixels = () => (Module._tessaro_web_max_picture_pixels ? Module._tessaro_web_max_picture_pixels() : 0);
 
   const $ = (id) => document.getElementById(id);
   const status = (text) => { $('status').textContent = text; };
@@ -148,6 +150,33 @@
     return (base.slice(0, 8) || 'OPENED') + '.TGA';
   }
 
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  // A name for opened bytes that replaces no other file: the program's
+  // name for the file, or, when a different file has it, the first free
+  // one with a number in place of its last letters (MOUNTAI2.TGA). The
+  // same bytes opened again keep their name.
+  function freeName(fileName, bytes) {
+    const taken = new Map(listFiles().map((f) => [f.name.toUpperCase(), f.name]));
+    const wanted = programName(fileName);
+    const stem = wanted.replace(/\.TGA$/, '');
+    const fits = (name) => {
+      const existing = taken.get(name);
+      return !existing || sameBytes(fs().readFile(DIR + '/' + existing), bytes);
+    };
+    if (fits(wanted)) return wanted;
+    for (let n = 2; n < 100000000; n++) {
+      const digits = String(n);
+      const name = stem.slice(0, 8 - digits.length) + digits + '.TGA';
+      if (fits(name)) return name;
+    }
+    throw new Error('no free name is left for it.');
+  }
+
   async function openFile(file) {
     const result = $('open-result');
     result.classList.remove('error');
@@ -158,13 +187,15 @@
       if (isPng(bytes)) targa = pngToTarga(await decodePng(bytes));
       else if (/\.tga$/i.test(file.name)) targa = bytes;
       else throw new Error('this is neither a PNG nor a Targa (.tga) file.');
-      const name = programName(file.name);
+      const name = freeName(file.name, targa);
+      const wanted = programName(file.name);
       fs().writeFile(DIR + '/' + name, targa);
       scanFiles();
       // Loaded as a file dropped on the window: at the main screen, as
       // LOAD IMAGE without a box.
       Module.ccall('tessaro_web_drop', null, ['string'], [DIR + '/' + name]);
       result.textContent = file.name + ' is loaded (at the main screen) and kept as ' + name +
+                           (name !== wanted ? ' (' + wanted + ' is another file, kept as it was)' : '') +
                            ': LOAD IMAGE reads it again by the name ' + name.replace(/\.TGA$/, '') + '.';
     } catch (e) {
       result.classList.add('error');
@@ -179,9 +210,42 @@
     return b.length >= 8 && sig.every((v, i) => b[i] === v);
   }
 
-  async function inflate(data) {
-    const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+  // The first `need` bytes of a zlib stream, and no more: what follows the
+  // rows is never inflated, however much it is. A stream that ends sooner,
+  // or is damaged before, is a damaged file.
+  async function inflate(data, need) {
+    const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+    const out = new Uint8Array(need);
+    let got = 0;
+    try {
+      while (got < need) {
+        const { value, done } = await reader.read();
+        if (done) break;
+        const take = Math.min(value.length, need - got);
+        out.set(value.subarray(0, take), got);
+        got += take;
+      }
+    } catch (e) {
+      got = -1;
+    }
+    reader.cancel().catch(() => {});
+    if (got < need) throw new Error('damaged or truncated PNG file.');
+    return out;
+  }
+
+  const CRC_TABLE = (() => {
+    const t = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      t[n] = c >>> 0;
+    }
+    return t;
+  })();
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
   }
 
   // Decodes a PNG the way the program reads one: every pixel becomes 8-bit
@@ -197,6 +261,11 @@
       const type = String.fromCharCode(...b.subarray(pos + 4, pos + 8));
       if (pos + 12 + len > b.length) throw new Error('damaged or truncated PNG file.');
       const data = b.subarray(pos + 8, pos + 8 + len);
+      // Critical chunks are checked as the native reader checks them;
+      // ancillary ones are skipped unread.
+      const critical = (b[pos + 4] & 0x20) === 0;
+      if (critical && crc32(b.subarray(pos + 4, pos + 8 + len)) !== view.getUint32(pos + 8 + len))
+        throw new Error('damaged PNG file: a checksum does not match.');
       if (type === 'IHDR') {
         if (len !== 13) throw new Error('damaged PNG file.');
         header = { width: view.getUint32(pos + 8), height: view.getUint32(pos + 12), depth: data[8],
@@ -214,15 +283,16 @@
     const { width, height, depth, colour } = header;
     if (header.interlace) throw new Error('interlaced PNG files are not supported.');
     const channelsOf = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[colour];
-    if (!channelsOf || ![1, 2, 4, 8, 16].includes(depth)) throw new Error('damaged PNG file.');
-    if (width < 1 || height < 1 || width * height > MAX_PIXELS || width > 65535 || height > 65535)
+    // The bit depths each colour type may have.
+    const depths = { 0: [1, 2, 4, 8, 16], 2: [8, 16], 3: [1, 2, 4, 8], 4: [8, 16], 6: [8, 16] }[colour];
+    if (!channelsOf || !depths.includes(depth)) throw new Error('damaged PNG file.');
+    if (width < 1 || height < 1 || width * height > maxPixels() || width > 65535 || height > 65535)
       throw new Error('the picture is too large (' + width + ' x ' + height + ').');
     if (colour === 3 && !palette) throw new Error('damaged PNG file: no palette.');
-    const raw = await inflate(new Blob(idat));
     const bitsPerPixel = channelsOf * depth;
     const stride = Math.ceil(width * bitsPerPixel / 8);
     const bpp = Math.max(1, bitsPerPixel >> 3);
-    if (raw.length < (stride + 1) * height) throw new Error('damaged or truncated PNG file.');
+    const raw = await inflate(new Blob(idat), (stride + 1) * height);
     const grey = colour === 0 || colour === 4;
     const out = new Uint8Array(width * height * (grey ? 1 : 3));
     let prev = new Uint8Array(stride), row = new Uint8Array(stride);

@@ -48,7 +48,7 @@ target_link_options(tessaro PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box','_tessaro_web_drop']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box','_tessaro_web_drop','_tessaro_web_max_picture_pixels']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall']"
   -lidbfs.js)
 

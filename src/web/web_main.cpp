@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/live.h"
+#include "formats/picture_limits.h"
 #include "host/host.h"
 #include "web/web_backend.h"
 
@@ -12,6 +13,12 @@
 EM_JS(void, web_program_ended, (int status), {
   if (Module.onProgramEnd) Module.onProgramEnd(status);
 });
+
+// The page refuses the pictures the native readers refuse, by the same
+// limit.
+extern "C" EMSCRIPTEN_KEEPALIVE double tessaro_web_max_picture_pixels() {
+  return static_cast<double>(formats::kMaxPicturePixels);
+}
 
 int main(int argc, char** argv) {
   // Emscripten starts with a umask that takes every permission away, so

@@ -195,6 +195,82 @@ async function openedFiles(browser, url) {
   await page.close();
 }
 
+// Opens `file` (written into `dir`) through the page's file input and
+// returns what the page said about it.
+async function openThroughPage(page, dir, file, bytes) {
+  fs.writeFileSync(path.join(dir, file), bytes);
+  await page.page.$eval('#open-result', (e) => { e.textContent = ''; });
+  await (await page.page.$('#open-file')).uploadFile(path.join(dir, file));
+  await page.page.waitForFunction(() => document.getElementById('open-result').textContent !== '', { timeout: 20000 });
+  return page.page.$eval('#open-result', (e) => e.textContent);
+}
+
+// A PNG of width x height: 8-bit grey bands unless told otherwise, with
+// the image stream given or made here, and a checksum spoilt on request.
+function greyPng(width, height, { idat, depth = 8, colour = 0, badCrc = false, palette } = {}) {
+  const stride = Math.ceil(width * { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[colour] * depth / 8);
+  const raw = Buffer.alloc((stride + 1) * height);
+  for (let y = 0; y < height; y++) for (let i = 0; i < stride; i++) raw[y * (stride + 1) + 1 + i] = (i * 7 + y) & 15;
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0); ihdr.writeUInt32BE(height, 4); ihdr[8] = depth; ihdr[9] = colour;
+  const chunks = [pngChunk('IHDR', ihdr)];
+  if (palette) chunks.push(pngChunk('PLTE', palette));
+  const data = pngChunk('IDAT', idat || zlib.deflateSync(raw));
+  if (badCrc) data[data.length - 1] ^= 1;
+  chunks.push(data, pngChunk('IEND', Buffer.alloc(0)));
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), ...chunks]);
+}
+
+// Opening a file never replaces another: names cut to eight letters that
+// meet get a number; the same bytes opened again keep theirs. PNG files
+// are held to the native readers' rules, and their image data is inflated
+// only as far as the rows go.
+async function openedNamesAndLimits(browser, url) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-names-'));
+  const page = await new h.Page(browser, url).open();
+  await page.play({ op: 'key', name: 'ESC' });
+  const first = bandsTarga(64, 40), second = bandsTarga(80, 50), third = bandsTarga(96, 30);
+  await openThroughPage(page, tmp, 'mountain.tga', first);
+  const said = await openThroughPage(page, tmp, 'mountain-photo.tga', second);
+  await openThroughPage(page, tmp, 'mountain-b.tga', third);
+  const files = await page.page.evaluate(() => window.tessaro.files().map((f) => f.name));
+  const read = async (n) => Buffer.from(await page.page.evaluate((f) => window.tessaro.readFile(f), n));
+  check('opening mountain-photo.tga keeps MOUNTAIN.TGA as it was', Buffer.compare(await read('MOUNTAIN.TGA'), first) === 0);
+  const kept = [];
+  for (const f of files) if (/^MOUNTAI/.test(f)) kept.push(Buffer.from(await read(f)));
+  check('three pictures with one short name are three files',
+        kept.length === 3 && [first, second, third].every((b) => kept.some((k) => Buffer.compare(k, b) === 0)),
+        files.join(' '));
+  const named = files.find((f) => f !== 'MOUNTAIN.TGA' && said.includes(f));
+  check('the page says which name it chose', !!named && said.includes('MOUNTAIN.TGA is another file'), said);
+  await openThroughPage(page, tmp, 'mountain.tga', first);
+  const again = await page.page.evaluate(() => window.tessaro.files().length);
+  check('the same file opened again keeps its name', again === files.length, again + ' files');
+
+  // PNG files the native readers refuse are refused here too.
+  const truncated = zlib.deflateSync(Buffer.alloc(65 * 64, 9));
+  const cases = [
+    ['a truncated image stream', greyPng(64, 64, { idat: truncated.subarray(0, truncated.length >> 1) }), /damaged or truncated PNG/],
+    ['a wrong checksum', greyPng(16, 16, { badCrc: true }), /checksum/],
+    ['16-bit palette samples', greyPng(4, 4, { depth: 16, colour: 3, palette: Buffer.alloc(48) }), /damaged PNG file\./],
+  ];
+  for (const [what, bytes, message] of cases) {
+    const before = await page.page.evaluate(() => window.tessaro.files().length);
+    const text = await openThroughPage(page, tmp, 'bad.png', bytes);
+    const after = await page.page.evaluate(() => window.tessaro.files().length);
+    check('a PNG with ' + what + ' is refused', /was not opened/.test(text) && message.test(text) && after === before, text);
+  }
+  // Surplus image data after the rows is not inflated: 2 x 2 pixels and
+  // 200 MB of compressed zeros open at once.
+  const rows = Buffer.from([0, 1, 2, 0, 3, 4]);
+  const surplus = zlib.deflateSync(Buffer.concat([rows, Buffer.alloc(200 << 20)]), { level: 9 });
+  const start = Date.now();
+  const text = await openThroughPage(page, tmp, 'tiny.png', greyPng(2, 2, { idat: surplus }));
+  check('a PNG with surplus image data opens without inflating it', /is loaded/.test(text), text);
+  console.log('figure  2 x 2 PNG with 200 MB of surplus zeros opened in ' + (Date.now() - start) + ' ms');
+  await page.close();
+}
+
 // OKAY with the depth map saved, a Black/White stereogram exported; the
 // downloads are the native program's bytes; a reload keeps the depth map.
 async function savedFiles(browser, url) {
@@ -412,7 +488,7 @@ async function pageControls(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
-    for (const t of [sameScreens, liveView, openedFiles, savedFiles, touch, wheel, pageControls, idleCpu, stereogramTime]) {
+    for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, touch, wheel, pageControls, idleCpu, stereogramTime]) {
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
