@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "rds/pair_run.h"
 #include "rds/picture_input.h"
 #include "rds/scene_input.h"
 #include "rds/scene_run.h"
@@ -130,8 +131,9 @@ int run_free(const Options& opt, const std::vector<Job>& jobs) {
   for (const Job& job : jobs) {
     int s;
     try {
-      s = is_scene(job.input) ? make_scene_stereograms(opt, params, job, threads)
-                              : make_stereogram(params, job, threads);
+      s = opt.scene.stereo != StereoPair::kNone ? make_stereo_pair(opt, params, job, threads)
+          : is_scene(job.input)                 ? make_scene_stereograms(opt, params, job, threads)
+                                                : make_stereogram(params, job, threads);
     } catch (const std::bad_alloc&) {
       s = report_failure(kStatusInput, job.input + ": not enough memory for this picture");
     }

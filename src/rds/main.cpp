@@ -222,7 +222,10 @@ int run(int argc, char** argv) {
     return 0;
   }
   std::string error;
-  const bool animation = opt.reveal == rds::Reveal::kNone && rds::is_animation_run(opt);
+  // Models and depth passes make their own frames (a turn), as do pairs.
+  const bool scene =
+      !opt.input.empty() && (rds::is_scene(opt.input) || opt.scene.stereo != rds::StereoPair::kNone);
+  const bool animation = opt.reveal == rds::Reveal::kNone && !scene && rds::is_animation_run(opt);
   std::vector<rds::Job> jobs;
   if (animation) {
     if (!opt.output.empty()) jobs.push_back({opt.input, opt.output});
@@ -233,7 +236,7 @@ int run(int argc, char** argv) {
     return fail(kStatusUsage, apart.error().message());
   if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
   if (animation) return rds::run_animation(opt);
-  if (opt.animation.given)
+  if (opt.animation.given && !scene)
     return fail(
         kStatusUsage,
         "--fps, --frames, --fresh-dots and --quality are for animations (a video or numbered frames)");

@@ -155,8 +155,9 @@ const OptionRow kRows[] = {
     {.name = "turntable", .kind = ValueKind::kWhole, .lo = 1, .hi = 3600, .modes = kFreeRun, .selects_free = true,
      .store = [](Options& o, V v) { o.scene.turntable = static_cast<int>(v.whole); },
      .section = Section::kModels, .meta = "N",
-     .help = "N frames of a full turn; OUTPUT names the frames with a\n"
-             "number pattern such as out%03d.png"},
+     .help = "N frames of a full turn, into an animation OUTPUT (.gif,\n"
+             ".webp, .mp4, ...) or frames named by a number pattern\n"
+             "such as out%03d.png"},
     {.name = "depth-range", .kind = ValueKind::kNearFar, .lo = 0, .hi = 1e9, .modes = kFreeRun,
      .selects_free = true,
      .store = [](Options& o, V v) {
@@ -181,8 +182,8 @@ const OptionRow kRows[] = {
      .section = Section::kPairs,
      .help = "the two views of --image side by side\n"
              "(left on the left), swapped for cross-eyed viewing, as\n"
-             "one red/cyan picture, or as frames to alternate (OUTPUT\n"
-             "with a number pattern such as wiggle%d.png)"},
+             "one red/cyan picture, or as an animation of a swing\n"
+             "(OUTPUT .gif, .webp... or frames such as wiggle%d.png)"},
     {.name = "image", .kind = ValueKind::kText, .modes = kFreeRun, .selects_free = true,
      .store = [](Options& o, V v) { o.scene.image = v.text; },
      .section = Section::kPairs, .meta = "PICTURE",

@@ -1,42 +1,89 @@
 #include "rds/scene_run.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "rds/band_render.h"
+#include "rds/frame_pattern.h"
+#include "rds/frame_sink.h"
 #include "rds/scene_input.h"
-#include "rds/stereogram_job.h"
 
 namespace rds {
 
-bool frame_name(const std::string& pattern, int n, std::string& out) {
-  out.clear();
-  bool found = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != '%') {
-      out += pattern[i];
-      continue;
-    }
-    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
-      out += '%';
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    int width = 0;
-    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && width < 100)
-      width = width * 10 + (pattern[j++] - '0');
-    if (found || j >= pattern.size() || pattern[j] != 'd' || width > 9) return false;
-    std::string digits = std::to_string(n);
-    if (static_cast<int>(digits.size()) < width)
-      digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-    out += digits;
-    found = true;
-    i = j;
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The free generator over a depth map in memory.
+class DepthStereogram {
+ public:
+  DepthStereogram(const stereo::FreeParams& base, const render::DepthImage& depth) : params_(base) {
+    // A model is rendered at the output size; a depth pass is resampled to it.
+    if (params_.width == 0) params_.width = depth.width;
+    if (params_.height == 0) params_.height = depth.height;
+    rows_.width = depth.width, rows_.height = depth.height;
+    for (int y = 0; y < depth.height; ++y) rows_.rows.push_back(depth.row(y));
   }
-  return found;
+  // The parameters' fault, or the generator made.
+  std::string start() {
+    if (std::string why = stereo::check_params(params_); !why.empty()) return why;
+    try {
+      generator_.emplace(params_, rows_);
+    } catch (const std::invalid_argument& e) {
+      return e.what();
+    }
+    return {};
+  }
+  const stereo::FreeParams& params() const { return params_; }
+  // Renders every row on `threads` threads into `emit`, in order.
+  bool render(stereo::RowFormat format, int channels, int threads, const EmitRows& emit) const {
+    const long row_bytes = static_cast<long>(params_.width) * channels;
+    return render_in_bands(
+        row_bytes, params_.height, std::max(1, threads - 1),
+        [&](int y, std::uint8_t* out) { generator_->render_row(y, out, format); }, emit);
+  }
+
+ private:
+  stereo::FreeParams params_;
+  stereo::DepthRows rows_;
+  std::optional<stereo::FreeGenerator> generator_;
+};
+
+// One stereogram into `output`.
+int write_stereogram(const DepthStereogram& s, const std::string& output, ImageWriter::Kind kind,
+                     int threads) {
+  const int channels = grey_rows(s.params()) ? 1 : 3;
+  std::string error;
+  auto writer =
+      ImageWriter::open(output, kind, s.params().width, s.params().height, channels, error, threads);
+  if (!writer) return report_failure(kStatusOutput, error);
+  const stereo::RowFormat format = channels == 1   ? stereo::RowFormat::kGrey
+                                   : writer->bgr() ? stereo::RowFormat::kBgr
+                                                   : stereo::RowFormat::kRgb;
+  const long row_bytes = static_cast<long>(s.params().width) * channels;
+  const bool written = s.render(format, channels, threads, [&](int, const std::uint8_t* r, int count) {
+    return writer->write_rows(r, count, row_bytes);
+  });
+  if (!written || !writer->finish(error)) {
+    if (error.empty()) error = output + ": writing failed (disk full?); nothing was replaced";
+    return report_failure(kStatusOutput, error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+video::Rate scene_rate(const Options& opt) {
+  const double fps = opt.animation.fps;
+  if (fps <= 0) return {25, 1};
+  if (std::abs(fps - std::round(fps)) < 1e-9) return {static_cast<int>(std::lround(fps)), 1};
+  return {static_cast<int>(std::lround(fps * 1000)), 1000};
 }
 
 bool write_depth_png(const std::string& path, const render::DepthImage& depth, std::string& error) {
@@ -54,80 +101,71 @@ bool write_depth_png(const std::string& path, const render::DepthImage& depth, s
   return w->finish(error);
 }
 
-int stereogram_of_depth(const stereo::FreeParams& base, const render::DepthImage& depth,
-                        const std::string& output, ImageWriter::Kind kind, int threads) {
-  stereo::FreeParams params = base;
-  // A model is rendered at the output size; float depth is resampled to it.
-  if (params.width == 0) params.width = depth.width;
-  if (params.height == 0) params.height = depth.height;
-  if (const std::string why = stereo::check_params(params); !why.empty())
-    return report_failure(kStatusUsage, why);
-  stereo::DepthRows rows;
-  rows.width = depth.width, rows.height = depth.height;
-  for (int y = 0; y < depth.height; ++y) rows.rows.push_back(depth.row(y));
-  std::optional<stereo::FreeGenerator> generator;
-  try {
-    generator.emplace(params, std::move(rows));
-  } catch (const std::invalid_argument& e) {
-    return report_failure(kStatusInput, e.what());
-  }
-  const int channels = grey_output(params) ? 1 : 3;
-  std::string error;
-  auto writer = ImageWriter::open(output, kind, params.width, params.height, channels, error);
-  if (!writer) return report_failure(kStatusOutput, error);
-  const stereo::RowFormat format = channels == 1   ? stereo::RowFormat::kGrey
-                                   : writer->bgr() ? stereo::RowFormat::kBgr
-                                                   : stereo::RowFormat::kRgb;
-  const long row_bytes = static_cast<long>(params.width) * channels;
-  const bool written = render_in_bands(
-      row_bytes, params.height, std::max(1, threads - 1),
-      [&](int y, std::uint8_t* out) { generator->render_row(y, out, format); },
-      [&](int, const std::uint8_t* r, int count) { return writer->write_rows(r, count, row_bytes); });
-  if (!written || !writer->finish(error)) {
-    if (error.empty()) error = output + ": writing failed (disk full?); nothing was replaced";
-    return report_failure(kStatusOutput, error);
-  }
-  return 0;
-}
-
 int make_scene_stereograms(const Options& opt, const stereo::FreeParams& params, const Job& job,
                            int threads) {
-  const int frames = std::max(1, opt.scene.turntable);
-  std::string name;
+  const OutputKind out_kind = output_kind(job.output);
+  const bool frames_out =
+      opt.scene.turntable > 0 || (out_kind != OutputKind::kNone && out_kind != OutputKind::kPattern);
   if (opt.scene.turntable > 0) {
-    if (!frame_name(job.output, 0, name))
+    if (out_kind == OutputKind::kNone)
       return report_failure(kStatusUsage,
-                            "--turntable writes frames: OUTPUT needs one number pattern such as "
-                            "out%03d.png, not '" +
+                            "--turntable writes frames: name an animation (.gif, .webp, .mp4, .webm, "
+                            ".mkv) or a number pattern such as out%03d.png, not '" +
                                 job.output + "'");
-    if (!opt.depth_map.empty() && !frame_name(opt.depth_map, 0, name))
+    if (!opt.depth_map.empty() && !is_frame_pattern(opt.depth_map))
       return report_failure(kStatusUsage, "with --turntable, --depth-map needs a number pattern too");
   }
   auto scene = Scene::open(opt, job.input);
   if (!scene) return report_failure(kStatusInput, job.input + ": " + scene.error().message());
   const bool timing = std::getenv("TESSARO_RDS_TIMES") != nullptr;
+  const int frames = std::max(1, opt.scene.turntable);
+  std::unique_ptr<FrameSink> sink;
+  std::vector<std::uint8_t> frame;
   for (int f = 0; f < frames; ++f) {
     render::RenderStats stats;
     const auto start = std::chrono::steady_clock::now();
     auto depth = scene->depth(f, params.width, params.height, threads, &stats);
     if (!depth) return report_failure(kStatusInput, job.input + ": " + depth.error().message());
-    const double rendered = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rendered = seconds_since(start);
     std::string error;
     if (!opt.depth_map.empty()) {
-      std::string depth_name = opt.depth_map;
-      if (opt.scene.turntable > 0) frame_name(opt.depth_map, f, depth_name);
-      if (!write_depth_png(depth_name, *depth, error)) return report_failure(kStatusOutput, error);
+      const std::string name = opt.scene.turntable > 0 ? frame_file_name(opt.depth_map, f) : opt.depth_map;
+      if (!write_depth_png(name, *depth, error)) return report_failure(kStatusOutput, error);
     }
-    std::string out = job.output;
-    if (opt.scene.turntable > 0) frame_name(job.output, f, out);
+    DepthStereogram s(params, *depth);
+    if (const std::string why = s.start(); !why.empty())
+      return report_failure(kStatusUsage, job.input + ": " + why);
     const auto made = std::chrono::steady_clock::now();
-    if (const int s = stereogram_of_depth(params, *depth, out, job.kind, threads); s != 0) return s;
+    if (!frames_out) {
+      if (const int st = write_stereogram(s, job.output, job.kind, threads); st != 0) return st;
+    } else {
+      const int channels = grey_rows(s.params()) ? 1 : 3;
+      if (!sink) {
+        SinkShape shape;
+        shape.width = s.params().width, shape.height = s.params().height;
+        shape.channels = channels;
+        shape.rate = scene_rate(opt);
+        shape.quality = opt.animation.quality;
+        auto opened = open_frame_sink(job.output, shape);
+        if (!opened) return report_failure(kStatusOutput, opened.error().message());
+        sink = std::move(*opened);
+        frame.resize(static_cast<std::size_t>(shape.width) * shape.height * channels);
+      }
+      const long row_bytes = static_cast<long>(s.params().width) * channels;
+      s.render(sink->row_format(), channels, threads, [&](int y, const std::uint8_t* r, int count) {
+        std::copy(r, r + count * row_bytes, frame.data() + y * row_bytes);
+        return true;
+      });
+      if (auto w = sink->write(f, frame.data(), row_bytes); !w)
+        return report_failure(kStatusOutput, w.error().message());
+    }
     if (timing)
-      std::fprintf(stderr,
-                   "tessaro-rds: %s: load %.1f ms, render %.1f ms (bounds %.1f), stereogram %.1f ms\n",
+      std::fprintf(stderr, "tessaro-rds: %s: load %.1f ms, depth %.1f ms (bounds %.1f), stereogram %.1f ms\n",
                    job.input.c_str(), scene->load_seconds * 1e3, rendered * 1e3, stats.bounds_seconds * 1e3,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count() * 1e3);
+                   seconds_since(made) * 1e3);
   }
+  if (sink)
+    if (auto done = sink->finish(); !done) return report_failure(kStatusOutput, done.error().message());
   return 0;
 }
 

@@ -159,11 +159,6 @@ class StereogramJob : private DepthStream::Consumer {
 
 }  // namespace
 
-bool grey_output(const stereo::FreeParams& p) {
-  return p.texture == nullptr &&
-         (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);
-}
-
 int make_stereogram(const stereo::FreeParams& params, const Job& job, int threads) {
   return StereogramJob(params, job, threads).make();
 }

@@ -12,8 +12,4 @@ namespace rds {
 // reports a failure on standard error and returns the exit status.
 int make_stereogram(const stereo::FreeParams& params, const Job& job, int threads);
 
-// Grey patterns without a texture give grey rows: written as one byte a
-// pixel, a third of the bytes.
-bool grey_output(const stereo::FreeParams& p);
-
 }  // namespace rds

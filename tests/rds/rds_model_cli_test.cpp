@@ -10,6 +10,7 @@
 
 #include "formats/exr_files.h"
 #include "models/model_files.h"
+#include "rds/picture_input.h"
 #include "rds/scene_input.h"
 #include "support/run.h"
 
@@ -67,6 +68,10 @@ TEST(RdsModel, TurntableWritesItsFrames) {
   EXPECT_NEAR(static_cast<double>(widths[0]) / widths[1], 4.0, 0.3);
   EXPECT_NEAR(widths[0], widths[2], 1);
   EXPECT_NEAR(widths[1], widths[3], 1);
+  // The same turn as one animation.
+  const auto gif = rds(dir, {"--size=160x80", "--turntable=4", "box.obj", "turn.gif"});
+  ASSERT_EQ(gif.exit_status, 0) << gif.err;
+  EXPECT_EQ(dir.read("turn.gif").substr(0, 6), "GIF89a");
 }
 
 // A render's depth pass of a sphere: distances from the camera, the sky
@@ -122,6 +127,59 @@ TEST(RdsFloatDepth, ExrWithoutDepthListsItsChannels) {
       r.err.find("beauty.exr: OpenEXR file without a depth channel (Z, *.Depth, *.Z, Y or R): it has A, N.x"),
       std::string::npos)
       << r.err;
+}
+
+stereo::RgbImage rgb_of(const std::filesystem::path& path) {
+  stereo::RgbImage im;
+  std::string error;
+  EXPECT_TRUE(rds::read_rgb_image(path.string(), im, error)) << path << ": " << error;
+  return im;
+}
+
+// The pairs of a picture over a sphere: side by side twice the width,
+// the left view on the left (and swapped for cross-eyed viewing), one
+// red/cyan picture, or six frames of a swing.
+TEST(RdsStereoPair, ParallelCrossAnaglyphAndWiggle) {
+  support::TempDir dir;
+  dir.write("sphere.obj", modeltest::obj(modeltest::sphere(24, 12)));
+  std::string ppm = "P6\n90 60\n255\n";
+  for (int i = 0; i < 90 * 60; ++i)
+    ppm += std::string{static_cast<char>(i * 7), static_cast<char>(i / 90 * 4), 'd'};
+  dir.write("pic.ppm", ppm);
+  const std::vector<std::string> common = {"--image=pic.ppm", "--separation=24,16", "sphere.obj"};
+  const auto run = [&](const std::string& mode, const std::string& out) {
+    std::vector<std::string> a = {"--stereo=" + mode};
+    a.insert(a.end(), common.begin(), common.end());
+    a.push_back(out);
+    const auto r = rds(dir, a);
+    EXPECT_EQ(r.exit_status, 0) << mode << ": " << r.err;
+  };
+  run("parallel", "par.png");
+  run("cross", "cross.png");
+  run("anaglyph", "ana.png");
+  run("wiggle", "w%d.png");
+  const stereo::RgbImage par = rgb_of(dir / "par.png"), cross = rgb_of(dir / "cross.png");
+  ASSERT_EQ(par.width, 180);
+  ASSERT_EQ(par.height, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90 * 3; ++x) {
+      ASSERT_EQ(par.rgb[static_cast<std::size_t>(y) * 540 + x],
+                cross.rgb[static_cast<std::size_t>(y) * 540 + 270 + x]);
+      ASSERT_EQ(par.rgb[static_cast<std::size_t>(y) * 540 + 270 + x],
+                cross.rgb[static_cast<std::size_t>(y) * 540 + x]);
+    }
+  EXPECT_EQ(rgb_of(dir / "ana.png").width, 90);
+  for (int f = 0; f < 6; ++f) EXPECT_TRUE(dir.exists("w" + std::to_string(f) + ".png")) << f;
+  EXPECT_FALSE(dir.exists("w6.png"));
+  // The swing starts from the left view and reaches the right one.
+  const stereo::RgbImage w0 = rgb_of(dir / "w0.png"), w3 = rgb_of(dir / "w3.png");
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90 * 3; ++x) {
+      ASSERT_EQ(w0.rgb[static_cast<std::size_t>(y) * 270 + x],
+                par.rgb[static_cast<std::size_t>(y) * 540 + x]);
+      ASSERT_EQ(w3.rgb[static_cast<std::size_t>(y) * 270 + x],
+                par.rgb[static_cast<std::size_t>(y) * 540 + 270 + x]);
+    }
 }
 
 struct BadModel {
