@@ -39,7 +39,7 @@ const InfoLine kInfo[6] = {
     {340, "Paint with the left and right button,"},
     {350, "pick tools and colours on the left."},
     {370, "OKAY makes the stereogram,"},
-    {380, "ESC quits."},
+    {380, "F1 shows the help, ESC quits."},
 };
 
 void waitforanykey() {

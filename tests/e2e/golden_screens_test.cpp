@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                              kType + "key RETURN\nkey RETURN\nkey x\nwait 5\nkey Y\nwait 5\n" + fixed_name()},
                       Golden{"depth_save_dialog", kOkay + "key Y\nwait 5\n" + fixed_name()},
                       Golden{"load_dialog", kStart + click("left", 15, 207) + fixed_name()},
+                      Golden{"fill_options", kStart + click("right", 15, 111)},
                       Golden{"cylinder_options", kStart + click("right", 47, 111)},
                       Golden{"freehand_options", kStart + click("right", 15, 143)},
                       Golden{"text_options", kStart + click("right", 47, 143)}),
