@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace xclient {
 
@@ -81,6 +82,20 @@ bool Connection::move_to(int x, int y) {
   s_->fake_motion(s_->display, DefaultScreen(s_->display), x, y, 0);
   XSync(s_->display, False);
   return true;
+}
+
+bool Connection::ask_to_close(const std::string& window) {
+  if (!ok()) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = static_cast<Window>(std::stoul(window));
+  e.xclient.message_type = XInternAtom(s_->display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(s_->display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(s_->display, e.xclient.window, False, NoEventMask, &e) != 0;
+  XSync(s_->display, False);
+  return sent;
 }
 
 bool Connection::button(int button, bool press) {

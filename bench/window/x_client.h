@@ -39,6 +39,10 @@ class Connection {
   // What the screen shows in the rectangle (screen coordinates).
   Picture grab(int x, int y, int width, int height);
 
+  // Asks the window to close, as a window manager's close button does
+  // (WM_DELETE_WINDOW); false when there is no such window.
+  bool ask_to_close(const std::string& window);
+
   // Input at screen coordinates; each call returns once the server has it.
   bool move_to(int x, int y);
   bool button(int button, bool press);

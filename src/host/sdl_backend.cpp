@@ -84,6 +84,8 @@ class SdlBackend : public Backend {
     // main window would lose its moves and its release. The X server's own
     // grab of a press keeps a drag with the window it began in.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // The close button comes as the window's own event, asked about once.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return fail("cannot start the video system");
     // Without a display SDL falls back to drivers that show nothing: the
@@ -232,10 +234,13 @@ class SdlBackend : public Backend {
     if (live_.handle(e)) return false;
     switch (e.type) {
       case SDL_QUIT:
-        request_quit();
+        if (may_close()) request_quit();
+        break;
       case SDL_WINDOWEVENT:
         // With the live view's window open, closing this one sends no SDL_QUIT.
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_quit();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window_) &&
+            may_close())
+          request_quit();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_scale();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           force_present_ = true;
@@ -286,6 +291,28 @@ class SdlBackend : public Backend {
         break;
     }
     return false;
+  }
+
+  // The close button ends the program as the quit question's Y does; while
+  // the picture has changes not saved it asks first.
+  bool may_close() {
+    if (!window_title_marks_changes()) return true;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Go back"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING,
+                                 window_,
+                                 "Tessaro",
+                                 "The picture has changes that are not saved. Quit anyway?",
+                                 2,
+                                 buttons,
+                                 nullptr};
+    int answer = 0;
+    // A box that cannot be shown does not keep the window from closing.
+    if (SDL_ShowMessageBox(&box, &answer) != 0) return true;
+    force_present_ = true;
+    return answer == 1;
   }
 
   // Event coordinates are already in the logical 640x480 space; the

@@ -53,4 +53,10 @@ std::uint64_t window_title_generation() {
   return title().generation;
 }
 
+bool window_title_marks_changes() {
+  const std::string& t = title().text;
+  const std::string mark = kUnsavedMark;
+  return t.size() >= mark.size() && t.compare(t.size() - mark.size(), mark.size(), mark) == 0;
+}
+
 }  // namespace host

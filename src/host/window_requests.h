@@ -31,4 +31,9 @@ void set_window_title(const std::string& title);
 const std::string& window_title();
 std::uint64_t window_title_generation();
 
+// The end of the title while the picture has changes not saved; a window's
+// close button asks before it ends the program then.
+inline constexpr const char* kUnsavedMark = " *";
+bool window_title_marks_changes();
+
 }  // namespace host

@@ -64,7 +64,7 @@ void showpicturetitle() {
   p.checked = generation;
   std::string title = "Tessaro";
   if (!p.name.empty()) title += " - " + p.name;
-  if (p.changed) title += " *";
+  if (p.changed) title += host::kUnsavedMark;
   host::set_window_title(title);
 }
 

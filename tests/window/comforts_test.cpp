@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "window/x_session.h"
+#include "window/xvfb.h"
 
 namespace {
 
@@ -30,6 +32,62 @@ TEST_F(Comforts, TheWheelTurnsTheLevelAndTheTitleMarksChanges) {
   std::this_thread::sleep_for(400ms);
   EXPECT_EQ(title(), "Tessaro *");
   support::RunResult r = quit();
+  EXPECT_EQ(r.exit_status, 0) << support::describe(r);
+}
+
+}  // namespace
+
+namespace {
+
+// The close button: at once while nothing is unsaved (the title shows no
+// `*`), otherwise after a question that can also go back to the picture.
+class CloseButton : public xsession::Session {
+ protected:
+  // The question's window (titled "Tessaro"), from the X server's tree.
+  std::string question() {
+    support::RunOptions o;
+    o.binary = xvfb::find_program("xwininfo");
+    o.args = {"-root", "-tree"};
+    o.env = {{"DISPLAY", display_}};
+    o.timeout_s = 10;
+    for (int i = 0; i < 50 && !o.binary.empty(); ++i) {
+      const std::string tree = support::run_program(o).out;
+      const std::size_t at = tree.find("\"Tessaro\":");
+      if (at != std::string::npos) {
+        const std::size_t line = tree.rfind('\n', at) + 1;
+        const std::size_t id = tree.find("0x", line);
+        return std::to_string(std::stoul(tree.substr(id, at - id), nullptr, 16));
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return {};
+  }
+};
+
+TEST_F(CloseButton, AsksFirstWhileChangesAreNotSaved) {
+  ASSERT_TRUE(start());
+  in_window({"mousemove", "300", "300", "click", "1"});  // a freehand dot
+  std::this_thread::sleep_for(500ms);
+  ASSERT_EQ(title(), "Tessaro *");
+  ASSERT_TRUE(ask_to_close(window_));
+  std::string q = question();
+  ASSERT_FALSE(q.empty()) << "no question came";
+  xdotool({"key", "--window", q, "Escape"});  // go back
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(running()) << "going back ended the program";
+  ASSERT_TRUE(ask_to_close(window_));
+  q = question();
+  ASSERT_FALSE(q.empty()) << "no question came the second time";
+  xdotool({"key", "--window", q, "Return"});  // quit
+  support::RunResult r = wait_for_end();
+  EXPECT_EQ(r.exit_status, 0) << support::describe(r);
+}
+
+TEST_F(CloseButton, ClosesAtOnceWithNothingUnsaved) {
+  ASSERT_TRUE(start());
+  ASSERT_EQ(title(), "Tessaro");
+  ASSERT_TRUE(ask_to_close(window_));
+  support::RunResult r = wait_for_end();
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);
 }
 

@@ -120,6 +120,12 @@ support::RunResult Session::quit() {
   return result_;
 }
 
+support::RunResult Session::wait_for_end() {
+  if (program_.joinable()) program_.join();
+  running_ = false;
+  return result_;
+}
+
 support::RunResult Session::xdotool(std::vector<std::string> args) {
   support::RunOptions o;
   o.binary = xdotool_path_;

@@ -34,6 +34,12 @@ class Session : public ::testing::Test {
   support::RunResult in_window(const std::vector<std::string>& args);
   // The whole window as it shows now.
   xclient::Picture screen();
+  // The window manager's close button on a window.
+  bool ask_to_close(const std::string& id) { return x_->ask_to_close(id); }
+  // Whether the program still runs.
+  bool running() const { return !ended_; }
+  // Waits (at most `seconds`) for the program to end; its result.
+  support::RunResult wait_for_end();
   // A rectangle of the whole X screen as it shows now.
   xclient::Picture grab(int x, int y, int width, int height);
   // The window's title as X knows it.
