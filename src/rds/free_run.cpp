@@ -64,6 +64,9 @@ stereo::FreeParams base_params(const Options& opt) {
              : o.guides == FreeOptions::Guides::kBottom ? stereo::Guides::kBottom
                                                         : stereo::Guides::kNone;
   p.guide_size = o.guide_size;
+  p.fit = o.fit == FreeOptions::Fit::kCover     ? stereo::Fit::kCover
+          : o.fit == FreeOptions::Fit::kStretch ? stereo::Fit::kStretch
+                                                : stereo::Fit::kContain;
   p.pattern = pattern_of(opt).kind;
   // The classic range means the same here: below 0 no black dots, from
   // 100 on only black ones.

@@ -51,6 +51,17 @@ const OptionRow kRows[] = {
        o.picture.height = static_cast<int>(v.second);
      },
      .section = Section::kFree, .meta = "WxH", .help = "output size (default the depth map's own size)"},
+    {.name = "fit", .kind = ValueKind::kChoice, .choices = "contain|cover|stretch", .modes = kFreeRun,
+     .selects_free = true,
+     .store = [](Options& o, V v) {
+       static constexpr FreeOptions::Fit kinds[] = {FreeOptions::Fit::kContain, FreeOptions::Fit::kCover,
+                                                    FreeOptions::Fit::kStretch};
+       o.picture.fit = kinds[v.index];
+     },
+     .section = Section::kFree,
+     .help = "how the depth map fills --size: whole in its own\n"
+             "proportions with the far plane around it (default),\n"
+             "filling it and cropped, or stretched"},
     {.name = "dpi", .kind = ValueKind::kReal, .lo = 0, .hi = 100000, .open_lo = true,
      .modes = kFreeRun | kRevealRun, .selects_free = true,
      .store = [](Options& o, V v) {

@@ -23,9 +23,11 @@ enum class Reveal { kNone, kDepth, kAnaglyph };
 // The options of the free-size generator; giving any of them selects it.
 struct FreeOptions {
   int width = 0, height = 0;  // 0: the depth map's size
-  double dpi = 96;            // a common desktop screen
-  double eye_sep = 2.5;       // inches (6.35 cm), an adult's eyes
-  double depth = 1.0 / 3;     // the nearest plane a third of the way out
+  // How the depth map fills the size: whole in its proportions, cropped, or stretched.
+  enum class Fit { kContain, kCover, kStretch } fit = Fit::kContain;
+  double dpi = 96;         // a common desktop screen
+  double eye_sep = 2.5;    // inches (6.35 cm), an adult's eyes
+  double depth = 1.0 / 3;  // the nearest plane a third of the way out
   bool geometry_given = false;
   double far_sep = 0, near_sep = 0;  // both 0: from the geometry
   int levels = 0;                    // 0: smooth depth

@@ -411,3 +411,44 @@ TEST(RdsFree, RevealOfAVeryWidePictureIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// --size keeps the depth map's proportions unless --fit says otherwise: a
+// 400x300 map in 800x300 leaves 200 columns of far plane each side, which
+// repeat at exactly the far separation; stretched or cropped to cover, the
+// map's own ground fills them.
+TEST(RdsFree, SizeKeepsTheProportionsUnlessFitSaysOtherwise) {
+  support::TempDir dir;
+  dir.write("d.tga", grey_tga());
+  const auto far_rows = [&](const std::vector<std::string>& fit) {
+    std::vector<std::string> args = {"--size=800x300", "--separation=40,30", "--pattern=colour"};
+    args.insert(args.end(), fit.begin(), fit.end());
+    args.insert(args.end(), {"d.tga", "-"});
+    const auto r = rds(dir, args);
+    EXPECT_EQ(r.exit_status, 0) << support::describe(r);
+    const Targa t = parse_targa(r.out);
+    EXPECT_EQ(t.width, 800);
+    EXPECT_EQ(t.height, 300);
+    int rows = 0;
+    for (int y = 0; y < t.height; ++y) {
+      bool repeats = true;
+      for (int x = 0; x < 160 && repeats; ++x)
+        for (int c = 0; c < 3; ++c)
+          repeats &= t.pixels[(static_cast<std::size_t>(y) * 800 + x) * 3 + c] ==
+                     t.pixels[(static_cast<std::size_t>(y) * 800 + x + 40) * 3 + c];
+      rows += repeats;
+    }
+    return rows;
+  };
+  EXPECT_EQ(far_rows({}), 300);
+  EXPECT_EQ(far_rows({"--fit=contain"}), 300);
+  EXPECT_EQ(far_rows({"--fit=cover"}), 0);
+  EXPECT_EQ(far_rows({"--fit=stretch"}), 0);
+  const auto bad = rds(dir, {"--size=800x300", "--fit=squash", "d.tga", "-"});
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_NE(bad.err.find("--fit"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+}
+
+}  // namespace
