@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/live.h"
+#include "geometry/geometry.h"
 #include "host/frame.h"
 #include "host/live_view.h"
 #include "screen/graphics.h"
@@ -22,11 +23,11 @@ namespace {
 using namespace tessaro;
 
 std::vector<std::uint8_t> ring_map() {
-  std::vector<std::uint8_t> pic(kRdsWidth * kRdsHeight, 15);
+  std::vector<std::uint8_t> pic(geometry::kScreenWidth * geometry::kScreenHeight, 15);
   for (int y = 2; y <= 466; ++y) {
     for (int x = 66; x <= 637; ++x) {
       int dx = x - 352, dy = y - 234;
-      pic[y * kRdsWidth + x] = static_cast<std::uint8_t>(color[(dx * dx + dy * dy) / 900 % 16]);
+      pic[y * geometry::kScreenWidth + x] = static_cast<std::uint8_t>(color[(dx * dx + dy * dy) / 900 % 16]);
     }
   }
   return pic;
@@ -76,8 +77,8 @@ void BM_LiveWindowFrame(benchmark::State& state) {
   int driver = VGA, mode = VGAHI;
   initgraph(&driver, &mode, "");
   const std::vector<std::uint8_t> map = ring_map();
-  for (int y = 0; y < kRdsHeight; ++y)
-    for (int x = 0; x < kRdsWidth; ++x) putpixel(x, y, map[y * kRdsWidth + x]);
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x) putpixel(x, y, map[y * geometry::kScreenWidth + x]);
   toggle_live_view();
   std::vector<std::uint8_t> live(map.size());
   std::vector<std::uint32_t> argb(map.size());

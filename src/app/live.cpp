@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/okay.h"
+#include "geometry/geometry.h"
 #include "host/live_view.h"
 #include "screen/framebuffer.h"
 #include "stereo/live_view.h"
@@ -35,7 +36,7 @@ void live_view_background(int background) {
 void live_view_hold(bool hold) {
   static std::vector<std::uint8_t> held;
   if (hold) {
-    held.assign(screen::pixels(), screen::pixels() + screen::kWidth * screen::kHeight);
+    held.assign(screen::pixels(), screen::pixels() + geometry::kScreenWidth * geometry::kScreenHeight);
     g_source = held.data();
   } else {
     g_source = nullptr;

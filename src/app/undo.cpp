@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "geometry/geometry.h"
+
 namespace tessaro {
 
 namespace {
@@ -51,10 +53,10 @@ std::vector<std::uint8_t> unpack_runs(const std::vector<std::uint8_t>& in, std::
 }  // namespace
 
 void UndoHistory::reset(const std::uint8_t* area, int stride) {
-  current_.resize(static_cast<std::size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    std::memcpy(&current_[static_cast<std::size_t>(y) * kWidth],
-                area + static_cast<std::ptrdiff_t>(y) * stride, kWidth);
+  current_.resize(static_cast<std::size_t>(geometry::kAreaWidth) * geometry::kAreaHeight);
+  for (int y = 0; y < geometry::kAreaHeight; ++y)
+    std::memcpy(&current_[static_cast<std::size_t>(y) * geometry::kAreaWidth],
+                area + static_cast<std::ptrdiff_t>(y) * stride, geometry::kAreaWidth);
   done_.clear();
   undone_.clear();
   bytes_ = 0;
@@ -67,16 +69,16 @@ bool UndoHistory::record(const std::uint8_t* area, int stride) {
   }
   const auto at = [&](int x, int y) { return area[static_cast<std::ptrdiff_t>(y) * stride + x]; };
   // The bounding box of the changed pixels.
-  int top = -1, bottom = -1, left = kWidth, right = -1;
-  for (int y = 0; y < kHeight; ++y) {
+  int top = -1, bottom = -1, left = geometry::kAreaWidth, right = -1;
+  for (int y = 0; y < geometry::kAreaHeight; ++y) {
     const std::uint8_t* a = area + static_cast<std::ptrdiff_t>(y) * stride;
-    const std::uint8_t* c = current_.data() + y * kWidth;
-    if (std::memcmp(a, c, kWidth) == 0) continue;
+    const std::uint8_t* c = current_.data() + y * geometry::kAreaWidth;
+    if (std::memcmp(a, c, geometry::kAreaWidth) == 0) continue;
     if (top < 0) top = y;
     bottom = y;
     int l = 0;
     while (a[l] == c[l]) ++l;
-    int r = kWidth - 1;
+    int r = geometry::kAreaWidth - 1;
     while (a[r] == c[r]) --r;
     left = std::min(left, l);
     right = std::max(right, r);
@@ -89,7 +91,7 @@ bool UndoHistory::record(const std::uint8_t* area, int stride) {
   std::size_t k = 0;
   for (int y = top; y <= bottom; ++y) {
     for (int x = left; x <= right; ++x, ++k) {
-      const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+      const std::size_t i = static_cast<std::size_t>(y) * geometry::kAreaWidth + x;
       const std::uint8_t d = (at(x, y) ^ current_[i]) & 0x0F;
       packed[k / 2] |= static_cast<std::uint8_t>(k % 2 ? d << 4 : d);
       current_[i] = at(x, y);
@@ -112,7 +114,7 @@ void UndoHistory::apply(const Step& step) {
       unpack_runs(step.data, (static_cast<std::size_t>(r.w) * r.h + 1) / 2);
   std::size_t k = 0;
   for (int y = r.y; y < r.y + r.h; ++y) {
-    std::uint8_t* row = current_.data() + static_cast<std::size_t>(y) * kWidth;
+    std::uint8_t* row = current_.data() + static_cast<std::size_t>(y) * geometry::kAreaWidth;
     for (int x = r.x; x < r.x + r.w; ++x, ++k) {
       const std::uint8_t b = packed[k / 2];
       row[x] ^= static_cast<std::uint8_t>(k % 2 ? b >> 4 : b & 0x0F);

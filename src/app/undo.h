@@ -17,8 +17,6 @@ namespace tessaro {
 
 class UndoHistory {
  public:
-  static constexpr int kWidth = geometry::kAreaWidth;
-  static constexpr int kHeight = geometry::kAreaHeight;
   // Older steps are dropped beyond either limit. The largest step is
   // under 136,000 bytes, so the byte limit always leaves at least 100.
   static constexpr std::size_t kMaxSteps = 1000;
@@ -29,14 +27,14 @@ class UndoHistory {
     int x = 0, y = 0, w = 0, h = 0;
   };
 
-  // Starts anew from `area` (kWidth x kHeight levels, row-major, rows
+  // Starts anew from `area` (geometry::kAreaWidth x geometry::kAreaHeight levels, row-major, rows
   // `stride` bytes apart): no steps.
-  void reset(const std::uint8_t* area, int stride = kWidth);
+  void reset(const std::uint8_t* area, int stride = geometry::kAreaWidth);
   bool started() const { return !current_.empty(); }
 
   // Records how `area` differs from the picture last known as one step,
   // dropping what could be redone. False when nothing changed.
-  bool record(const std::uint8_t* area, int stride = kWidth);
+  bool record(const std::uint8_t* area, int stride = geometry::kAreaWidth);
 
   // Steps back (forth): current() is then the earlier (later) picture,
   // differing from the one before only inside the rectangle returned.

@@ -31,7 +31,7 @@ void show(const UndoHistory::Rect& r) {
   const std::uint8_t* screen = area_on_screen();
   for (int y = r.y; y < r.y + r.h; ++y) {
     for (int x = r.x; x < r.x + r.w; ++x) {
-      const std::uint8_t want = history.current()[y * UndoHistory::kWidth + x];
+      const std::uint8_t want = history.current()[y * geometry::kAreaWidth + x];
       if (screen[y * geometry::kScreenWidth + x] != want)
         putpixel(geometry::kAreaLeft + x, geometry::kAreaTop + y, want);
     }

@@ -28,8 +28,6 @@ namespace tessaro {
 
 using base::InputOpen;
 using base::open_input_file;
-using formats::kDepthMapHeight;
-using formats::kDepthMapWidth;
 using formats::kTgaTypeTrueColor;
 using formats::tga_fit_box;
 using formats::tga_one_to_one;
@@ -44,7 +42,7 @@ namespace {
 
 // Levels of the area being loaded into (the drawing area at most); -1
 // marks pixels the picture does not cover, which keep their old level.
-std::int8_t loadlevels[kDepthMapWidth * kDepthMapHeight];
+std::int8_t loadlevels[geometry::kAreaWidth * geometry::kAreaHeight];
 
 void endload(std::FILE* in) {
   std::fclose(in);
@@ -260,7 +258,7 @@ void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string&
     showstatus("Loading...");
     setviewport(geometry::kAreaLeft, geometry::kAreaTop, geometry::kAreaRight, geometry::kAreaBottom, 1);
     Mhide();
-    const Painted painted = paintlevels(in, h, tga_one_to_one(), kDepthMapWidth, kDepthMapHeight);
+    const Painted painted = paintlevels(in, h, tga_one_to_one(), geometry::kAreaWidth, geometry::kAreaHeight);
     endload(in);
     // A picture that covers nothing of the area has not replaced the picture.
     if (painted.pixels > 0) picturefile(name.c_str(), true);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dialogs/depth_dialogs.h"
+#include "geometry/geometry.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
@@ -26,7 +27,7 @@ RdsPicture picture;
 void showrows(int first, int last) {
   for (int y = first; y <= last; ++y) {
     const std::uint8_t* row = picture[y];
-    for (int x = 0; x < kRdsWidth; ++x) putpixel(x, y, row[x]);
+    for (int x = 0; x < geometry::kScreenWidth; ++x) putpixel(x, y, row[x]);
   }
 }
 
@@ -68,7 +69,7 @@ void Okay(int background) {
   std::memcpy(picture, screen::pixels(), sizeof picture);
   paint_frame(picture, background);
   draw_pattern_strip(picture, kindoffset, rdsperc);
-  showrows(0, kRdsHeight - 1);
+  showrows(0, geometry::kScreenHeight - 1);
   if (link_rows(picture, invert, escape_after_row)) {
     endrun();
     return;

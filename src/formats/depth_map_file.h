@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "formats/targa_header.h"
+#include "geometry/geometry.h"
 
 namespace formats {
 
-inline constexpr long kDepthMapPixels = static_cast<long>(kDepthMapWidth) * kDepthMapHeight;
+inline constexpr long kDepthMapPixels = static_cast<long>(geometry::kAreaWidth) * geometry::kAreaHeight;
 
 // `levels` holds kDepthMapPixels levels 0..15, row after row from the top;
 // `out` receives kDepthMapFileSize bytes, header included.

@@ -43,9 +43,7 @@ long tga_extra_bytes(const TgaHeader& h);
 
 // Sizes of the files the program writes.
 // A depth map file holds the drawing area; a stereogram file the screen.
-inline constexpr int kDepthMapWidth = geometry::kAreaWidth;
-inline constexpr int kDepthMapHeight = geometry::kAreaHeight;
-inline constexpr long kDepthMapFileSize = kTgaHeaderSize + long{kDepthMapWidth} * kDepthMapHeight;
+inline constexpr long kDepthMapFileSize = kTgaHeaderSize + long{geometry::kAreaWidth} * geometry::kAreaHeight;
 inline constexpr long kGreyStereogramFileSize =
     kTgaHeaderSize + long{geometry::kScreenWidth} * geometry::kScreenHeight;
 inline constexpr long kColorStereogramFileSize =

@@ -1,5 +1,7 @@
 #include "host/frame.h"
 
+#include "geometry/geometry.h"
+
 namespace host {
 
 namespace {
@@ -13,7 +15,7 @@ void install_frame(const Frame* frame) {
 }
 
 const std::uint8_t* frame_pixels() {
-  static const std::array<std::uint8_t, kFrameWidth * kFrameHeight> black{};
+  static const std::array<std::uint8_t, geometry::kScreenWidth * geometry::kScreenHeight> black{};
   return g_frame ? g_frame->pixels() : black.data();
 }
 

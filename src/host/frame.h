@@ -11,16 +11,13 @@
 
 namespace host {
 
-inline constexpr int kFrameWidth = geometry::kScreenWidth;
-inline constexpr int kFrameHeight = geometry::kScreenHeight;
-
 struct Rgb8 {
   std::uint8_t r, g, b;
 };
 using FrameColors = std::array<Rgb8, geometry::kColors>;
 
 struct Frame {
-  // Row-major palette indices 0..15, kFrameWidth * kFrameHeight bytes.
+  // Row-major palette indices 0..15, geometry::kScreenWidth * geometry::kScreenHeight bytes.
   const std::uint8_t* (*pixels)();
   // Increases on every change of a pixel or of a palette register, so the
   // host can tell "the program drew something" from "the program waits".

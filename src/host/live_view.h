@@ -9,7 +9,7 @@
 
 namespace host {
 
-// Fills kFrameWidth x kFrameHeight palette indices, row-major, shown with
+// Fills geometry::kScreenWidth x geometry::kScreenHeight palette indices, row-major, shown with
 // the frame's colours. The picture changes only when the frame does.
 using LiveRenderer = void (*)(std::uint8_t* out);
 

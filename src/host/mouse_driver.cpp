@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/geometry.h"
 #include "host/frame.h"
 
 namespace host {
@@ -16,14 +17,14 @@ constexpr std::array<std::uint16_t, 32> kDefaultArrow = {
 
 struct Driver {
   bool present = true;
-  int x = kFrameWidth / 2, y = kFrameHeight / 2;
+  int x = geometry::kScreenWidth / 2, y = geometry::kScreenHeight / 2;
   // Where the backend last put the pointer, before the limits: a window's
   // pointer is absolute, so when the limits widen the position follows it
   // again instead of staying at the old edge.
-  int real_x = kFrameWidth / 2, real_y = kFrameHeight / 2;
+  int real_x = geometry::kScreenWidth / 2, real_y = geometry::kScreenHeight / 2;
   int buttons = 0;
-  int min_x = 0, max_x = kFrameWidth - 1;
-  int min_y = 0, max_y = kFrameHeight - 1;
+  int min_x = 0, max_x = geometry::kScreenWidth - 1;
+  int min_y = 0, max_y = geometry::kScreenHeight - 1;
   int counter = -1;  // 0 = visible; below 0 hidden
   int hot_x = 0, hot_y = 0;
   std::array<std::uint16_t, 32> shape = kDefaultArrow;
@@ -98,11 +99,11 @@ void int33(MouseRegs& r) {
       r.dx = static_cast<std::uint16_t>(d.y);
       break;
     case 7:
-      set_range(r.cx, r.dx, kFrameWidth, d.min_x, d.max_x);
+      set_range(r.cx, r.dx, geometry::kScreenWidth, d.min_x, d.max_x);
       place(d.real_x, d.real_y);
       break;
     case 8:
-      set_range(r.cx, r.dx, kFrameHeight, d.min_y, d.max_y);
+      set_range(r.cx, r.dx, geometry::kScreenHeight, d.min_y, d.max_y);
       place(d.real_x, d.real_y);
       break;
     case 9:
@@ -132,8 +133,8 @@ void set_mouse_present(bool present) {
 void mouse_move_to(int x, int y) {
   Driver& d = driver();
   if (!d.present) return;
-  d.real_x = std::clamp(x, 0, kFrameWidth - 1);
-  d.real_y = std::clamp(y, 0, kFrameHeight - 1);
+  d.real_x = std::clamp(x, 0, geometry::kScreenWidth - 1);
+  d.real_y = std::clamp(y, 0, geometry::kScreenHeight - 1);
   place(d.real_x, d.real_y);
 }
 
@@ -166,14 +167,14 @@ void composite_pointer(const PointerView& v, std::uint8_t* frame) {
   if (!v.visible) return;
   for (int row = 0; row < 16; ++row) {
     int sy = v.y - v.hot_y + row;
-    if (sy < 0 || sy >= kFrameHeight) continue;
+    if (sy < 0 || sy >= geometry::kScreenHeight) continue;
     for (int col = 0; col < 16; ++col) {
       int sx = v.x - v.hot_x + col;
-      if (sx < 0 || sx >= kFrameWidth) continue;
+      if (sx < 0 || sx >= geometry::kScreenWidth) continue;
       std::uint16_t bit = static_cast<std::uint16_t>(0x8000u >> col);
       bool s = v.shape[row] & bit;
       bool c = v.shape[16 + row] & bit;
-      std::uint8_t& p = frame[sy * kFrameWidth + sx];
+      std::uint8_t& p = frame[sy * geometry::kScreenWidth + sx];
       if (!s)
         p = c ? 15 : 0;
       else if (c)

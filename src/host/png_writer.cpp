@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "geometry/geometry.h"
+
 namespace host {
 
 namespace {
@@ -83,7 +85,8 @@ bool write_palette_png(const std::string& path, const std::uint8_t* indices, int
 }
 
 bool write_screen_png(const std::string& path, std::string& error) {
-  return write_palette_png(path, frame_pixels(), kFrameWidth, kFrameHeight, frame_colors(), error);
+  return write_palette_png(path, frame_pixels(), geometry::kScreenWidth, geometry::kScreenHeight,
+                           frame_colors(), error);
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "host/host_internal.h"
 #include "host/keys.h"
 #include "host/live_view.h"
@@ -134,12 +135,13 @@ class ScriptBackend : public Backend {
 
   // The live view is computed here, without a window.
   static bool write_live_png(const std::string& path, std::string& error) {
-    std::vector<std::uint8_t> live(kFrameWidth * kFrameHeight);
+    std::vector<std::uint8_t> live(geometry::kScreenWidth * geometry::kScreenHeight);
     if (!live_view_open() || !render_live_view(live.data())) {
       error = path + ": the live view is not open (F2 opens it)";
       return false;
     }
-    return write_palette_png(path, live.data(), kFrameWidth, kFrameHeight, frame_colors(), error);
+    return write_palette_png(path, live.data(), geometry::kScreenWidth, geometry::kScreenHeight,
+                             frame_colors(), error);
   }
 
   // The one step that takes real time: it lets a test hold the program at

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "host/frame.h"
 #include "host/keys.h"
 #include "host/mouse_driver.h"
@@ -66,7 +67,7 @@ int window_scale() {
   }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  int fit = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
+  int fit = std::min(usable.w / geometry::kScreenWidth, usable.h / geometry::kScreenHeight);
   return std::clamp(fit, 1, 3);
 }
 
@@ -100,18 +101,18 @@ class SdlBackend : public Backend {
     }
     int scale = window_scale();
     shown_title_ = window_title_generation();
-    window_ =
-        SDL_CreateWindow(window_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kFrameWidth * scale, kFrameHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(window_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               geometry::kScreenWidth * scale, geometry::kScreenHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return fail("cannot open the window");
-    SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+    SDL_SetWindowMinimumSize(window_, geometry::kScreenWidth, geometry::kScreenHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("cannot draw into the window");
-    SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+    SDL_RenderSetLogicalSize(renderer_, geometry::kScreenWidth, geometry::kScreenHeight);
     fit_scale();
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kFrameWidth, kFrameHeight);
+                                 geometry::kScreenWidth, geometry::kScreenHeight);
     if (!texture_) return fail("cannot make the screen texture");
     // Shown only now: making the renderer may replace the window by one
     // with another visual, and the first one should never appear.
@@ -318,8 +319,8 @@ class SdlBackend : public Backend {
   // Event coordinates are already in the logical 640x480 space; the
   // letterbox bars lie outside it.
   void move(int x, int y) {
-    x = std::clamp(x, 0, kFrameWidth - 1);
-    y = std::clamp(y, 0, kFrameHeight - 1);
+    x = std::clamp(x, 0, geometry::kScreenWidth - 1);
+    y = std::clamp(y, 0, geometry::kScreenHeight - 1);
     if (x != moved_x_ || y != moved_y_) reads_since_move_ = 0;
     moved_x_ = x;
     moved_y_ = y;
@@ -363,7 +364,8 @@ class SdlBackend : public Backend {
   void fit_scale() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    SDL_RenderSetIntegerScale(renderer_, w >= kFrameWidth && h >= kFrameHeight ? SDL_TRUE : SDL_FALSE);
+    SDL_RenderSetIntegerScale(
+        renderer_, w >= geometry::kScreenWidth && h >= geometry::kScreenHeight ? SDL_TRUE : SDL_FALSE);
   }
 
   bool frame_changed() const {
@@ -406,7 +408,8 @@ class SdlBackend : public Backend {
   long quiet_reads_ = 0;
   std::uint64_t shown_title_ = 0;
   Clock::time_point last_pump_{}, last_present_{};
-  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
+  std::vector<std::uint8_t> frame_ =
+      std::vector<std::uint8_t>(geometry::kScreenWidth * geometry::kScreenHeight);
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "geometry/geometry.h"
 #include "host/frame.h"
 #include "host/live_placement.h"
 #include "host/live_view.h"
@@ -22,7 +23,7 @@ namespace {
 // Where the window goes (see host/live_placement.h), frames counted as the
 // main window's; centred on the display when there is no main window.
 Rect live_place(SDL_Window* main) {
-  Rect inner{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth, kFrameHeight};
+  Rect inner{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, geometry::kScreenWidth, geometry::kScreenHeight};
   SDL_Rect usable{};
   if (!main || SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(main)), &usable) != 0)
     return inner;
@@ -32,8 +33,9 @@ Rect live_place(SDL_Window* main) {
   SDL_GetWindowPosition(main, &outer.x, &outer.y);
   SDL_GetWindowSize(main, &outer.w, &outer.h);
   outer = {outer.x - left, outer.y - top, outer.w + left + right, outer.h + top + bottom};
-  const Rect place = place_live_view(outer, {usable.x, usable.y, usable.w, usable.h}, kGap,
-                                     kFrameWidth / 2 + left + right, kFrameHeight / 2 + top + bottom);
+  const Rect place =
+      place_live_view(outer, {usable.x, usable.y, usable.w, usable.h}, kGap,
+                      geometry::kScreenWidth / 2 + left + right, geometry::kScreenHeight / 2 + top + bottom);
   return {place.x + left, place.y + top, place.w - left - right, place.h - top - bottom};
 }
 
@@ -49,16 +51,16 @@ bool SdlLiveWindow::open(SDL_Window* main) {
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kFrameWidth, kFrameHeight);
+                                 geometry::kScreenWidth, geometry::kScreenHeight);
   if (!texture_) {
     std::fprintf(stderr, "tessaro: cannot open the live view's window: %s\n", SDL_GetError());
     close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, kFrameHeight / 2);
-  SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+  SDL_SetWindowMinimumSize(window_, geometry::kScreenWidth / 2, geometry::kScreenHeight / 2);
+  SDL_RenderSetLogicalSize(renderer_, geometry::kScreenWidth, geometry::kScreenHeight);
   id_ = SDL_GetWindowID(window_);
-  picture_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0);
+  picture_.assign(static_cast<std::size_t>(geometry::kScreenWidth) * geometry::kScreenHeight, 0);
   force_ = true;
   SDL_ShowWindow(window_);
   SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "geometry/geometry.h"
 #include "host/frame.h"
 
 namespace host {
@@ -16,10 +17,10 @@ void present_indices(SDL_Renderer* renderer, SDL_Texture* texture, const std::ui
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < kFrameHeight; ++y) {
+    for (int y = 0; y < geometry::kScreenHeight; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      const std::uint8_t* src = indices + static_cast<std::size_t>(y) * kFrameWidth;
-      for (int x = 0; x < kFrameWidth; ++x) row[x] = argb[src[x] & 15];
+      const std::uint8_t* src = indices + static_cast<std::size_t>(y) * geometry::kScreenWidth;
+      for (int x = 0; x < geometry::kScreenWidth; ++x) row[x] = argb[src[x] & 15];
     }
     SDL_UnlockTexture(texture);
   }

@@ -17,6 +17,7 @@
 #include "formats/png_reader.h"
 #include "formats/png_signature.h"
 #include "formats/targa_level_reader.h"
+#include "geometry/geometry.h"
 #include "rds/picture_levels.h"
 
 namespace rds {
@@ -36,7 +37,7 @@ bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, s
   const std::size_t got = std::fread(magic, 1, sizeof magic, f);
   std::rewind(f);
   if (looks_like_netpbm(magic, got))
-    return read_picture_levels(f, file_size, levels, kAreaWidth, kAreaHeight, error);
+    return read_picture_levels(f, file_size, levels, geometry::kAreaWidth, geometry::kAreaHeight, error);
   const TgaHeader h = tga_read_header(f);
   if (file_size < kTgaHeaderSize) {
     error = "not an image: too short for a Targa header";
@@ -45,7 +46,7 @@ bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, s
   if (!tga_pair_supported(h)) {
     // The layouts LOAD IMAGE does not take: run-length encoded, colour-mapped, 16- and 32-bit.
     std::rewind(f);
-    return read_picture_levels(f, file_size, levels, kAreaWidth, kAreaHeight, error);
+    return read_picture_levels(f, file_size, levels, geometry::kAreaWidth, geometry::kAreaHeight, error);
   }
   if (h.width == 0 || h.height == 0) {
     error = "the image has no pixels (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";
@@ -59,7 +60,7 @@ bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, s
     return false;
   }
   tga_skip_extras(f, h);
-  tga_read_levels(f, h, tga_one_to_one(), levels, kAreaWidth, kAreaHeight);
+  tga_read_levels(f, h, tga_one_to_one(), levels, geometry::kAreaWidth, geometry::kAreaHeight);
   if (std::ferror(f)) {
     error = std::string("read error: ") + std::strerror(errno);
     return false;
@@ -84,8 +85,8 @@ struct MappedRead {
 
 void decode_mapped(void* context) {
   const auto& m = *static_cast<MappedRead*>(context);
-  formats::tga_read_levels(m.bytes->data(), m.bytes->size(), *m.header, m.area->cells, kAreaWidth,
-                           kAreaHeight, m.area->stride);
+  formats::tga_read_levels(m.bytes->data(), m.bytes->size(), *m.header, m.area->cells, geometry::kAreaWidth,
+                           geometry::kAreaHeight, m.area->stride);
 }
 
 // The common case, an uncompressed grey or colour Targa file that is all
@@ -102,9 +103,9 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
   const long long pixels = kTgaHeaderSize + tga_extra_bytes(h);
   if (file_size < pixels + static_cast<long long>(h.width) * h.height * bpp) return false;
   // From the first pixel to the last one that lands.
-  const long long n = std::min<long long>(h.width, kAreaWidth);
+  const long long n = std::min<long long>(h.width, geometry::kAreaWidth);
   const long long last_row =
-      tga_top_to_bottom(h) ? std::min<long long>(h.height, kAreaHeight) - 1 : h.height - 1;
+      tga_top_to_bottom(h) ? std::min<long long>(h.height, geometry::kAreaHeight) - 1 : h.height - 1;
   const long long length = (last_row * h.width + n) * bpp;
   if (length > kMapLimit) return false;
   base::FileBytes bytes;
@@ -113,10 +114,11 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
   if (!base::FileBytes::guarded(decode_mapped, &read)) return false;
   // Cells the picture does not reach keep the background.
   const auto ground = static_cast<std::int8_t>(background);
-  const long shown = std::min<long>(h.height, kAreaHeight);
-  for (long y = 0; y < kAreaHeight; ++y) {
+  const long shown = std::min<long>(h.height, geometry::kAreaHeight);
+  for (long y = 0; y < geometry::kAreaHeight; ++y) {
     const long from = y < shown ? n : 0;
-    std::memset(area.cells + y * area.stride + from, ground, static_cast<std::size_t>(kAreaWidth - from));
+    std::memset(area.cells + y * area.stride + from, ground,
+                static_cast<std::size_t>(geometry::kAreaWidth - from));
   }
   return true;
 }
@@ -130,13 +132,13 @@ bool read_held_depth_map(const base::HeldInput& in, const AreaCells& area, int b
                          std::string& error) {
   std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
   const auto size = static_cast<long long>(in.bytes.size());
-  const bool read =
-      is_png(in.bytes.data(), size)
-          ? formats::read_png_levels(in.stream.get(), levels.data(), kAreaWidth, kAreaHeight, error)
-          : read_targa_levels(in.stream.get(), size, levels.data(), error);
+  const bool read = is_png(in.bytes.data(), size)
+                        ? formats::read_png_levels(in.stream.get(), levels.data(), geometry::kAreaWidth,
+                                                   geometry::kAreaHeight, error)
+                        : read_targa_levels(in.stream.get(), size, levels.data(), error);
   if (!read) return false;
-  for (long y = 0; y < kAreaHeight; ++y)
-    std::memcpy(area.cells + y * area.stride, levels.data() + y * kAreaWidth, kAreaWidth);
+  for (long y = 0; y < geometry::kAreaHeight; ++y)
+    std::memcpy(area.cells + y * area.stride, levels.data() + y * geometry::kAreaWidth, geometry::kAreaWidth);
   return true;
 }
 
@@ -185,12 +187,12 @@ bool read_depth_map(const std::string& path, int background, const AreaCells& ar
 
   // Everything else is read into levels side by side, then laid out.
   std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
-  const bool read = is_png(head, got)
-                        ? formats::read_png_levels(f.get(), levels.data(), kAreaWidth, kAreaHeight, error)
-                        : read_targa_levels(f.get(), st.st_size, levels.data(), error);
+  const bool read = is_png(head, got) ? formats::read_png_levels(f.get(), levels.data(), geometry::kAreaWidth,
+                                                                 geometry::kAreaHeight, error)
+                                      : read_targa_levels(f.get(), st.st_size, levels.data(), error);
   if (!read) return false;
-  for (long y = 0; y < kAreaHeight; ++y)
-    std::memcpy(area.cells + y * area.stride, levels.data() + y * kAreaWidth, kAreaWidth);
+  for (long y = 0; y < geometry::kAreaHeight; ++y)
+    std::memcpy(area.cells + y * area.stride, levels.data() + y * geometry::kAreaWidth, geometry::kAreaWidth);
   return true;
 }
 

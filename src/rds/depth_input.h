@@ -10,9 +10,7 @@
 
 namespace rds {
 
-inline constexpr int kAreaWidth = geometry::kAreaWidth;    // 572
-inline constexpr int kAreaHeight = geometry::kAreaHeight;  // 465
-using AreaLevels = std::int8_t[kAreaWidth * kAreaHeight];
+using AreaLevels = std::int8_t[geometry::kAreaWidth * geometry::kAreaHeight];
 
 // Where the levels go: row y of the area starts at `cells + y * stride`.
 struct AreaCells {

@@ -96,9 +96,9 @@ ClassicWork work;
 // The depth map as the drawing area holds it, for --depth-map.
 std::vector<std::int8_t> area_levels(const tessaro::RdsPicture& picture) {
   std::vector<std::int8_t> levels(sizeof(rds::AreaLevels));
-  for (int y = 0; y < rds::kAreaHeight; ++y)
-    std::memcpy(levels.data() + static_cast<std::ptrdiff_t>(y) * rds::kAreaWidth,
-                &picture[geometry::kAreaTop + y][geometry::kAreaLeft], rds::kAreaWidth);
+  for (int y = 0; y < geometry::kAreaHeight; ++y)
+    std::memcpy(levels.data() + static_cast<std::ptrdiff_t>(y) * geometry::kAreaWidth,
+                &picture[geometry::kAreaTop + y][geometry::kAreaLeft], geometry::kAreaWidth);
   return levels;
 }
 
@@ -114,7 +114,7 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   // levels rather than their palette indices; the frame painted next
   // covers everything around it.
   const rds::AreaCells area{reinterpret_cast<std::int8_t*>(&picture[geometry::kAreaTop][geometry::kAreaLeft]),
-                            tessaro::kRdsWidth};
+                            geometry::kScreenWidth};
   if (!rds::read_depth_map(input, opt.background, area, error))
     return fail(kStatusInput, input + ": " + error);
 

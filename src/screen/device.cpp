@@ -2,6 +2,7 @@
 // and palette registers.
 #include <algorithm>
 
+#include "geometry/geometry.h"
 #include "host/frame.h"
 #include "host/host.h"
 #include "screen/device_state.h"
@@ -52,7 +53,7 @@ DeviceState& state() {
 
 ClipRect clip_rect() {
   const DeviceState& s = state();
-  ClipRect r{0, 0, kWidth - 1, kHeight - 1};
+  ClipRect r{0, 0, geometry::kScreenWidth - 1, geometry::kScreenHeight - 1};
   if (s.vp_clip) {
     r.left = std::max(r.left, s.vp_left);
     r.top = std::max(r.top, s.vp_top);
@@ -132,8 +133,8 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver: dri
   s.cp_x = s.cp_y = 0;
   s.vp_left = 0;
   s.vp_top = 0;
-  s.vp_right = screen::kWidth - 1;
-  s.vp_bottom = screen::kHeight - 1;
+  s.vp_right = geometry::kScreenWidth - 1;
+  s.vp_bottom = geometry::kScreenHeight - 1;
   s.vp_clip = 1;
   s.palette = screen::kDefaultPalette;
   s.dac = screen::default_dac();
@@ -161,10 +162,10 @@ void closegraph() {
 }
 
 int getmaxx() {
-  return screen::kWidth - 1;
+  return geometry::kScreenWidth - 1;
 }
 int getmaxy() {
-  return screen::kHeight - 1;
+  return geometry::kScreenHeight - 1;
 }
 int getmaxcolor() {
   return 15;
@@ -190,8 +191,8 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
   screen::DeviceState& s = state();
   // A viewport must lie on the screen with its corners in order; anything
   // else is refused and the old viewport stays.
-  if (left < 0 || top < 0 || right >= screen::kWidth || bottom >= screen::kHeight || left > right ||
-      top > bottom) {
+  if (left < 0 || top < 0 || right >= geometry::kScreenWidth || bottom >= geometry::kScreenHeight ||
+      left > right || top > bottom) {
     s.result = grError;
     return;
   }

@@ -6,12 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "geometry/geometry.h"
 #include "screen/framebuffer.h"
 
 namespace screen {
 
 struct DeviceState {
-  std::array<std::uint8_t, kWidth * kHeight> fb{};
+  std::array<std::uint8_t, geometry::kScreenWidth * geometry::kScreenHeight> fb{};
   std::uint64_t generation = 0;
   bool open = false;
   bool driver_registered = false;
@@ -27,7 +28,7 @@ struct DeviceState {
   int text_size = 1;
   int cp_x = 0, cp_y = 0;  // current position (viewport-relative)
 
-  int vp_left = 0, vp_top = 0, vp_right = kWidth - 1, vp_bottom = kHeight - 1;
+  int vp_left = 0, vp_top = 0, vp_right = geometry::kScreenWidth - 1, vp_bottom = geometry::kScreenHeight - 1;
   int vp_clip = 1;
 
   std::array<std::int8_t, 16> palette{};               // palette index -> colour register

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "screen/device_state.h"
 #include "screen/graphics.h"
 #include "screen/raster.h"
@@ -47,8 +48,8 @@ void fill_span(const ClipRect& clip, long long y, long long x0, long long x1) {
   const int iy = static_cast<int>(y);
   const std::uint8_t bits = pattern_row(iy);
   const auto on = static_cast<std::uint8_t>(s.fill_color & 0x0F);
-  std::uint8_t* first = s.fb.data() + static_cast<std::size_t>(iy) * kWidth + x0;
-  std::uint8_t* last = s.fb.data() + static_cast<std::size_t>(iy) * kWidth + x1 + 1;
+  std::uint8_t* first = s.fb.data() + static_cast<std::size_t>(iy) * geometry::kScreenWidth + x0;
+  std::uint8_t* last = s.fb.data() + static_cast<std::size_t>(iy) * geometry::kScreenWidth + x1 + 1;
   if (bits == 0x00 || bits == 0xFF) {
     const std::uint8_t v = bits ? on : 0;
     if (std::find_if(first, last, [v](std::uint8_t p) { return p != v; }) == last) return;
@@ -264,13 +265,13 @@ void floodfill(int x, int y, int border) {
   if (!clip.contains(sx, sy)) return;
   screen::DeviceState& s = state();
   const auto b = static_cast<std::uint8_t>(border & 0x0F);
-  constexpr std::size_t W = screen::kWidth;
+  constexpr std::size_t W = geometry::kScreenWidth;
   if (s.fb[static_cast<std::size_t>(sy) * W + static_cast<std::size_t>(sx)] == b) return;
 
   // blocked[] holds 1 for border pixels and filled pixels, 0 for pixels still
   // to fill; only the clip rectangle's part is used.
   static std::vector<std::uint8_t> blocked;
-  blocked.resize(W * screen::kHeight);
+  blocked.resize(W * geometry::kScreenHeight);
   const int clip_width = clip.right - clip.left + 1;
   for (int ry = clip.top; ry <= clip.bottom; ++ry)
     screen::mark_equal(s.fb.data() + ry * W + clip.left, blocked.data() + ry * W + clip.left,

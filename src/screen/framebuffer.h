@@ -11,10 +11,7 @@
 
 namespace screen {
 
-inline constexpr int kWidth = geometry::kScreenWidth;
-inline constexpr int kHeight = geometry::kScreenHeight;
-
-// Row-major palette indices 0..15, kWidth * kHeight bytes.
+// Row-major palette indices 0..15, geometry::kScreenWidth * geometry::kScreenHeight bytes.
 const std::uint8_t* pixels();
 
 // Increases on every change of a pixel or of a palette register.

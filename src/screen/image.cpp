@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "geometry/geometry.h"
 #include "screen/device_state.h"
 #include "screen/graphics.h"
 #include "screen/raster.h"
@@ -55,7 +56,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   const std::uint8_t* fb = screen::state().fb.data();
   for (long long y = y_first; y <= y_last; ++y) {
     std::uint8_t* row = p + y * rb;
-    const long long base = (ay0 + y) * screen::kWidth + ax0;  // index of the row's x = 0, maybe off screen
+    const long long base =
+        (ay0 + y) * geometry::kScreenWidth + ax0;  // index of the row's x = 0, maybe off screen
     for (long long x = x_first; x <= x_last; ++x) {
       const std::uint8_t v = fb[base + x] & 0x0F;
       row[x / 2] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
@@ -81,7 +83,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
   bool changed = false;
   for (long long y = y_first; y <= y_last; ++y) {
     const std::uint8_t* row = in + kHeader + y * rb;
-    std::uint8_t* dst = s.fb.data() + (ay0 + y) * screen::kWidth + ax0 + x_first;
+    std::uint8_t* dst = s.fb.data() + (ay0 + y) * geometry::kScreenWidth + ax0 + x_first;
     for (long long x = x_first; x <= x_last; ++x) {
       const int v = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
       const int old = dst[x - x_first];

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "geometry/geometry.h"
 #include "screen/device_state.h"
 #include "screen/graphics.h"
 #include "screen/raster.h"
@@ -20,7 +21,7 @@ void put_line_pixel(long long x, long long y, int color) {
   if (!clip_rect().contains(x, y)) return;
   const int ix = static_cast<int>(x), iy = static_cast<int>(y);
   if (state().write_mode == XOR_PUT)
-    store(ix, iy, state().fb[static_cast<std::size_t>(iy) * kWidth + ix] ^ (color & 0x0F));
+    store(ix, iy, state().fb[static_cast<std::size_t>(iy) * geometry::kScreenWidth + ix] ^ (color & 0x0F));
   else
     store(ix, iy, color);
 }
@@ -73,7 +74,8 @@ void raster_line(long long x1, long long y1, long long x2, long long y2, int col
     const long long x = x_major ? major : minor, y = x_major ? minor : major;
     if (clip.contains(x, y)) {
       const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-      store(ix, iy, xor_mode ? state().fb[static_cast<std::size_t>(iy) * kWidth + ix] ^ c : c);
+      store(ix, iy,
+            xor_mode ? state().fb[static_cast<std::size_t>(iy) * geometry::kScreenWidth + ix] ^ c : c);
     }
     rem += two_m;
     while (rem >= two_n) {
@@ -98,7 +100,7 @@ void putpixel(int x, int y, int color) {
 unsigned getpixel(int x, int y) {
   const long long ax = abs_x(x), ay = abs_y(y);
   if (!screen::clip_rect().contains(ax, ay)) return 0;
-  return state().fb[static_cast<std::size_t>(ay) * screen::kWidth + static_cast<std::size_t>(ax)];
+  return state().fb[static_cast<std::size_t>(ay) * geometry::kScreenWidth + static_cast<std::size_t>(ax)];
 }
 
 void line(int x1, int y1, int x2, int y2) {

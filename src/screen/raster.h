@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "geometry/geometry.h"
 #include "screen/device_state.h"
 
 namespace screen {
@@ -33,7 +34,7 @@ inline long long abs_y(long long y) {
 // Stores one palette index at an absolute position the caller has clipped.
 inline void store(int x, int y, int value) {
   DeviceState& s = state();
-  std::uint8_t& p = s.fb[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+  std::uint8_t& p = s.fb[static_cast<std::size_t>(y) * geometry::kScreenWidth + static_cast<std::size_t>(x)];
   const auto v = static_cast<std::uint8_t>(value & 0x0F);
   if (p != v) {
     p = v;

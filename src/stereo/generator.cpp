@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "geometry/geometry.h"
 #include "stereo/levels.h"
 #include "stereo/random.h"
 
@@ -77,7 +78,7 @@ int run_end(const std::uint8_t* depth, int from, int limit) {
   return end;
 }
 
-constexpr int kPixels = kRdsWidth - kStripWidth;  // 574 a row, columns 66..639
+constexpr int kPixels = geometry::kScreenWidth - kStripWidth;  // 574 a row, columns 66..639
 
 // Pixel s of a row looks back to column c = s + its level; when c lies
 // right of every column looked at so far the pixel copies it, otherwise it
@@ -180,7 +181,8 @@ void compute_stereogram_of_levels(RdsPicture pic, int kindoffset, int invert, in
   // The two columns right of the area extend the depth map at the
   // background level; as levels here.
   for (int y = kFirstOutputRow - kDepthRowOffset; y <= kLastOutputRow - kDepthRowOffset; ++y)
-    pic[y][kRdsWidth - 2] = pic[y][kRdsWidth - 1] = static_cast<std::uint8_t>(background & 15);
+    pic[y][geometry::kScreenWidth - 2] = pic[y][geometry::kScreenWidth - 1] =
+        static_cast<std::uint8_t>(background & 15);
   draw_pattern_strip(pic, kindoffset, rdsperc);
   int level[16];
   for (int v = 0; v < 16; ++v) level[v] = invert ? 15 - v : v;

@@ -11,9 +11,7 @@
 
 namespace tessaro {
 
-inline constexpr int kRdsWidth = geometry::kScreenWidth;
-inline constexpr int kRdsHeight = geometry::kScreenHeight;
-using RdsPicture = std::uint8_t[kRdsHeight][kRdsWidth];
+using RdsPicture = std::uint8_t[geometry::kScreenHeight][geometry::kScreenWidth];
 
 // Kind offsets: 16 * (kind - 1).
 inline constexpr int kKindBlackWhite = 0;

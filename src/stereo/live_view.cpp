@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "geometry/geometry.h"
 #include "stereo/generator.h"
 #include "stereo/random.h"
 
@@ -26,7 +27,7 @@ bool reseed_next_row(int row) {
 void live_stereogram(const std::uint8_t* screen, int kindoffset, int invert, int rdsperc, int background,
                      std::uint8_t* out) {
   const std::uint32_t saved = rds_state;
-  auto* pic = reinterpret_cast<std::uint8_t(*)[kRdsWidth]>(out);
+  auto* pic = reinterpret_cast<std::uint8_t(*)[geometry::kScreenWidth]>(out);
   std::memcpy(out, screen, sizeof(RdsPicture));
   rds_state = kLiveSeed;
   paint_frame(pic, background);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "host/frame.h"
 #include "host/keys.h"
 #include "host/live_view.h"
@@ -433,9 +434,12 @@ class WebBackend : public Backend {
   bool live_shown_ = false;
   std::uint64_t live_generation_ = ~std::uint64_t{0};
   double last_live_ = -1e9;
-  std::vector<std::uint8_t> live_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
-  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kFrameWidth * kFrameHeight);
-  std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kFrameWidth * kFrameHeight);
+  std::vector<std::uint8_t> live_ =
+      std::vector<std::uint8_t>(geometry::kScreenWidth * geometry::kScreenHeight);
+  std::vector<std::uint8_t> frame_ =
+      std::vector<std::uint8_t>(geometry::kScreenWidth * geometry::kScreenHeight);
+  std::vector<std::uint32_t> rgba_ =
+      std::vector<std::uint32_t>(geometry::kScreenWidth * geometry::kScreenHeight);
 };
 
 WebBackend& the_backend() {

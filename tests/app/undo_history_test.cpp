@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "app/undo.h"
+#include "geometry/geometry.h"
 
 namespace tessaro {
 namespace {
 
 using Picture = std::vector<std::uint8_t>;
-constexpr int kW = UndoHistory::kWidth, kH = UndoHistory::kHeight;
+constexpr int kW = geometry::kAreaWidth, kH = geometry::kAreaHeight;
 
 Picture noise(std::mt19937& rng) {
   Picture p(kW * kH);

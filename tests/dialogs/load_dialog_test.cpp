@@ -5,6 +5,7 @@
 #include "dialogs/depth_dialogs.h"
 #include "formats/depth_map_file.h"
 #include "formats/tga_bytes.h"
+#include "geometry/geometry.h"
 #include "host/window_requests.h"
 #include "workspace/picture_file.h"
 
@@ -242,7 +243,7 @@ TEST_F(LoadDialog, ALongStartNameStaysInsideItsField) {
   const Pixels before = snapshot();
   then([] {
     const Pixels s = snapshot();
-    for (int x = 0; x < screen::kWidth; ++x)
+    for (int x = 0; x < geometry::kScreenWidth; ++x)
       for (int y = 236; y <= 252; ++y)
         if (x < 178 || x > 462) {  // outside the name field
           ASSERT_NE(px(s, x, y), 10) << x << "," << y;

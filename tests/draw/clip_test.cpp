@@ -5,6 +5,7 @@
 
 #include "draw/primitives.h"
 #include "draw/widgets.h"
+#include "geometry/geometry.h"
 #include "screen/device_fixture.h"
 
 using namespace tessaro;
@@ -94,8 +95,8 @@ TEST_F(Clipping, NothingOutsideTheViewportChanges) {
     setfillstyle(SOLID_FILL, 9);
     op.draw();
     int inside = 0;
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x) {
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x) {
         if (!at(x, y)) continue;
         if (x >= 100 && x <= 199 && y >= 100 && y <= 199)
           ++inside;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "screen/device_fixture.h"
 
 using namespace tessaro;
@@ -101,8 +102,8 @@ TEST_F(Primitives, InverteliVerticesAndMirroring) {
     EXPECT_EQ((y1 - c.cy > 0), c.ry > 0);
     // Bounding box from the radii' magnitudes.
     int minx = 640, maxx = -1;
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x)
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x)
         if (at(x, y)) {
           minx = std::min(minx, x);
           maxx = std::max(maxx, x);
@@ -119,12 +120,12 @@ TEST_F(Primitives, InverteliMirrorsAboutTheCentre) {
   const auto right = snapshot();
   SetUp();
   inverteli(320, 240, -100, 70);
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x) {
       if (!at(x, y)) continue;
       const int m = 640 - x;
       bool near = false;
-      for (int d = -1; d <= 1; ++d) near |= right[y * screen::kWidth + m + d] != 0;
+      for (int d = -1; d <= 1; ++d) near |= right[y * geometry::kScreenWidth + m + d] != 0;
       ASSERT_TRUE(near) << x << "," << y;
     }
 }
@@ -267,7 +268,7 @@ TEST_F(Primitives, Text3dCopiesInOrderFaceOnTop) {
       int want = 0;
       for (const Copy& c : order) {
         const int mx = x - 20 - c.dx, my = y - 20 - c.dy;
-        if (mx >= 0 && my >= 0 && mask[my * screen::kWidth + mx]) want = c.color;
+        if (mx >= 0 && my >= 0 && mask[my * geometry::kScreenWidth + mx]) want = c.color;
       }
       ASSERT_EQ(at(x, y), want) << x << "," << y;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "host/host.h"
 #include "host/mouse_driver.h"
 #include "screen/device_fixture.h"
@@ -149,7 +150,7 @@ TEST_F(Widgets, IconDrawsFrameFaceAndCentredCaption) {
   outtextxy(x, y, "TITLE");
   for (int py = 168; py <= 178; ++py)
     for (int px = 178; px <= 462; ++px)
-      ASSERT_EQ(at(px, py), icon[py * screen::kWidth + px]) << px << "," << py;
+      ASSERT_EQ(at(px, py), icon[py * geometry::kScreenWidth + px]) << px << "," << py;
 }
 
 TEST_F(Widgets, IconWithWideCaptionSpillsOverBothSides) {
@@ -157,7 +158,7 @@ TEST_F(Widgets, IconWithWideCaptionSpillsOverBothSides) {
   Icon(300, 100, 320, 120, 2, 0, 2, 15, 3, 1, wide);
   int left = 640, right = -1;
   for (int y = 100; y <= 120; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
+    for (int x = 0; x < geometry::kScreenWidth; ++x)
       if (at(x, y) == 15) {
         left = std::min(left, x);
         right = std::max(right, x);

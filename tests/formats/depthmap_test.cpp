@@ -3,6 +3,7 @@
 #include "formats/depth_map_file.h"
 #include "formats/targa_level_reader.h"
 #include "formats/tga_bytes.h"
+#include "geometry/geometry.h"
 
 using namespace formats;
 
@@ -26,7 +27,7 @@ TEST(DepthMapFile, LoadsBackToTheSameLevels) {
   const TgaHeader h = tga_read_header(f);
   ASSERT_TRUE(tga_pair_supported(h));
   std::vector<std::int8_t> back(kDepthMapPixels, -1);
-  tga_read_levels(f, h, tga_one_to_one(), back.data(), kDepthMapWidth, kDepthMapHeight);
+  tga_read_levels(f, h, tga_one_to_one(), back.data(), geometry::kAreaWidth, geometry::kAreaHeight);
   std::fclose(f);
   EXPECT_EQ(back, levels);
 }

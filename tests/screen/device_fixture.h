@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "screen/device_state.h"
 #include "screen/framebuffer.h"
 #include "screen/graphics.h"
@@ -25,10 +26,11 @@ class DeviceTest : public ::testing::Test {
   // Number of pixels (absolute) of the given colour.
   static int count(int color) {
     int n = 0;
-    for (int i = 0; i < screen::kWidth * screen::kHeight; ++i) n += screen::pixels()[i] == color;
+    for (int i = 0; i < geometry::kScreenWidth * geometry::kScreenHeight; ++i)
+      n += screen::pixels()[i] == color;
     return n;
   }
-  static int nonzero() { return screen::kWidth * screen::kHeight - count(0); }
+  static int nonzero() { return geometry::kScreenWidth * geometry::kScreenHeight - count(0); }
   // The viewport is the whole screen with clipping on.
   static void expect_full_screen_viewport() {
     viewporttype vp{};
@@ -41,7 +43,7 @@ class DeviceTest : public ::testing::Test {
   }
   // Fills the whole screen with a pattern that no figure reproduces by chance.
   static void noise() {
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x) putpixel(x, y, (x * 7 + y * 13 + (x * y) % 5) & 15);
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x) putpixel(x, y, (x * 7 + y * 13 + (x * y) % 5) & 15);
   }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "geometry/geometry.h"
 
 using Fills = DeviceTest;
 
@@ -20,7 +21,7 @@ int slash(int x, int y, int color) {
 std::vector<bool> reference_region(const std::vector<std::uint8_t>& px, int sx, int sy, int border, int l,
                                    int t, int r, int b) {
   std::vector<bool> in(px.size(), false);
-  auto idx = [](int x, int y) { return static_cast<std::size_t>(y) * screen::kWidth + x; };
+  auto idx = [](int x, int y) { return static_cast<std::size_t>(y) * geometry::kScreenWidth + x; };
   if (px[idx(sx, sy)] == border) return in;
   std::deque<std::pair<int, int>> q{{sx, sy}};
   in[idx(sx, sy)] = true;
@@ -44,9 +45,9 @@ int expect_fill_matches(const std::vector<std::uint8_t>& before, int sx, int sy,
   const auto in = reference_region(before, sx, sy, border, l, t, r, b);
   const std::uint8_t* now = screen::pixels();
   int wrong = 0;
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * screen::kWidth + x;
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * geometry::kScreenWidth + x;
       const int want = in[i] ? (pattern == LTSLASH_FILL ? slash(x, y, color) : color) : before[i];
       if (now[i] != want && ++wrong < 5) ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(now[i]);
     }
@@ -211,8 +212,8 @@ TEST_F(Fills, FullPiesliceIsTheCircleOfFillellipse) {
 TEST_F(Fills, QuarterPiesliceStaysInItsQuadrant) {
   pieslice(300, 200, 0, 90, 40);
   EXPECT_GT(nonzero(), 40 * 40 / 2);
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x)
       if (at(x, y)) {
         ASSERT_TRUE(x >= 300 && y <= 200) << x << "," << y;
       }
@@ -276,8 +277,8 @@ TEST_F(Fills, WildArgumentsStayInsideTheViewport) {
   fillellipse(0, 0, big, big);
   fillellipse(-big, big, 3, 3);
   pieslice(100, 100, 10, 100, big);
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x) {
       const bool in = x >= 66 && x <= 637 && y >= 2 && y <= 466;
       ASSERT_EQ(at(x, y), in ? 5 : 0) << x << "," << y;
     }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "geometry/geometry.h"
 
 using Images = DeviceTest;
 
@@ -27,10 +28,10 @@ TEST_F(Images, RoundTripOfAnyRectangle) {
     setfillstyle(SOLID_FILL, 0);
     bar(0, 0, 639, 479);
     putimage(rc.l, rc.t, block.data(), COPY_PUT);
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x) {
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x) {
         const bool inside = x >= rc.l && x <= rc.r && y >= rc.t && y <= rc.b;
-        ASSERT_EQ(at(x, y), inside ? original[y * screen::kWidth + x] : 0)
+        ASSERT_EQ(at(x, y), inside ? original[y * geometry::kScreenWidth + x] : 0)
             << x << "," << y << " of " << rc.l << "," << rc.t << "-" << rc.r << "," << rc.b;
       }
   }
@@ -60,10 +61,10 @@ TEST_F(Images, ViewportRelativeAndClippedOnPut) {
   setviewport(300, 300, 319, 319, 1);
   putimage(-10, -10, block.data(), COPY_PUT);
   // Only the 20x20 viewport changed; it shows block pixels (10..29, 10..29).
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x) {
       const bool in = x >= 300 && x <= 319 && y >= 300 && y <= 319;
-      const int want = in ? original[(y - 300 + 110) * screen::kWidth + (x - 300 + 110)] : 0;
+      const int want = in ? original[(y - 300 + 110) * geometry::kScreenWidth + (x - 300 + 110)] : 0;
       ASSERT_EQ(at(x, y), want) << x << "," << y;
     }
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "device_fixture.h"
+#include "geometry/geometry.h"
 
 using Lines = DeviceTest;
 
@@ -24,8 +25,8 @@ TEST_F(Lines, BothEndsIncludedAndOnePixelPerStep) {
     const int n = std::max(std::abs(s.x2 - s.x1), std::abs(s.y2 - s.y1));
     EXPECT_EQ(count(15), n + 1) << s.x1 << "," << s.y1 << "-" << s.x2 << "," << s.y2;
     // Every pixel lies within half a pixel of the ideal line along the minor axis.
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x) {
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x) {
         if (at(x, y) != 15 || n == 0) continue;
         const double cross =
             static_cast<double>(s.x2 - s.x1) * (y - s.y1) - static_cast<double>(s.y2 - s.y1) * (x - s.x1);
@@ -103,8 +104,8 @@ TEST_F(Lines, WildCoordinatesAreClippedNotWrapped) {
   line(-2000000000, 5, 2000000000, 5);
   rectangle(-40000, -40000, 40000, 40000);
   // Diagonal through the viewport only; the long horizontal line fills row 7.
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x)
       if (at(x, y)) {
         EXPECT_TRUE(x >= 66 && x <= 637 && y >= 2 && y <= 466) << x << "," << y;
       }

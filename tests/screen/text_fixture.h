@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "geometry/geometry.h"
 #include "screen/device_fixture.h"
 
 class TextTest : public DeviceTest {
@@ -25,8 +26,8 @@ class TextTest : public DeviceTest {
   };
   static Box ink() {
     Box b;
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x)
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x)
         if (at(x, y) != 0) {
           b.left = std::min(b.left, x);
           b.right = std::max(b.right, x);
@@ -37,8 +38,8 @@ class TextTest : public DeviceTest {
   }
   // Clears the screen to 0 and the viewport to the whole screen.
   static void clear() {
-    setviewport(0, 0, screen::kWidth - 1, screen::kHeight - 1, 1);
+    setviewport(0, 0, geometry::kScreenWidth - 1, geometry::kScreenHeight - 1, 1);
     setfillstyle(SOLID_FILL, 0);
-    bar(0, 0, screen::kWidth - 1, screen::kHeight - 1);
+    bar(0, 0, geometry::kScreenWidth - 1, geometry::kScreenHeight - 1);
   }
 };

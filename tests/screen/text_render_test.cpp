@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "text_fixture.h"
 
 using TextRender = TextTest;
@@ -88,7 +89,8 @@ TEST_F(TextRender, PlacementIsATranslation) {
     const std::vector<std::uint8_t> moved = snapshot();
     for (int y = a.top; y <= a.bottom; ++y)
       for (int x = a.left; x <= a.right; ++x)
-        ASSERT_EQ(moved[(y + 3) * screen::kWidth + x + 17], first[y * screen::kWidth + x]) << where(font, 3);
+        ASSERT_EQ(moved[(y + 3) * geometry::kScreenWidth + x + 17], first[y * geometry::kScreenWidth + x])
+            << where(font, 3);
   }
 }
 
@@ -105,10 +107,10 @@ TEST_F(TextRender, ClippedToTheViewport) {
     outtextxy(-20, -10, "Clipped text");
     const std::vector<std::uint8_t> clipped = snapshot();
     int inside = 0;
-    for (int y = 0; y < screen::kHeight; ++y)
-      for (int x = 0; x < screen::kWidth; ++x) {
+    for (int y = 0; y < geometry::kScreenHeight; ++y)
+      for (int x = 0; x < geometry::kScreenWidth; ++x) {
         const bool in = x >= 100 && x <= 180 && y >= 100 && y <= 120;
-        const std::size_t i = static_cast<std::size_t>(y) * screen::kWidth + x;
+        const std::size_t i = static_cast<std::size_t>(y) * geometry::kScreenWidth + x;
         ASSERT_EQ(clipped[i], in ? full[i] : 0) << "font " << font << " at " << x << "," << y;
         inside += in && full[i];
       }
@@ -137,12 +139,12 @@ TEST_F(TextRender, BitmapSizesMagnifyEachDot) {
     outtextxy(5, 7, "R8g");
     for (int y = 0; y < 8 * n; ++y)
       for (int x = 0; x < 24 * n; ++x)
-        ASSERT_EQ(at(5 + x, 7 + y), one[(y / n) * screen::kWidth + x / n]) << "size " << n;
+        ASSERT_EQ(at(5 + x, 7 + y), one[(y / n) * geometry::kScreenWidth + x / n]) << "size " << n;
     EXPECT_EQ(nonzero(),
               [&] {
                 int dots = 0;
                 for (int y = 0; y < 8; ++y)
-                  for (int x = 0; x < 24; ++x) dots += one[y * screen::kWidth + x] != 0;
+                  for (int x = 0; x < 24; ++x) dots += one[y * geometry::kScreenWidth + x] != 0;
                 return dots * n * n;
               }())
         << "size " << n;

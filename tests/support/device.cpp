@@ -1,5 +1,6 @@
 #include "support/device.h"
 
+#include "geometry/geometry.h"
 #include "screen/graphics.h"
 
 namespace support {
@@ -17,7 +18,7 @@ namespace support {
 
 Pixels snapshot() {
   const std::uint8_t* p = screen::pixels();
-  return Pixels(p, p + screen::kWidth * screen::kHeight);
+  return Pixels(p, p + geometry::kScreenWidth * geometry::kScreenHeight);
 }
 
 }  // namespace support

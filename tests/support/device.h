@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "screen/framebuffer.h"
 
 namespace support {
@@ -27,10 +28,10 @@ Pixels snapshot();
 // A pixel of a saved screen, and of the screen as it is now (absolute
 // coordinates, whatever the viewport).
 inline std::uint8_t pixel(const Pixels& s, int x, int y) {
-  return s[static_cast<std::size_t>(y) * screen::kWidth + x];
+  return s[static_cast<std::size_t>(y) * geometry::kScreenWidth + x];
 }
 inline std::uint8_t pixel(int x, int y) {
-  return screen::pixels()[static_cast<std::size_t>(y) * screen::kWidth + x];
+  return screen::pixels()[static_cast<std::size_t>(y) * geometry::kScreenWidth + x];
 }
 
 }  // namespace support

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "geometry/geometry.h"
 #include "host/mouse_driver.h"
 #include "tool_driver.h"
 #include "workspace/layout.h"
@@ -61,7 +62,8 @@ class Dispatch : public ToolTest {
   static Screen statusline(const Screen& s) {
     Screen out;
     for (int y = 470; y <= 479; ++y)
-      for (int x = 64; x <= 575; ++x) out.push_back(s[static_cast<std::size_t>(y) * screen::kWidth + x]);
+      for (int x = 64; x <= 575; ++x)
+        out.push_back(s[static_cast<std::size_t>(y) * geometry::kScreenWidth + x]);
     return out;
   }
   static Screen status_of(const char* text) {
@@ -133,8 +135,8 @@ TEST_F(Dispatch, ToolsDrawInAreaCoordinatesClippedToTheArea) {
   const Screen s = snapshot();
   EXPECT_EQ(height[area_pixel(s, 0, 0)], 4);
   EXPECT_EQ(height[area_pixel(s, 571, 464)], 4);
-  EXPECT_EQ(s[1 * screen::kWidth + 65], before[1 * screen::kWidth + 65]);
-  EXPECT_EQ(s[467 * screen::kWidth + 638], before[467 * screen::kWidth + 638]);
+  EXPECT_EQ(s[1 * geometry::kScreenWidth + 65], before[1 * geometry::kScreenWidth + 65]);
+  EXPECT_EQ(s[467 * geometry::kScreenWidth + 638], before[467 * geometry::kScreenWidth + 638]);
 }
 
 TEST_F(Dispatch, CommandNumbersDrawNothing) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "geometry/geometry.h"
 #include "tool_driver.h"
 
 using namespace tessaro;
@@ -250,7 +251,8 @@ TEST_F(FlatTools, FillOfALevelFoundNowhereCoversTheWholeArea) {
   tessaro::Fill(kFg, kBg);
   Screen want = before;
   for (int y = 2; y <= 466; ++y)
-    for (int x = 66; x <= 637; ++x) want[static_cast<std::size_t>(y) * screen::kWidth + x] = color[kFg];
+    for (int x = 66; x <= 637; ++x)
+      want[static_cast<std::size_t>(y) * geometry::kScreenWidth + x] = color[kFg];
   EXPECT_SCREEN_EQ(snapshot(), want);
 }
 

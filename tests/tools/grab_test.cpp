@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "geometry/geometry.h"
 #include "modal_tool_driver.h"
 #include "workspace/globals.h"
 #include "workspace/palette.h"
@@ -102,8 +103,8 @@ TEST_P(GrabSelect, StoresTheRegionAndCopiesOrCuts) {
 
   const Screen after = snapshot();
   const int erased = tessaro::color[kBackground];
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x) {
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x) {
       const bool inside = x >= x0 + 66 && x <= x1 + 66 && y >= y0 + 2 && y <= y1 + 2;
       const int want = inside && c.button == 2 ? erased : at(before, x, y);
       ASSERT_EQ(at(after, x, y), want) << "at " << x << "," << y;
@@ -185,7 +186,7 @@ TEST_P(GrabPaste, PastesAtTheReleasePointLeavingTheBackgroundOut) {
       const int v = static_cast<unsigned char>(record[static_cast<std::size_t>(r) * 40 + col]);
       const int x = c.tx + col + 66, y = c.ty + r + 2;
       if (v == transparent || x > 637 || y > 466) continue;
-      want[static_cast<std::size_t>(y) * screen::kWidth + x] = c.button == 2 ? transparent : v;
+      want[static_cast<std::size_t>(y) * geometry::kScreenWidth + x] = c.button == 2 ? transparent : v;
       ++drawn;
     }
   ASSERT_GT(drawn, 0);
@@ -249,7 +250,7 @@ TEST_F(GrabTool, AShortRecordPastesOnlyWhatWasRead) {
   for (int i = 0; i < kept; ++i) {
     const int v = static_cast<unsigned char>(record[i]);
     if (v == tessaro::color[kBackground]) continue;
-    want[static_cast<std::size_t>(202 + i / 20) * screen::kWidth + 266 + i % 20] = v;
+    want[static_cast<std::size_t>(202 + i / 20) * geometry::kScreenWidth + 266 + i % 20] = v;
   }
   EXPECT_SCREEN_EQ(snapshot(), want);
   // The file can be used again.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "tool_driver.h"
 #include "tools/shapes.h"
 
@@ -106,9 +107,10 @@ TEST_F(ReliefTools, ParallelogramOutsideTheAreaIsClippedAndCutTowardZero) {
   EXPECT_TRUE(same_area(got, toward_zero));
   // Nothing outside the drawing area was touched.
   const Screen start = reference([] {});
-  for (int y = 0; y < screen::kHeight; ++y)
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
     for (int x = 0; x < tessaro::kAreaLeft; ++x)
-      ASSERT_EQ(got[static_cast<std::size_t>(y) * screen::kWidth + x], start[y * screen::kWidth + x])
+      ASSERT_EQ(got[static_cast<std::size_t>(y) * geometry::kScreenWidth + x],
+                start[y * geometry::kScreenWidth + x])
           << x << "," << y;
 }
 

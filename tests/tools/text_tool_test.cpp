@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "modal_tool_driver.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
@@ -48,7 +49,7 @@ Screen expected_text(const std::string& text, int font, int size, int thickness,
       for (int dy = -thickness; dy <= thickness; ++dy)
         for (int dx = -thickness; dx <= thickness; ++dx) {
           const int tx = sx + dx, ty = sy + dy;
-          if (tx >= 66 && tx <= 637 && ty >= 2 && ty <= 466) out[ty * screen::kWidth + tx] = ink;
+          if (tx >= 66 && tx <= 637 && ty >= 2 && ty <= 466) out[ty * geometry::kScreenWidth + tx] = ink;
         }
     }
   return out;

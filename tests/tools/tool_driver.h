@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "draw/primitives.h"
+#include "geometry/geometry.h"
 #include "host/host.h"
 #include "host/mouse_driver.h"
 #include "screen/framebuffer.h"
@@ -38,7 +39,7 @@ using support::snapshot;
 
 // Screen pixel at drawing-area coordinates.
 inline int area_pixel(const Screen& s, int x, int y) {
-  return s[static_cast<std::size_t>(y + tessaro::kAreaTop) * screen::kWidth + x + tessaro::kAreaLeft];
+  return s[static_cast<std::size_t>(y + tessaro::kAreaTop) * geometry::kScreenWidth + x + tessaro::kAreaLeft];
 }
 
 // The drawing areas of two screens hold the same picture (the status
@@ -46,7 +47,7 @@ inline int area_pixel(const Screen& s, int x, int y) {
 inline bool same_area(const Screen& a, const Screen& b) {
   for (int y = tessaro::kAreaTop; y <= tessaro::kAreaBottom; ++y)
     for (int x = tessaro::kAreaLeft; x <= tessaro::kAreaRight; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * screen::kWidth + x;
+      const std::size_t i = static_cast<std::size_t>(y) * geometry::kScreenWidth + x;
       if (a[i] != b[i]) return false;
     }
   return true;
@@ -55,9 +56,9 @@ inline bool same_area(const Screen& a, const Screen& b) {
 // Puts a saved screen back (full-screen viewport afterwards).
 inline void restore(const Screen& s) {
   resetviewport();
-  for (int y = 0; y < screen::kHeight; ++y)
-    for (int x = 0; x < screen::kWidth; ++x)
-      putpixel(x, y, s[static_cast<std::size_t>(y) * screen::kWidth + x]);
+  for (int y = 0; y < geometry::kScreenHeight; ++y)
+    for (int x = 0; x < geometry::kScreenWidth; ++x)
+      putpixel(x, y, s[static_cast<std::size_t>(y) * geometry::kScreenWidth + x]);
 }
 
 // The screen that `draw` gives on the start picture (the drawing area in
