@@ -83,27 +83,27 @@ void mainloop() {
         live_view_hold(false);
       } else if (key == 0) {
         switch (getch()) {
-          case 72:  // Up
+          case host::kScanUp:
             foreground = wraplevel(foreground - 1);
             setcolors(foreground, background);
             break;
-          case 80:  // Down
+          case host::kScanDown:
             foreground = wraplevel(foreground + 1);
             setcolors(foreground, background);
             break;
-          case 141:  // Ctrl+Up
+          case host::kScanCtrlUp:
             background = wraplevel(background - 1);
             setcolors(foreground, background);
             break;
-          case 145:  // Ctrl+Down
+          case host::kScanCtrlDown:
             background = wraplevel(background + 1);
             setcolors(foreground, background);
             break;
-          case 75:  // Left
+          case host::kScanLeft:
             tool = wraptool(tool - 1);
             setpaintingtool(tool);
             break;
-          case 77:  // Right
+          case host::kScanRight:
             tool = wraptool(tool + 1);
             setpaintingtool(tool);
             break;
@@ -131,25 +131,27 @@ void mainloop() {
     int clicked = 0;
     if (code != 0) {
       Mhide();
-      if (code < 30) {
-        clicked = code - 9;
+      if (code < kIconSwatch) {
+        clicked = code - kIconTool;
         setpaintingtool(clicked);
-      } else if (code < 50) {
-        foreground = static_cast<std::int16_t>(code - 30);
+      } else if (code < kIconRight) {
+        foreground = static_cast<std::int16_t>(code - kIconSwatch);
         setcolors(foreground, background);
-      } else if (code < 130) {
-        clicked = code - 109;
+      } else if (code < kIconRight + kIconSwatch) {
+        clicked = code - kIconRight - kIconTool;
         setpaintingtool(clicked);
         adjustpaintingtool(clicked);
-        if (clicked == 11) grabimage = 1;  // GRAB selects a new region next
+        if (clicked == kToolGrab) grabimage = 1;  // GRAB selects a new region next
       } else {
-        background = static_cast<std::int16_t>(code - 130);
+        background = static_cast<std::int16_t>(code - kIconRight - kIconSwatch);
         setcolors(foreground, background);
       }
       Mshow();
     } else {
       if (chkgetcol(foreground, background)) setcolors(foreground, background);
-      if (M_xpos > 576 && M_xpos < 640 && M_ypos > 469 && M_ypos < 480 && (M_buttonstatus & 1)) {
+      // Each coordinate is read as often as ever: every read polls the host.
+      if (M_xpos > kRoundLinearLeft && M_xpos < kRoundLinearRight && M_ypos > kRoundLinearTop &&
+          M_ypos < kRoundLinearBottom && (M_buttonstatus & 1)) {
         round = round ? 0 : 1;
         showrndlin();
         while (M_buttonstatus & 3) {
@@ -157,24 +159,24 @@ void mainloop() {
       }
     }
 
-    if (clicked >= 1 && clicked <= 11) {
+    if (clicked >= 1 && clicked <= kToolGrab) {
       tool = static_cast<std::int16_t>(clicked);
       continue;
     }
 
     // A command icon was flashed sunken: the mark goes back to the tool.
     setpaintingtool(tool);
-    if (code >= 50) continue;  // right clicks on commands do nothing more
+    if (code > kIconRight) continue;  // right clicks on commands do nothing more
     switch (clicked) {
-      case 12:  // CLEAR IMAGE
+      case kCommandClear:
         Mhide();
         clr(background, 1);
         Mshow();
         break;
-      case 13:  // LOAD IMAGE
+      case kCommandLoad:
         loadimage();
         break;
-      case 14:  // OKAY
+      case kCommandOkay:
         live_view_hold(true);
         Okay(background);
         live_view_hold(false);

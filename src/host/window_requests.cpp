@@ -35,10 +35,6 @@ bool take_window_request(WindowRequest& out) {
   return true;
 }
 
-void clear_window_requests() {
-  requests().clear();
-}
-
 void set_window_title(const std::string& text) {
   if (text == title().text) return;
   title().text = text;

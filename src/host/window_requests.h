@@ -23,7 +23,6 @@ struct WindowRequest {
 inline constexpr std::size_t kMaxWindowRequests = 16;
 void post_window_request(WindowRequest request);
 bool take_window_request(WindowRequest& out);  // the oldest first
-void clear_window_requests();
 
 // "Tessaro" until the program says otherwise. The generation increases on
 // every change, for the backend to notice.

@@ -105,15 +105,15 @@ int ChkIcons() {
   int code = 0;
   for (int k = 0; k < 16; ++k) {
     const int b = CheckIcon(3, 227 + 15 * k, 59, 240 + 15 * k, 2, 3, 1, 0, 0x1E);
-    if (b == 6) code = 30 + k;
-    if (b == 0x18) code = 130 + k;
+    if (b == 6) code = kIconSwatch + k;
+    if (b == 0x18) code = kIconRight + kIconSwatch + k;
   }
   for (int r = 0; r < 7; ++r)
     for (int c = 0; c < 2; ++c) {
       const int t = 2 * r + c + 1;
       const int b = CheckIcon(32 * c, 32 * r, 32 * c + 30, 32 * r + 30, 2, 3, 1, 0, 0x1E);
-      if (b == 6) code = 9 + t;
-      if (b == 0x18) code = 109 + t;
+      if (b == 6) code = kIconTool + t;
+      if (b == 0x18) code = kIconRight + kIconTool + t;
     }
   return code;
 }
