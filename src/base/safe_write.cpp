@@ -152,7 +152,17 @@ bool safe_open(SafeFile& f, const char* path) {
   if (fd >= 0) f.watch = watch_temporary(f.temp);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
+    // The directory part of the temporary name, to tell a missing
+    // directory from one that exists but makes no files.
+    f.temp[dirlen] = 0;
+    struct stat dir;
+    const bool dir_exists = stat(dirlen > 0 ? f.temp : ".", &dir) == 0 && S_ISDIR(dir.st_mode);
     f.temp[0] = 0;
+    if (create_error == ENOENT && dir_exists) {
+      f.problem = SafeOpenProblem::kCannotCreate;
+      f.error_number = create_error;
+      return false;
+    }
     return fail(f, create_error);
   }
   if (fchmod(fd, mode) != 0 || (f.stream = fdopen(fd, "wb")) == nullptr) {
@@ -205,6 +215,8 @@ const char* safe_open_problem_text(SafeOpenProblem problem, int error_number) {
       return "its directory does not exist";
     case SafeOpenProblem::kNoPermission:
       return "permission denied";
+    case SafeOpenProblem::kCannotCreate:
+      return "no files can be made in its directory";
     case SafeOpenProblem::kOther:
       break;
   }

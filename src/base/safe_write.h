@@ -17,6 +17,7 @@ enum class SafeOpenProblem {
   kIsDirectory,     // the name is a directory
   kNotRegularFile,  // a device, FIFO or socket
   kNoDirectory,     // the directory the name is in does not exist
+  kCannotCreate,    // the directory exists but takes no new files (/proc)
   kNoPermission,    // the file or its directory may not be written
   kOther,           // errno says what
 };

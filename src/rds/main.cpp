@@ -4,25 +4,25 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "base/safe_write.h"
 #include "formats/depth_map_file.h"
+#include "formats/picture_reader.h"
 #include "geometry/geometry.h"
 #include "rds/animation.h"
 #include "rds/depth_input.h"
 #include "rds/free_run.h"
 #include "rds/options.h"
 #include "rds/output_clash.h"
+#include "rds/output_plan.h"
 #include "rds/png_io.h"
 #include "rds/reveal_run.h"
 #include "rds/scene_input.h"
@@ -41,13 +41,6 @@ using rds::kStatusUsage;
 int fail(int status, const std::string& message) {
   std::fprintf(stderr, "tessaro-rds: %s\n", message.c_str());
   return status;
-}
-
-bool ends_with_png(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".png";
 }
 
 // Writes to a file through a temporary (an existing file survives any
@@ -145,38 +138,36 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   return 0;
 }
 
-std::string base_name(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
+// Takes a picture's size from its header and stops there.
+class ShapeProbe : public formats::PictureSink {
+ public:
+  bool begin(const formats::PictureShape& shape, std::string& error) override {
+    shape_ = shape;
+    error = "enough";
+    return false;
+  }
+  void row(int, const std::uint16_t*) override {}
+  const formats::PictureShape& shape() const { return shape_; }
 
-// The stereograms to make: one, or one per input in the output directory.
-bool plan_jobs(const rds::Options& opt, std::vector<rds::Job>& jobs, std::string& error) {
-  using Kind = rds::ImageWriter::Kind;
-  const auto kind_for = [&](const std::string& name) {
-    if (opt.format != rds::Format::kAuto) return opt.format == rds::Format::kPng ? Kind::kPng : Kind::kTarga;
-    return ends_with_png(name) ? Kind::kPng : Kind::kTarga;
-  };
-  if (opt.out_dir.empty()) {
-    jobs.push_back({opt.input, opt.output, kind_for(opt.output)});
-    return true;
-  }
-  std::set<std::string> seen;
-  for (const std::string& in : opt.inputs) {
-    const Kind kind = kind_for(in);
-    std::string out = opt.out_dir;
-    if (out.back() != '/') out += '/';
-    out += base_name(in) + (kind == Kind::kPng ? ".png" : ".tga");
-    if (!seen.insert(out).second) {
-      error = "two inputs would both be written to " + out;
-      return false;
-    }
-    jobs.push_back({in, out, kind});
-  }
-  return true;
+ private:
+  formats::PictureShape shape_;
+};
+
+// The classic stereogram shows the top-left of a larger depth map: says
+// so, and how to use the whole picture. Standard input cannot be read
+// twice, so it gets no note.
+void note_if_cropped(const std::string& input) {
+  if (input == "-") return;
+  ShapeProbe probe;
+  std::string error;
+  (void)formats::read_picture(input, probe, error);
+  const formats::PictureShape& s = probe.shape();
+  if (s.width <= rds::kAreaWidth && s.height <= rds::kAreaHeight) return;
+  const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+  std::fprintf(stderr,
+               "tessaro-rds: %s is %s: the classic stereogram shows only its top-left %dx%d pixels; "
+               "--size=%s (or any free-size option) uses the whole picture\n",
+               input.c_str(), size.c_str(), rds::kAreaWidth, rds::kAreaHeight, size.c_str());
 }
 
 // Refuses a run whose outputs include one of its inputs.
@@ -229,11 +220,20 @@ int run(int argc, char** argv) {
   std::vector<rds::Job> jobs;
   if (animation) {
     if (!opt.output.empty()) jobs.push_back({opt.input, opt.output});
-  } else if (opt.reveal == rds::Reveal::kNone && !plan_jobs(opt, jobs, error)) {
-    return fail(kStatusUsage, error);
+  } else if (opt.reveal == rds::Reveal::kNone) {
+    auto planned = rds::plan_jobs(opt);
+    if (!planned) return fail(kStatusUsage, planned.error().message());
+    jobs = std::move(*planned);
+  } else if (const auto kind = rds::picture_output_kind(opt.output, opt.format, rds::ImageWriter::Kind::kPng);
+             !kind) {
+    return fail(kStatusUsage, kind.error().message());
   }
   if (const auto apart = check_no_input_overwritten(opt, jobs); !apart)
     return fail(kStatusUsage, apart.error().message());
+  if (!animation && !opt.out_dir.empty()) {
+    if (const auto made = rds::make_output_directory(opt.out_dir); !made)
+      return fail(kStatusOutput, made.error().message());
+  }
   if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
   if (animation) return rds::run_animation(opt);
   if (opt.animation.given && !scene)
@@ -247,6 +247,7 @@ int run(int argc, char** argv) {
     const int s = rds::is_scene(job.input)
                       ? rds::run_free(opt, {job})
                       : make_classic(opt, job.input, job.output, job.kind == rds::ImageWriter::Kind::kPng);
+    if (s == 0 && !rds::is_scene_name(job.input)) note_if_cropped(job.input);
     if (s != 0 && status == 0) status = s;
   }
   return status;

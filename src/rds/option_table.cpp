@@ -206,7 +206,8 @@ const OptionRow kRows[] = {
      .section = Section::kFiles, .meta = "DIR", .help = "one output per INPUT in DIR, same base name"},
     {.name = "format", .kind = ValueKind::kChoice, .choices = "tga|png",
      .store = [](Options& o, V v) { o.format = v.index == 0 ? Format::kTarga : Format::kPng; },
-     .section = Section::kFiles, .help = "format of the outputs (default: the input's)"},
+     .section = Section::kFiles, .help = "format of the outputs (default: OUTPUT's extension;\n"
+             "with -o, PNG for PNG inputs and Targa for others)"},
     {.name = "jobs", .kind = ValueKind::kWhole, .lo = 1, .hi = 1024,
      .store = [](Options& o, V v) { o.jobs = static_cast<int>(v.whole); },
      .section = Section::kFiles, .meta = "N",
