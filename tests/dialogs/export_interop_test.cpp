@@ -5,17 +5,16 @@
 
 #include "dialogs/okay.h"
 #include "formats/targa_header.h"
-#include "formats/tga_tools.h"
 #include "stereo/stereogram_file.h"
 #include "stereo/supercolor.h"
+#include "support/peers.h"
 #include "support/run.h"
 #include "workspace/palette.h"
 
 using namespace tessaro;
-using namespace tgatest;
 
 TEST(ExportInterop, StereogramFilesOpenInImageMagickAndPillow) {
-  const bool convert = have_convert(), pillow = have_pillow();
+  const bool convert = support::have_convert(), pillow = support::have_pillow();
   if (!convert && !pillow) GTEST_SKIP() << "neither ImageMagick nor Pillow installed";
   std::vector<std::uint8_t> screen(640 * 480);
   for (int i = 0; i < 640 * 480; ++i) screen[i] = static_cast<std::uint8_t>((i / 7 + i / 640) % 16);
@@ -39,10 +38,10 @@ TEST(ExportInterop, StereogramFilesOpenInImageMagickAndPillow) {
       }
     }
     if (convert) {
-      EXPECT_TRUE(convert_pixels(path, "rgb") == want) << "ImageMagick, kind " << kind;
+      EXPECT_TRUE(support::convert_pixels(path, "rgb") == want) << "ImageMagick, kind " << kind;
     }
     if (pillow) {
-      EXPECT_TRUE(pillow_pixels(path, "RGB") == want) << "Pillow, kind " << kind;
+      EXPECT_TRUE(support::pillow_pixels(path, "RGB") == want) << "Pillow, kind " << kind;
     }
   }
   std::memcpy(rgbpal, start_rgbpal, sizeof rgbpal);

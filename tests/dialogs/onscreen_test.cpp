@@ -11,6 +11,7 @@
 #include "stereo/kind_name.h"
 #include "stereo/random.h"
 #include "stereo/supercolor.h"
+#include "support/classic_random.h"
 #include "workspace/palette.h"
 
 namespace stereotest {
@@ -18,16 +19,8 @@ namespace {
 
 using namespace tessaro;
 
-// The stereogram's random numbers, drawn here on their own: a 32-bit state
-// that starts at 1, each draw state * 22695477 + 1 giving bits 16..30, and
-// a number below n the integer part of value * n / 32768.
-struct Draws {
-  std::uint32_t state = 1;
-  int below(int n) {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFF) * n / 32768;
-  }
-};
+// The stereogram's random numbers, drawn here on their own.
+using Draws = support::ClassicDraws;
 
 // The Super Color strip as the screen algorithm draws it: a ground of
 // index 3, then, row by row from the top, each of 70 elements puts its dot

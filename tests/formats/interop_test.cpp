@@ -5,7 +5,7 @@
 #include "formats/depth_map_file.h"
 #include "formats/targa_level_reader.h"
 #include "formats/tga_bytes.h"
-#include "formats/tga_tools.h"
+#include "support/peers.h"
 #include "support/run.h"
 
 using namespace formats;
@@ -79,13 +79,14 @@ TEST(TgaInterop, DepthMapOpensInImageMagickAndPillow) {
   encode_depth_map(levels.data(), reinterpret_cast<std::uint8_t*>(bytes.data()));
   const auto path = dir.write("DEPTH.TGA", bytes);
   const std::string want = grey_of(levels);
-  if (have_convert()) {
-    EXPECT_TRUE(convert_pixels(path, "gray") == want) << "ImageMagick reads other pixels";
+  if (support::have_convert()) {
+    EXPECT_TRUE(support::convert_pixels(path, "gray") == want) << "ImageMagick reads other pixels";
   }
-  if (have_pillow()) {
-    EXPECT_TRUE(pillow_pixels(path, "L") == want) << "Pillow reads other pixels";
+  if (support::have_pillow()) {
+    EXPECT_TRUE(support::pillow_pixels(path, "L") == want) << "Pillow reads other pixels";
   }
-  if (!have_convert() && !have_pillow()) GTEST_SKIP() << "neither ImageMagick nor Pillow installed";
+  if (!support::have_convert() && !support::have_pillow())
+    GTEST_SKIP() << "neither ImageMagick nor Pillow installed";
 }
 
 TEST(TgaInterop, LoadsFilesOfImageMagickAndPillow) {
@@ -96,7 +97,7 @@ TEST(TgaInterop, LoadsFilesOfImageMagickAndPillow) {
   } cases[] = {{"convert", false, true}, {"convert", false, false}, {"convert", true, true},
                {"convert", true, false}, {"pillow", false, true},   {"pillow", false, false},
                {"pillow", true, true},   {"pillow", true, false}};
-  const bool convert = have_convert(), pillow = have_pillow();
+  const bool convert = support::have_convert(), pillow = support::have_pillow();
   if (!convert && !pillow) GTEST_SKIP() << "neither ImageMagick nor Pillow installed";
   support::TempDir dir;
   const std::string grey = test_grey(), rgb = test_rgb();
@@ -118,17 +119,18 @@ TEST(TgaInterop, LoadsFilesOfImageMagickAndPillow) {
       // says, so a standard bottom-up file needs the rows flipped first.
       if (!c.top) args.push_back("-flip");
       args.insert(args.end(), {"-orient", c.top ? "TopLeft" : "BottomLeft", out.string()});
-      r = run_tool(kConvert, args);
+      r = support::run_tool(support::kConvert, args);
     } else {
       if (!pillow) continue;
-      r = run_tool(kPython,
-                   {"-c",
-                    "import sys\nfrom PIL import Image\n"
-                    "im = Image.frombytes(sys.argv[1], (int(sys.argv[2]), int(sys.argv[3])),"
-                    " open(sys.argv[4], 'rb').read())\n"
-                    "im.save(sys.argv[5], orientation=int(sys.argv[6]), id_section=b'made by a test')",
-                    c.colour ? "RGB" : "L", std::to_string(kW), std::to_string(kH), raw, out.string(),
-                    c.top ? "1" : "-1"});
+      r = support::run_tool(
+          support::kPython,
+          {"-c",
+           "import sys\nfrom PIL import Image\n"
+           "im = Image.frombytes(sys.argv[1], (int(sys.argv[2]), int(sys.argv[3])),"
+           " open(sys.argv[4], 'rb').read())\n"
+           "im.save(sys.argv[5], orientation=int(sys.argv[6]), id_section=b'made by a test')",
+           c.colour ? "RGB" : "L", std::to_string(kW), std::to_string(kH), raw, out.string(),
+           c.top ? "1" : "-1"});
     }
     ASSERT_EQ(r.exit_status, 0) << support::describe(r);
     const std::string file = dir.read(name);

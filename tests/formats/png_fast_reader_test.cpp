@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/png_reader.h"
+#include "support/peers.h"
 #include "support/run.h"
 
 namespace {
@@ -52,7 +53,7 @@ formats::FastPng fast_read(const std::string& bytes, Collect& c, std::string& er
 
 TEST(PngReading, FastPathReadsWhatLibpngReads) {
   if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is missing";
   support::TempDir dir;
   // A picture with edges, ramps and noise, so that every filter type is
   // chosen somewhere, in each layout; ImageMagick for fixed filters.
@@ -118,7 +119,7 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
 
 TEST(PngReading, DamagedFilesAreRefused) {
   if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow is missing";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is missing";
   support::TempDir dir;
   dir.write("make.py",
             "from PIL import Image\n"

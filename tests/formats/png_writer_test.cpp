@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "formats/tga_tools.h"
+#include "support/peers.h"
 #include "support/run.h"
 
 namespace {
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PngWriterLayouts, testing::ValuesIn(kCases),
 
 // Another decoder sees the same pixels in a file of many bands.
 TEST(PngWriter, PillowReadsManyBands) {
-  if (!tgatest::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   formats::PngLayout layout;
   layout.width = 700;
@@ -160,7 +160,7 @@ TEST(PngWriter, PillowReadsManyBands) {
   const auto path = dir.path() / "bands.png";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
-  EXPECT_TRUE(tgatest::pillow_pixels(path, "RGB") == std::string(rows.begin(), rows.end()));
+  EXPECT_TRUE(support::pillow_pixels(path, "RGB") == std::string(rows.begin(), rows.end()));
 }
 
 TEST(PngWriter, FailingSinkOrMissingRowsFailTheFile) {

@@ -18,6 +18,7 @@
 #include "support/deadline.h"
 #include "support/png_builder.h"
 #include "support/run.h"
+#include "support/targa_builder.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ std::string png(int bits, int damaged_from = -1) {
 // length encoded, a raw packet a row, the packets stop after
 // `rows_written` rows (a file its size cannot tell is short).
 std::string targa_bottom_up(int rows_written) {
-  std::string f(18, '\0');
-  f[2] = 11;
-  f[12] = static_cast<char>(kWidth & 255);
-  f[13] = static_cast<char>(kWidth >> 8);
-  f[14] = static_cast<char>(kHeight & 255);
-  f[15] = static_cast<char>(kHeight >> 8);
-  f[16] = 8;
+  std::string f = support::tga_header(11, 8, kWidth, kHeight, false);
   for (int r = 0; r < rows_written; ++r) {
     f += static_cast<char>(kWidth - 1);
     for (int x = 0; x < kWidth; ++x) f += static_cast<char>(sample16(x, kHeight - 1 - r) >> 8);

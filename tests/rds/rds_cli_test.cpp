@@ -13,25 +13,6 @@ namespace {
 
 using rdstest::grey_tga;
 
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
-
-// Runs tessaro-rds with the file size limited to `blocks` 512-byte blocks,
-// as a full disk would stop it.
-support::RunResult rds_with_file_limit(const support::TempDir& dir, int blocks, const std::string& args) {
-  support::RunOptions o;
-  o.binary = "/bin/sh";
-  o.args = {"-c", "ulimit -f " + std::to_string(blocks) + "; exec \"" + std::string(TESSARO_RDS_BIN) + "\" " +
-                      args};
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
-
 TEST(RdsOptions, ParsesEveryOptionInBothForms) {
   rds::Options opt;
   const char* argv[] = {"tessaro-rds",    "--kind=super", "--invert", "--black-percent",   "-5",
@@ -76,13 +57,13 @@ TEST(RdsOptions, RejectsBadCommandLines) {
 
 TEST(RdsCli, HelpVersionAndUsageErrors) {
   support::TempDir dir;
-  auto help = rds(dir, {"--help"});
+  auto help = support::run_rds(dir, {"--help"});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_NE(help.out.find("Usage: tessaro-rds"), std::string::npos);
-  auto version = rds(dir, {"--version"});
+  auto version = support::run_rds(dir, {"--version"});
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_NE(version.out.find("tessaro-rds " TESSARO_VERSION), std::string::npos);
-  auto bad = rds(dir, {"--kind=7", "a.tga", "b.tga"});
+  auto bad = support::run_rds(dir, {"--kind=7", "a.tga", "b.tga"});
   EXPECT_EQ(bad.exit_status, 1);
   EXPECT_NE(bad.err.find("--kind"), std::string::npos);
 }
@@ -90,9 +71,9 @@ TEST(RdsCli, HelpVersionAndUsageErrors) {
 TEST(RdsCli, FileSizesAndPngOutput) {
   support::TempDir dir;
   dir.write("d.tga", grey_tga());
-  ASSERT_EQ(rds(dir, {"d.tga", "bw.tga"}).exit_status, 0);
-  ASSERT_EQ(rds(dir, {"--kind=4", "d.tga", "c.tga"}).exit_status, 0);
-  ASSERT_EQ(rds(dir, {"--depth-map", "map.tga", "d.tga", "s.png"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"d.tga", "bw.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--kind=4", "d.tga", "c.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--depth-map", "map.tga", "d.tga", "s.png"}).exit_status, 0);
   EXPECT_EQ(std::filesystem::file_size(dir / "bw.tga"), 307218u);
   EXPECT_EQ(std::filesystem::file_size(dir / "c.tga"), 921618u);
   EXPECT_EQ(std::filesystem::file_size(dir / "map.tga"), 265998u);
@@ -110,8 +91,8 @@ TEST(RdsCli, FileSizesAndPngOutput) {
 TEST(RdsCli, StandardOutputCarriesTheTargaFile) {
   support::TempDir dir;
   dir.write("d.tga", grey_tga());
-  ASSERT_EQ(rds(dir, {"d.tga", "file.tga"}).exit_status, 0);
-  auto piped = rds(dir, {"d.tga", "-"});
+  ASSERT_EQ(support::run_rds(dir, {"d.tga", "file.tga"}).exit_status, 0);
+  auto piped = support::run_rds(dir, {"d.tga", "-"});
   ASSERT_EQ(piped.exit_status, 0);
   EXPECT_TRUE(piped.out == dir.read("file.tga"));
 }
@@ -119,9 +100,9 @@ TEST(RdsCli, StandardOutputCarriesTheTargaFile) {
 TEST(RdsCli, SeedAndKindChangeTheDots) {
   support::TempDir dir;
   dir.write("d.tga", grey_tga());
-  ASSERT_EQ(rds(dir, {"d.tga", "a.tga"}).exit_status, 0);
-  ASSERT_EQ(rds(dir, {"--seed=1", "d.tga", "b.tga"}).exit_status, 0);
-  ASSERT_EQ(rds(dir, {"--seed=2", "d.tga", "c.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"d.tga", "a.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--seed=1", "d.tga", "b.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--seed=2", "d.tga", "c.tga"}).exit_status, 0);
   EXPECT_TRUE(dir.read("a.tga") == dir.read("b.tga"));  // 1 is the default
   EXPECT_FALSE(dir.read("a.tga") == dir.read("c.tga"));
 }
@@ -131,9 +112,9 @@ TEST(RdsCli, EveryInputFormGivesTheSameStereogram) {
   dir.write("top.tga", grey_tga(true));
   dir.write("bottom.tga", grey_tga(false));
   dir.write("color.tga", rdstest::color_tga());
-  ASSERT_EQ(rds(dir, {"top.tga", "ref.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"top.tga", "ref.tga"}).exit_status, 0);
   for (const char* name : {"bottom.tga", "color.tga"}) {
-    ASSERT_EQ(rds(dir, {name, "out.tga"}).exit_status, 0) << name;
+    ASSERT_EQ(support::run_rds(dir, {name, "out.tga"}).exit_status, 0) << name;
     EXPECT_TRUE(dir.read("out.tga") == dir.read("ref.tga")) << name;
   }
   // PNG inputs of every colour type, written by ImageMagick from the same picture.
@@ -145,7 +126,7 @@ TEST(RdsCli, EveryInputFormGivesTheSameStereogram) {
   for (const auto& how : conversions) {
     const std::string cmd = "cd '" + dir.path().string() + "' && convert d.pgm " + how + " PNG:in.png";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << how;
-    ASSERT_EQ(rds(dir, {"in.png", "out.tga"}).exit_status, 0) << how;
+    ASSERT_EQ(support::run_rds(dir, {"in.png", "out.tga"}).exit_status, 0) << how;
     EXPECT_TRUE(dir.read("out.tga") == dir.read("ref.tga")) << how;
   }
   // A palette PNG: the picture with each grey cut to a multiple of 16, so
@@ -154,7 +135,7 @@ TEST(RdsCli, EveryInputFormGivesTheSameStereogram) {
   dir.write("few.pgm", rdstest::grey_pgm(0xF0));
   const std::string cd = "cd '" + dir.path().string() + "' && ";
   ASSERT_EQ(std::system((cd + "convert few.pgm -type Palette PNG8:pal.png").c_str()), 0);
-  ASSERT_EQ(rds(dir, {"pal.png", "pal.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"pal.png", "pal.tga"}).exit_status, 0);
   EXPECT_TRUE(dir.read("pal.tga") == dir.read("ref.tga"));
 }
 
@@ -172,7 +153,7 @@ TEST(RdsCli, BadInputsGiveAMessageAndStatus2) {
   std::filesystem::create_directory(dir / "adir");
   for (const char* name : {"missing.tga", "truncated.tga", "rle.tga", "type2depth8.tga", "empty.tga",
                            "text.tga", "short.tga", "broken.png", "adir"}) {
-    auto r = rds(dir, {name, "out.tga"});
+    auto r = support::run_rds(dir, {name, "out.tga"});
     EXPECT_EQ(r.exit_status, 2) << name << "\n" << support::describe(r);
     EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
@@ -185,12 +166,12 @@ TEST(RdsCli, AFailedWriteKeepsTheExistingOutput) {
   dir.write("d.tga", grey_tga());
   dir.write("out.tga", "precious old picture");
   // 100 blocks hold 51,200 bytes: far less than the 307,218 of the file.
-  auto full = rds_with_file_limit(dir, 100, "d.tga out.tga");
+  auto full = support::run_rds_in_shell(dir, "ulimit -f 100", "d.tga out.tga");
   EXPECT_EQ(full.exit_status, 3) << support::describe(full);
   EXPECT_EQ(dir.read("out.tga"), "precious old picture");
   // A directory that cannot hold files: its name is taken by a plain file.
   dir.write("notadir", "x");
-  auto nodir = rds(dir, {"d.tga", "notadir/out.tga"});
+  auto nodir = support::run_rds(dir, {"d.tga", "notadir/out.tga"});
   EXPECT_EQ(nodir.exit_status, 3) << support::describe(nodir);
   // Nothing half-written stays behind.
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {

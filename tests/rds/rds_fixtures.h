@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/run.h"
+#include "support/targa_builder.h"
 
 namespace rdstest {
 
@@ -20,20 +21,8 @@ inline int grey_at(int x, int y) {
 inline constexpr int kWidth = 400;
 inline constexpr int kHeight = 300;
 
-inline std::string le16(int v) {
-  return std::string{static_cast<char>(v & 255), static_cast<char>(v >> 8)};
-}
-
-// Targa header for an uncompressed picture; bit 5 of the descriptor set
-// means the first stored row is the top one.
-inline std::string tga_header(int type, int depth, int width, int height, bool top_down) {
-  std::string h(3, '\0');
-  h[2] = static_cast<char>(type);
-  h += std::string(9, '\0') + le16(width) + le16(height);
-  h += static_cast<char>(depth);
-  h += static_cast<char>(top_down ? 0x20 : 0);
-  return h;
-}
+using support::le16;
+using support::tga_header;
 
 inline std::string grey_tga(bool top_down = true) {
   std::string f = tga_header(3, 8, kWidth, kHeight, top_down);

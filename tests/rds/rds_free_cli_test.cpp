@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "rds_fixtures.h"
+#include "support/peers.h"
 #include "support/run.h"
 
 namespace {
 
 using rdstest::grey_tga;
-
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
-
-bool have_pillow() {
-  return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
-}
 
 // Runs a Python snippet with Pillow in `dir`.
 void python(const support::TempDir& dir, const std::string& code) {
@@ -68,7 +57,7 @@ TEST(RdsFree, TheBytesNeverDependOnTheThreads) {
     for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=16"}) {
       std::vector<std::string> args = c;
       args.insert(args.end(), {jobs, "--size=700x520", "--seed=7", "d.tga", "-"});
-      const auto r = rds(dir, args);
+      const auto r = support::run_rds(dir, args);
       ASSERT_EQ(r.exit_status, 0) << c[0] << " " << jobs << "\n" << support::describe(r);
       ASSERT_EQ(r.out.size(), 18u + 700u * 520u * parse_targa(r.out).bpp);
       if (ref.empty()) {
@@ -83,12 +72,12 @@ TEST(RdsFree, TheBytesNeverDependOnTheThreads) {
 TEST(RdsFree, ClassicOutputWithoutNewOptionsAndFreeOutputWithThem) {
   support::TempDir dir;
   dir.write("d.tga", grey_tga());
-  ASSERT_EQ(rds(dir, {"d.tga", "classic.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"d.tga", "classic.tga"}).exit_status, 0);
   // File options alone do not change the picture.
-  ASSERT_EQ(rds(dir, {"--jobs=4", "--format=tga", "d.tga", "jobs.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--jobs=4", "--format=tga", "d.tga", "jobs.tga"}).exit_status, 0);
   EXPECT_TRUE(dir.read("classic.tga") == dir.read("jobs.tga"));
   // Any picture option does: the depth map's own size, 400 x 300.
-  ASSERT_EQ(rds(dir, {"--linking=left", "d.tga", "free.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--linking=left", "d.tga", "free.tga"}).exit_status, 0);
   const Targa free = parse_targa(dir.read("free.tga"));
   EXPECT_EQ(free.width, rdstest::kWidth);
   EXPECT_EQ(free.height, rdstest::kHeight);
@@ -134,7 +123,7 @@ TEST(RdsFree, BadCommandLinesAndFilesGetTheirStatus) {
       {{"--reveal", "d.tga", "notadir/o.png"}, 3},
   };
   for (const auto& c : cases) {
-    const auto r = rds(dir, c.args);
+    const auto r = support::run_rds(dir, c.args);
     EXPECT_EQ(r.exit_status, c.status) << c.args[0] << "\n" << support::describe(r);
     EXPECT_FALSE(r.err.empty());
     EXPECT_FALSE(dir.exists("o.tga") || dir.exists("o.png") || dir.exists("m.tga")) << c.args[0];
@@ -150,7 +139,8 @@ TEST(RdsFree, BlackPercentBeyondItsEndsMeansNoneOrAll) {
   support::TempDir dir;
   dir.write("d.tga", grey_tga());
   for (const auto& [value, grey] : {std::pair{"-5", '\xff'}, std::pair{"150", '\0'}}) {
-    const auto r = rds(dir, {"--size=300x200", std::string("--black-percent=") + value, "d.tga", "-"});
+    const auto r =
+        support::run_rds(dir, {"--size=300x200", std::string("--black-percent=") + value, "d.tga", "-"});
     ASSERT_EQ(r.exit_status, 0) << value << "\n" << support::describe(r);
     const Targa t = parse_targa(r.out);
     ASSERT_EQ(t.bpp, 1);
@@ -165,7 +155,7 @@ TEST(RdsFree, ManyInputsIntoADirectory) {
   dir.write("broken.tga", grey_tga().substr(0, 5000));
   std::filesystem::create_directory(dir / "out");
   // A bad input among good ones: the others are still made, the status says so.
-  auto r = rds(dir, {"--linking=left", "a.tga", "broken.tga", "b.tga", "-o", "out"});
+  auto r = support::run_rds(dir, {"--linking=left", "a.tga", "broken.tga", "b.tga", "-o", "out"});
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find("broken.tga"), std::string::npos);
   EXPECT_TRUE(dir.exists("out/a.tga"));
@@ -174,25 +164,25 @@ TEST(RdsFree, ManyInputsIntoADirectory) {
   // The same picture upside down in the file gives the same stereogram.
   EXPECT_TRUE(dir.read("out/a.tga") == dir.read("out/b.tga"));
   // --format, and the classic stereogram without picture options.
-  r = rds(dir, {"--format=png", "a.tga", "b.tga", "-o", "out"});
+  r = support::run_rds(dir, {"--format=png", "a.tga", "b.tga", "-o", "out"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_EQ(dir.read("out/a.png").substr(1, 3), "PNG");
   EXPECT_EQ(parse_targa(dir.read("out/a.tga")).width, rdstest::kWidth);
   // Two inputs of the same base name would overwrite each other.
   std::filesystem::create_directory(dir / "sub");
   dir.write("sub/a.tga", grey_tga());
-  r = rds(dir, {"a.tga", "sub/a.tga", "-o", "out"});
+  r = support::run_rds(dir, {"a.tga", "sub/a.tga", "-o", "out"});
   EXPECT_EQ(r.exit_status, 1) << support::describe(r);
 }
 
 // The PNG output holds the Targa output's pixels, read back by Pillow.
 TEST(RdsFree, PngOutputHasTheSamePixels) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   dir.write("d.tga", grey_tga());
   for (const char* pattern : {"--pattern=bw", "--pattern=colour"}) {
-    ASSERT_EQ(rds(dir, {pattern, "--size=900x700", "d.tga", "s.tga"}).exit_status, 0);
-    ASSERT_EQ(rds(dir, {pattern, "--size=900x700", "d.tga", "s.png"}).exit_status, 0);
+    ASSERT_EQ(support::run_rds(dir, {pattern, "--size=900x700", "d.tga", "s.tga"}).exit_status, 0);
+    ASSERT_EQ(support::run_rds(dir, {pattern, "--size=900x700", "d.tga", "s.png"}).exit_status, 0);
     python(dir,
            "a = Image.open('s.tga'); b = Image.open('s.png')\n"
            "assert a.size == b.size == (900, 700), (a.size, b.size)\n"
@@ -203,7 +193,7 @@ TEST(RdsFree, PngOutputHasTheSamePixels) {
 // 16-bit depth keeps its low byte in the free generator; the classic
 // stereogram counts the high byte only, as before.
 TEST(RdsFree, SixteenBitDepthKeepsItsPrecision) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   python(dir,
          "w, h = 800, 200\n"
@@ -211,12 +201,12 @@ TEST(RdsFree, SixteenBitDepthKeepsItsPrecision) {
          "for name, px in (('fine.png', fine), ('coarse.png', [v & 0xFF00 for v in fine])):\n"
          "    im = Image.new('I;16', (w, h)); im.putdata(px); im.save(name)\n");
   for (const char* opt : {"--linking=symmetric", "--linking=left"}) {
-    ASSERT_EQ(rds(dir, {opt, "--separation=100,60", "fine.png", "f.tga"}).exit_status, 0);
-    ASSERT_EQ(rds(dir, {opt, "--separation=100,60", "coarse.png", "c.tga"}).exit_status, 0);
+    ASSERT_EQ(support::run_rds(dir, {opt, "--separation=100,60", "fine.png", "f.tga"}).exit_status, 0);
+    ASSERT_EQ(support::run_rds(dir, {opt, "--separation=100,60", "coarse.png", "c.tga"}).exit_status, 0);
     EXPECT_FALSE(dir.read("f.tga") == dir.read("c.tga")) << opt;
   }
-  ASSERT_EQ(rds(dir, {"fine.png", "f.tga"}).exit_status, 0);
-  ASSERT_EQ(rds(dir, {"coarse.png", "c.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"fine.png", "f.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"coarse.png", "c.tga"}).exit_status, 0);
   EXPECT_TRUE(dir.read("f.tga") == dir.read("c.tga"));
 }
 
@@ -230,8 +220,9 @@ TEST(RdsFree, DepthRowsHeldInARingGiveWhatTheWholeMapGives) {
   dir.write("bottom.tga", grey_tga(false));
   for (const char* size : {"--size=400x250", "--size=400x300", "--size=700x520"})
     for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
-      const auto top = rds(dir, {size, jobs, "--linking=symmetric", "--seed=5", "top.tga", "-"});
-      const auto bottom = rds(dir, {size, jobs, "--linking=symmetric", "--seed=5", "bottom.tga", "-"});
+      const auto top = support::run_rds(dir, {size, jobs, "--linking=symmetric", "--seed=5", "top.tga", "-"});
+      const auto bottom =
+          support::run_rds(dir, {size, jobs, "--linking=symmetric", "--seed=5", "bottom.tga", "-"});
       ASSERT_EQ(top.exit_status, 0) << size << " " << jobs << "\n" << support::describe(top);
       ASSERT_EQ(bottom.exit_status, 0) << size << " " << jobs << "\n" << support::describe(bottom);
       EXPECT_TRUE(top.out == bottom.out) << size << " " << jobs;
@@ -244,7 +235,7 @@ TEST(RdsFree, DepthRowsHeldInARingGiveWhatTheWholeMapGives) {
 // from a PGM file, for any number of threads. Damage found late (the last
 // image data's checksum) leaves the old output in place and nothing else.
 TEST(RdsFree, StreamedPngDepthMapsGiveTheStereogramOfTheWholeMap) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   python(dir,
          "import math\n"
@@ -258,7 +249,7 @@ TEST(RdsFree, StreamedPngDepthMapsGiveTheStereogramOfTheWholeMap) {
   const auto run = [&](const std::string& jobs, const std::string& input, const std::string& output) {
     std::vector<std::string> args = opts;
     args.insert(args.end(), {jobs, input, output});
-    return rds(dir, args);
+    return support::run_rds(dir, args);
   };
   const auto whole = run("--jobs=1", "d.pgm", "-");
   ASSERT_EQ(whole.exit_status, 0) << support::describe(whole);
@@ -290,7 +281,7 @@ TEST(RdsFree, StreamedPngDepthMapsGiveTheStereogramOfTheWholeMap) {
 // for either linking; a cross-eyed stereogram decodes reversed unless
 // the decoder is told.
 TEST(RdsFree, RevealGivesTheDepthBack) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   python(dir,
          "im = Image.new('L', (640, 400), 0)\n"
@@ -310,8 +301,8 @@ TEST(RdsFree, RevealGivesTheDepthBack) {
     make.insert(make.end(), {"--separation=90,60", "box.png", "s.png"});
     reveal.insert(reveal.end(), c.reveal.begin(), c.reveal.end());
     reveal.insert(reveal.end(), {"s.png", "r.png"});
-    ASSERT_EQ(rds(dir, make).exit_status, 0) << make[0];
-    const auto r = rds(dir, reveal);
+    ASSERT_EQ(support::run_rds(dir, make).exit_status, 0) << make[0];
+    const auto r = support::run_rds(dir, reveal);
     ASSERT_EQ(r.exit_status, 0) << support::describe(r);
     // Mean decoded brightness inside the box against a band of far plane
     // beside it (away from the left edge, where nothing is linked yet).
@@ -326,7 +317,8 @@ TEST(RdsFree, RevealGivesTheDepthBack) {
     EXPECT_EQ(dir.read("verdict"), c.raised ? "raised" : "sunk") << make[0] << " " << reveal[1];
   }
   // The anaglyph: a colour picture of the same size.
-  ASSERT_EQ(rds(dir, {"--reveal=anaglyph", "--separation=90,60", "s.png", "a.png"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--reveal=anaglyph", "--separation=90,60", "s.png", "a.png"}).exit_status,
+            0);
   python(dir, "a = Image.open('a.png'); assert a.size == (640, 400) and a.mode == 'RGB', (a.size, a.mode)\n");
 }
 
@@ -337,7 +329,7 @@ namespace {
 // A picture that is no stereogram is said to be none (exit 2, no output),
 // and a stereogram's reveal says how much of it decoded.
 TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   python(dir,
          "import random\n"
@@ -348,7 +340,7 @@ TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
          "Image.new('L', (640, 400), 128).save('grey.png')\n"
          "Image.frombytes('RGB', (640, 400), bytes(random.getrandbits(8) for _ in range(640 * 400 * 3)))"
          ".save('noise.png')\n");
-  ASSERT_EQ(rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"box.png"},
                                                {"grey.png"},
                                                {"noise.png"},
@@ -356,12 +348,12 @@ TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
     std::vector<std::string> a = {"--reveal"};
     a.insert(a.end(), args.begin(), args.end());
     a.push_back("r.png");
-    const auto r = rds(dir, a);
+    const auto r = support::run_rds(dir, a);
     EXPECT_EQ(r.exit_status, 2) << support::describe(r);
     EXPECT_NE(r.err.find("no stereogram found"), std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("r.png")) << args[0];
   }
-  const auto r = rds(dir, {"--reveal", "s.png", "r.png"});
+  const auto r = support::run_rds(dir, {"--reveal", "s.png", "r.png"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_NE(r.err.find("% of the picture decoded clearly"), std::string::npos) << r.err;
 }
@@ -369,13 +361,13 @@ TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
 // Separations or a geometry meant for another stereogram: a multiple of
 // its repeat would decode to garbage; they are refused with the repeat.
 TEST(RdsFree, RevealRefusesHintsThatDoNotFit) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   python(dir,
          "im = Image.new('L', (640, 400), 0)\n"
          "im.paste(255, (200, 120, 440, 280))\n"
          "im.save('box.png')\n");
-  ASSERT_EQ(rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
   for (const std::vector<std::string>& hint : {std::vector<std::string>{"--dpi=300"},
                                                {"--separation=190,170"},
                                                {"--separation=30,20"},
@@ -383,29 +375,24 @@ TEST(RdsFree, RevealRefusesHintsThatDoNotFit) {
     std::vector<std::string> a = {"--reveal"};
     a.insert(a.end(), hint.begin(), hint.end());
     a.insert(a.end(), {"s.png", "r.png"});
-    const auto r = rds(dir, a);
+    const auto r = support::run_rds(dir, a);
     EXPECT_EQ(r.exit_status, 2) << hint[0] << ": " << support::describe(r);
     EXPECT_FALSE(dir.exists("r.png")) << hint[0];
   }
-  const auto r = rds(dir, {"--reveal", "--dpi=300", "s.png", "r.png"});
+  const auto r = support::run_rds(dir, {"--reveal", "--dpi=300", "s.png", "r.png"});
   EXPECT_NE(r.err.find("--separation=90,"), std::string::npos) << r.err;
 }
 
 // A very wide picture costs bounded time and memory: the guess looks at a
 // bounded number of places, the decoder keeps a few rows.
 TEST(RdsFree, RevealOfAVeryWidePictureIsBounded) {
-  if (!have_pillow()) GTEST_SKIP() << "Pillow is not installed";
+  if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
   python(dir,
          "import random\n"
          "random.seed(9)\n"
          "Image.frombytes('RGB', (16384, 256), random.randbytes(16384 * 256 * 3)).save('wide.png')\n");
-  support::RunOptions o;
-  o.binary = "/bin/sh";
-  o.args = {"-c", std::string("ulimit -v 1000000; exec '") + TESSARO_RDS_BIN + "' --reveal wide.png r.png"};
-  o.cwd = dir.path();
-  o.timeout_s = 120;
-  const auto r = support::run_program(o);
+  const auto r = support::run_rds_in_shell(dir, "ulimit -v 1000000", "--reveal wide.png r.png");
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find("no stereogram found"), std::string::npos) << r.err;
 }

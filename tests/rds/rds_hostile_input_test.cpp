@@ -22,15 +22,6 @@
 
 namespace {
 
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  o.timeout_s = 120;  // generous: a hang or a 4 GB read-through is what fails
-  return support::run_program(o);
-}
-
 // The largest resident size of any child this test process has waited for.
 long children_peak_kib() {
   rusage u{};
@@ -41,7 +32,7 @@ long children_peak_kib() {
 TEST(RdsHostileInput, AFifoIsRefusedAtOnce) {
   support::TempDir dir;
   ASSERT_EQ(mkfifo((dir / "depth.tga").c_str(), 0600), 0);
-  const auto r = rds(dir, {"depth.tga", "out.tga"});
+  const auto r = support::run_rds(dir, {"depth.tga", "out.tga"});
   EXPECT_FALSE(r.timed_out) << "blocked on the FIFO";
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find("depth.tga: not a regular file"), std::string::npos) << r.err;
@@ -51,7 +42,7 @@ TEST(RdsHostileInput, AFifoIsRefusedAtOnce) {
 TEST(RdsHostileInput, AChunkDeclaringTwoGibibytesCostsNoMemory) {
   support::TempDir dir;
   dir.write("bomb.png", hostile::png_text_bomb());
-  const auto r = rds(dir, {"bomb.png", "out.tga"});
+  const auto r = support::run_rds(dir, {"bomb.png", "out.tga"});
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find("bomb.png: damaged or truncated PNG file"), std::string::npos) << r.err;
   EXPECT_LT(children_peak_kib(), 64 * 1024) << "peak memory of the run, KiB";
@@ -61,7 +52,7 @@ TEST(RdsHostileInput, PicturesBeyondTheLimitAreRefusedWithAMessage) {
   support::TempDir dir;
   dir.write("huge.png", hostile::kPngSignature + hostile::png_grey_header(100000, 100000) +
                             hostile::png_chunk("IDAT", std::string("\x78\x01", 2)));
-  const auto r = rds(dir, {"huge.png", "out.tga"});
+  const auto r = support::run_rds(dir, {"huge.png", "out.tga"});
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find("picture too large: more than 65535 pixels wide or high"), std::string::npos) << r.err;
 }
@@ -74,7 +65,7 @@ TEST(RdsHostileInput, AFourGigabyteSparseTargaIsReadOnlyWhereItIsUsed) {
   const bool sparse = ftruncate(fd, 18 + 65535LL * 65535LL) == 0;
   close(fd);
   if (!sparse) GTEST_SKIP() << "no room for a sparse 4 GB file here";
-  const auto r = rds(dir, {"sparse.tga", "out.tga"});
+  const auto r = support::run_rds(dir, {"sparse.tga", "out.tga"});
   EXPECT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_TRUE(dir.exists("out.tga"));
 }
@@ -84,10 +75,10 @@ TEST(RdsHostileInput, OutputNamesUpToTheLimitAreWritten) {
   dir.write("d.tga", rdstest::grey_tga());
   for (std::size_t length : {248u, 251u, 255u}) {
     const std::string name = std::string(length - 4, 'o') + ".tga";
-    auto r = rds(dir, {"d.tga", name});
+    auto r = support::run_rds(dir, {"d.tga", name});
     EXPECT_EQ(r.exit_status, 0) << length << "\n" << support::describe(r);
     EXPECT_EQ(dir.read(name).size(), 18u + 640 * 480) << length;
-    r = rds(dir, {"d.tga", name});  // and replaced
+    r = support::run_rds(dir, {"d.tga", name});  // and replaced
     EXPECT_EQ(r.exit_status, 0) << length << "\n" << support::describe(r);
     std::filesystem::remove(dir / name);
   }
@@ -107,14 +98,14 @@ TEST(RdsHostileInput, MessagesSayWhyTheOutputCannotBeWritten) {
       {std::string(256, 'x'), ": cannot write there: File name too long"},
   };
   for (const Case& c : cases) {
-    const auto r = rds(dir, {"d.tga", c.output});
+    const auto r = support::run_rds(dir, {"d.tga", c.output});
     EXPECT_EQ(r.exit_status, 3) << c.output << "\n" << support::describe(r);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   if (geteuid() != 0) {
     std::filesystem::create_directory(dir / "locked");
     chmod((dir / "locked").c_str(), 0500);
-    const auto r = rds(dir, {"d.tga", "locked/out.tga"});
+    const auto r = support::run_rds(dir, {"d.tga", "locked/out.tga"});
     chmod((dir / "locked").c_str(), 0700);
     EXPECT_NE(r.err.find("locked/out.tga: cannot write there: permission denied"), std::string::npos)
         << r.err;

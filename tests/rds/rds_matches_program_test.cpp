@@ -56,12 +56,9 @@ TEST_P(RdsMatchesProgram, SameFileAsTheExport) {
   ASSERT_EQ(program.exit_status, 0) << support::describe(program);
   ASSERT_TRUE(dir.exists("OUT.TGA")) << "the program exported nothing";
 
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.cwd = dir.path();
-  o.args = {std::string("--kind=") + c.kind, "DEPTH.TGA", "rds.tga"};
-  if (c.invert) o.args.insert(o.args.begin(), "--invert");
-  support::RunResult rds = support::run_program(o);
+  std::vector<std::string> args = {std::string("--kind=") + c.kind, "DEPTH.TGA", "rds.tga"};
+  if (c.invert) args.insert(args.begin(), "--invert");
+  support::RunResult rds = support::run_rds(dir, args);
   ASSERT_EQ(rds.exit_status, 0) << support::describe(rds);
 
   const std::string exported = dir.read("OUT.TGA"), made = dir.read("rds.tga");

@@ -16,14 +16,6 @@
 
 namespace {
 
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
-
 render::DepthImage depth_of(const std::filesystem::path& path) {
   auto d = rds::read_depth_picture(path.string(), 1);
   EXPECT_TRUE(d.ok()) << path << ": " << (d.ok() ? "" : d.error().message());
@@ -39,7 +31,7 @@ int covered_width(const render::DepthImage& d) {
 TEST(RdsModel, StereogramAndItsDepthMapAtTheOutputSize) {
   support::TempDir dir;
   dir.write("sphere.stl", modeltest::binary_stl(modeltest::sphere(48, 24)));
-  const auto r = rds(dir, {"--size=200x120", "--depth-map=depth.png", "sphere.stl", "out.png"});
+  const auto r = support::run_rds(dir, {"--size=200x120", "--depth-map=depth.png", "sphere.stl", "out.png"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const render::DepthImage d = depth_of(dir / "depth.png");
   ASSERT_EQ(d.width, 200);
@@ -57,8 +49,8 @@ TEST(RdsModel, StereogramAndItsDepthMapAtTheOutputSize) {
 TEST(RdsModel, TurntableWritesItsFrames) {
   support::TempDir dir;
   dir.write("box.obj", modeltest::obj(modeltest::box({-2, -0.5f, -0.5f}, {2, 0.5f, 0.5f})));
-  const auto r =
-      rds(dir, {"--size=160x80", "--turntable=4", "--depth-map=d%d.png", "box.obj", "turn%02d.png"});
+  const auto r = support::run_rds(
+      dir, {"--size=160x80", "--turntable=4", "--depth-map=d%d.png", "box.obj", "turn%02d.png"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   int widths[4];
   for (int f = 0; f < 4; ++f) {
@@ -91,7 +83,8 @@ TEST(RdsFloatDepth, ExrSphereIsADiscWithAHemisphereProfile) {
     }
   exrtest::write_exr((dir / "pass.exr").string(), kS, kS, z,
                      {true, Imf::HALF, Imf::ZIP_COMPRESSION, {"ViewLayer.Depth.Z", "ViewLayer.Combined.R"}});
-  const auto r = rds(dir, {"--separation=24,16", "--depth-map=depth.png", "pass.exr", "out.png"});
+  const auto r =
+      support::run_rds(dir, {"--separation=24,16", "--depth-map=depth.png", "pass.exr", "out.png"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const render::DepthImage d = depth_of(dir / "depth.png");
   ASSERT_EQ(d.width, kS);
@@ -109,8 +102,8 @@ TEST(RdsFloatDepth, ExrSphereIsADiscWithAHemisphereProfile) {
     }
   EXPECT_LT(worst, 0.005);  // half floats near 140 hold steps of 1/8
   // Another range: from 120 on everything is far, and 100 still nearest.
-  const auto r2 =
-      rds(dir, {"--separation=24,16", "--depth-range=100,120", "--depth-map=cut.png", "pass.exr", "out.png"});
+  const auto r2 = support::run_rds(
+      dir, {"--separation=24,16", "--depth-range=100,120", "--depth-map=cut.png", "pass.exr", "out.png"});
   ASSERT_EQ(r2.exit_status, 0) << r2.err;
   const render::DepthImage c = depth_of(dir / "cut.png");
   EXPECT_EQ(c.row(kS / 2)[kS / 2], 65535);
@@ -121,7 +114,7 @@ TEST(RdsFloatDepth, ExrWithoutDepthListsItsChannels) {
   support::TempDir dir;
   exrtest::write_exr((dir / "beauty.exr").string(), 8, 8, std::vector<float>(64, 1),
                      {false, Imf::HALF, Imf::NO_COMPRESSION, {"A", "N.x"}});
-  const auto r = rds(dir, {"beauty.exr", "out.png"});
+  const auto r = support::run_rds(dir, {"beauty.exr", "out.png"});
   EXPECT_EQ(r.exit_status, 2);
   EXPECT_NE(
       r.err.find("beauty.exr: OpenEXR file without a depth channel (Z, *.Depth, *.Z, Y or R): it has A, N.x"),
@@ -200,7 +193,7 @@ TEST_P(RdsBadModel, GetsOneLineAndItsStatus) {
   std::vector<std::string> args = b.args;
   args.push_back(b.file);
   args.push_back(args.size() > 1 && args[0].rfind("--turntable", 0) == 0 ? "nopattern.png" : "out.png");
-  const auto r = rds(dir, args);
+  const auto r = support::run_rds(dir, args);
   EXPECT_EQ(r.exit_status, b.status) << r.err;
   EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -41,14 +41,10 @@ TEST_P(RdsOutputClash, IsRefusedAndNothingIsTouched) {
   std::vector<std::string> listing_before;
   for (const auto& e : fs::recursive_directory_iterator(dir.path())) listing_before.push_back(e.path());
 
-  support::RunOptions o;
-  o.binary = "/bin/sh";
   // Through a shell, so that a case may send standard output somewhere.
-  std::string command = "exec \"" + std::string(TESSARO_RDS_BIN) + "\"";
-  for (const std::string& a : GetParam().args) command += " " + a;
-  o.args = {"-c", command};
-  o.cwd = dir.path();
-  const auto r = support::run_program(o);
+  std::string args;
+  for (const std::string& a : GetParam().args) args += " " + a;
+  const auto r = support::run_rds_in_shell(dir, "", args);
 
   EXPECT_EQ(r.exit_status, 1) << support::describe(r);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rds_fixtures.h"
+#include "support/peers.h"
 #include "support/run.h"
 
 namespace {
@@ -16,14 +17,6 @@ using rdstest::grey_tga;
 using rdstest::pixels_of;
 using rdstest::targa_rle;
 using rdstest::tga_header;
-
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
 
 std::string byte(int v) {
   return std::string(1, static_cast<char>(v));
@@ -47,13 +40,6 @@ std::string rgb16(int g) {
   return byte(v & 255) + byte(v >> 8);
 }
 
-// A header with a colour map of `length` entries of `entry_bits`.
-std::string mapped_header(int type, int length, int entry_bits, int width, int height, int descriptor) {
-  std::string h =
-      byte(0) + byte(1) + byte(type) + rdstest::le16(0) + rdstest::le16(length) + byte(entry_bits);
-  h += rdstest::le16(0) + rdstest::le16(0) + rdstest::le16(width) + rdstest::le16(height);
-  return h + byte(8) + byte(descriptor);
-}
 std::string grey_map24() {
   std::string m;
   for (int g = 0; g < 256; ++g) m += bgr24(g);
@@ -83,9 +69,10 @@ std::vector<Layout> layouts() {
       {"RleColour16", head(10, 16, true) + targa_rle(pixels_of(rgb16), 2)},
       {"GreyWithAlpha", head(3, 16, true) + pixels_of(grey_alpha16)},
       {"RleRightToLeft", head(10, 24, true, 0x10) + targa_rle(pixels_of(bgr24, true, true), 3)},
-      {"Mapped", mapped_header(1, 256, 24, kWidth, kHeight, 0x20) + grey_map24() + pixels_of(grey8)},
-      {"RleMapped",
-       mapped_header(9, 256, 24, kWidth, kHeight, 0) + grey_map24() + targa_rle(pixels_of(grey8, false), 1)},
+      {"Mapped",
+       support::tga_mapped_header(1, 256, 24, kWidth, kHeight, 0x20) + grey_map24() + pixels_of(grey8)},
+      {"RleMapped", support::tga_mapped_header(9, 256, 24, kWidth, kHeight, 0) + grey_map24() +
+                        targa_rle(pixels_of(grey8, false), 1)},
   };
 }
 
@@ -100,8 +87,8 @@ TEST_P(TargaLayouts, SameStereogramAsThePlainGreyFile) {
   dir.write("plain.tga", grey_tga());
   dir.write("other.tga", GetParam().file);
   for (const char* kind : {"--kind=bw", "--kind=super"}) {
-    ASSERT_EQ(rds(dir, {kind, "plain.tga", "ref.tga"}).exit_status, 0);
-    const auto r = rds(dir, {kind, "other.tga", "out.tga"});
+    ASSERT_EQ(support::run_rds(dir, {kind, "plain.tga", "ref.tga"}).exit_status, 0);
+    const auto r = support::run_rds(dir, {kind, "other.tga", "out.tga"});
     ASSERT_EQ(r.exit_status, 0) << support::describe(r);
     EXPECT_TRUE(dir.read("out.tga") == dir.read("ref.tga")) << kind;
   }
@@ -117,7 +104,7 @@ TEST(TargaTools, FilesOfImageMagickAndNetpbm) {
   support::TempDir dir;
   dir.write("plain.tga", grey_tga());
   dir.write("d.pgm", rdstest::grey_pgm());
-  ASSERT_EQ(rds(dir, {"plain.tga", "ref.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"plain.tga", "ref.tga"}).exit_status, 0);
   std::vector<std::string> commands;
   if (std::system("command -v convert >/dev/null 2>&1") == 0) {
     // ImageMagick 6 stores these rows top first but marks them bottom
@@ -134,7 +121,7 @@ TEST(TargaTools, FilesOfImageMagickAndNetpbm) {
   }
   if (std::system("command -v ppmtotga >/dev/null 2>&1") == 0)
     commands.push_back("pgmtoppm white d.pgm | ppmtotga -rgb >out.tga");
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0)
+  if (support::have_pillow())
     commands.push_back(
         "/usr/bin/python3 -c \"from PIL import Image; Image.open('d.pgm').save('out.tga', "
         "compression='tga_rle')\"");
@@ -145,7 +132,7 @@ TEST(TargaTools, FilesOfImageMagickAndNetpbm) {
     ASSERT_GE(made.size(), 18u);
     const int type = static_cast<unsigned char>(made[2]);
     EXPECT_GE(type, 9) << c << ": not run-length encoded";
-    const auto r = rds(dir, {"out.tga", "s.tga"});
+    const auto r = support::run_rds(dir, {"out.tga", "s.tga"});
     ASSERT_EQ(r.exit_status, 0) << c << "\n" << support::describe(r);
     EXPECT_TRUE(dir.read("s.tga") == dir.read("ref.tga")) << c;
   }
@@ -157,20 +144,20 @@ TEST(TargaDamaged, RefusedWithAMessage) {
   support::TempDir dir;
   const std::string rle = tga_header(10, 24, kWidth, kHeight, true) + targa_rle(pixels_of(bgr24), 3);
   std::string bad_index =
-      mapped_header(1, 16, 24, 4, 4, 0x20) + std::string(16 * 3, '\0') + std::string(16, '\x20');
+      support::tga_mapped_header(1, 16, 24, 4, 4, 0x20) + std::string(16 * 3, '\0') + std::string(16, '\x20');
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cut.tga", rle.substr(0, rle.size() * 3 / 5)},
       {"cutrun.tga", rle.substr(0, rle.size() - 2)},  // inside the last packet
       // 65535 x 65535 pixels declared in a few bytes: refused before anything is made for them.
       {"huge.tga", tga_header(10, 24, 65535, 65535, true) + std::string(200, '\xFF')},
       {"index.tga", bad_index},
-      {"map.tga", mapped_header(1, 1000, 24, 2, 2, 0) + std::string(300, '\0')},
+      {"map.tga", support::tga_mapped_header(1, 1000, 24, 2, 2, 0) + std::string(300, '\0')},
       {"depth.tga", tga_header(10, 8, 4, 4, true) + std::string(64, '\0')},
-      {"mapdepth.tga", mapped_header(1, 16, 12, 4, 4, 0) + std::string(100, '\0')},
+      {"mapdepth.tga", support::tga_mapped_header(1, 16, 12, 4, 4, 0) + std::string(100, '\0')},
   };
   for (const auto& [name, bytes] : cases) {
     dir.write(name, bytes);
-    const auto r = rds(dir, {name, "out.tga"});
+    const auto r = support::run_rds(dir, {name, "out.tga"});
     EXPECT_EQ(r.exit_status, 2) << name << "\n" << support::describe(r);
     EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
@@ -192,13 +179,13 @@ TEST(NetpbmInput, SameStereogramsAsTargaAndPng) {
                               "pamtopam <d.ppm >d.pam && pnmtopng d.pgm >d.png 2>/dev/null")
                             .c_str()),
             0);
-  ASSERT_EQ(rds(dir, {"plain.tga", "ref.tga"}).exit_status, 0);
-  ASSERT_EQ(rds(dir, {"--linking=left", "--seed=3", "d.png", "free_ref.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"plain.tga", "ref.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--linking=left", "--seed=3", "d.png", "free_ref.tga"}).exit_status, 0);
   for (const char* name : {"d.pgm", "d16.pgm", "d.ppm", "d.pam"}) {
-    auto r = rds(dir, {name, "out.tga"});
+    auto r = support::run_rds(dir, {name, "out.tga"});
     ASSERT_EQ(r.exit_status, 0) << name << "\n" << support::describe(r);
     EXPECT_TRUE(dir.read("out.tga") == dir.read("ref.tga")) << name;
-    r = rds(dir, {"--linking=left", "--seed=3", name, "free.tga"});
+    r = support::run_rds(dir, {"--linking=left", "--seed=3", name, "free.tga"});
     ASSERT_EQ(r.exit_status, 0) << name << "\n" << support::describe(r);
     EXPECT_TRUE(dir.read("free.tga") == dir.read("free_ref.tga")) << name;
   }
@@ -209,13 +196,13 @@ TEST(NetpbmInput, SameStereogramsAsTargaAndPng) {
   dir.write("pam.pam", "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 9\nMAXVAL 255\nENDHDR\n" + std::string(200, '\0'));
   // One pixel wider than any picture Tessaro reads, however few its pixels.
   dir.write("wide.pgm", "P5\n65536 1\n255\n" + std::string(65536, '\0'));
-  EXPECT_NE(
-      rds(dir, {"wide.pgm", "bad.tga"}).err.find("picture too large: more than 65535 pixels wide or high"),
-      std::string::npos);
+  EXPECT_NE(support::run_rds(dir, {"wide.pgm", "bad.tga"})
+                .err.find("picture too large: more than 65535 pixels wide or high"),
+            std::string::npos);
   for (const char* name : {"cut.pgm", "huge.pgm", "maxval.pgm", "pam.pam", "wide.pgm"}) {
-    const auto r = rds(dir, {"--linking=left", name, "bad.tga"});
+    const auto r = support::run_rds(dir, {"--linking=left", name, "bad.tga"});
     EXPECT_EQ(r.exit_status, 2) << name << "\n" << support::describe(r);
-    EXPECT_EQ(rds(dir, {name, "bad.tga"}).exit_status, 2) << name;
+    EXPECT_EQ(support::run_rds(dir, {name, "bad.tga"}).exit_status, 2) << name;
     EXPECT_FALSE(dir.exists("bad.tga"));
   }
 }

@@ -12,20 +12,13 @@
 #include "stereo/kind_name.h"
 #include "stereo/random.h"
 #include "stereo/supercolor.h"
+#include "support/classic_random.h"
 #include "workspace/palette.h"
 
 namespace tessaro {
 namespace {
 
-// How many draws lead from one generator state to another (-1: none within
-// the limit).
-long draws_between(std::uint32_t from, std::uint32_t to, long limit = 1000000) {
-  for (long n = 0; n <= limit; ++n) {
-    if (from == to) return n;
-    from = from * 22695477u + 1u;
-  }
-  return -1;
-}
+using support::draws_between;
 
 class Generator : public ::testing::Test {
  protected:
@@ -51,11 +44,10 @@ TEST(Random, FollowsTheGeneratorDefinition) {
   // "Below n" is the 15-bit value scaled by n / 32768.
   for (int n : {1, 3, 4, 7, 16, 66, 70, 100}) {
     for (int i = 0; i < 2000; ++i) {
-      std::uint32_t before = rds_state;
+      support::ClassicDraws replay{rds_state};
       int v = rds_random(n);
-      std::uint32_t next = before * 22695477u + 1u;
-      ASSERT_EQ(rds_state, next);
-      ASSERT_EQ(v, static_cast<int>(((next >> 16) & 0x7fff) * n / 32768));
+      ASSERT_EQ(v, replay.below(n));
+      ASSERT_EQ(rds_state, replay.state);
       ASSERT_GE(v, 0);
       ASSERT_LT(v, n);
     }
@@ -148,10 +140,10 @@ TEST_P(DepthStep, FreshDotsAfterAStepAway) {
   depth_map(c.left, c.right, kSplit);
   paint_frame(pic, c.right);
   draw_pattern_strip(pic, kKindBlackWhite, 50);
-  std::uint32_t state = rds_state;
+  support::ClassicDraws state{rds_state};
   // Checks every row's fresh dots against the draws the generator gives.
   static StepCase current;
-  static std::uint32_t* replay;
+  static support::ClassicDraws* replay;
   static RdsPicture* picture;
   current = c;
   replay = &state;
@@ -160,14 +152,13 @@ TEST_P(DepthStep, FreshDotsAfterAStepAway) {
   ok = true;
   ASSERT_FALSE(link_rows(pic, 0, [](int row) {
     for (int k = 0; k < current.fresh; ++k) {
-      *replay = *replay * 22695477u + 1u;
-      int column = static_cast<int>(((*replay >> 16) & 0x7fff) * 66 / 32768);
+      int column = replay->below(66);
       if ((*picture)[row][66 + kSplit + k] != (*picture)[row][column]) ok = false;
     }
     return false;
   }));
   EXPECT_TRUE(ok) << "a fresh dot is not the strip pixel of the drawn column";
-  EXPECT_EQ(state, rds_state) << "other draws than the fresh dots";
+  EXPECT_EQ(state.state, rds_state) << "other draws than the fresh dots";
   // Past the fresh dots the row repeats at the lower level's distance.
   int period = 66 - c.right;
   for (int y = 15; y <= 479; ++y) {
@@ -273,13 +264,12 @@ TEST(SuperColor, NewColourCodesFoldTheTopTwoDraws) {
   rds_state = 1;
   int seen[5] = {};
   for (int i = 0; i < 5000; ++i) {
-    std::uint32_t replay = rds_state;
+    support::ClassicDraws replay{rds_state};
     std::int16_t word = 123;
     GetNewCol(word);
-    replay = replay * 22695477u + 1u;
-    int v = static_cast<int>(((replay >> 16) & 0x7fff) * 7 / 32768);
+    int v = replay.below(7);
     ASSERT_EQ(word, v <= 4 ? v : v - 5);
-    ASSERT_EQ(rds_state, replay) << "one draw";
+    ASSERT_EQ(rds_state, replay.state) << "one draw";
     ++seen[word];
   }
   // Codes 0 and 1 come twice as often as 2, 3 and 4.
@@ -287,73 +277,90 @@ TEST(SuperColor, NewColourCodesFoldTheTopTwoDraws) {
   EXPECT_GT(seen[1], seen[4] * 3 / 2);
 }
 
-// Replays the generator next to an element update and checks the rule:
-// ages 0 and 1 always move on, 2..20 move on unless the first draw below 4
-// is 0, 21 and older are always reborn (a copy of element j when the second
-// draw below 4 is not 0, else a fresh start).
+// One element's update from a known generator state: what the element
+// becomes and how many draws that takes (2: it moved on, 3: it became a
+// copy of another, 4: it started afresh). The values are those of today's
+// Super Color, which the golden screens hold; elements 0..69 start at
+// column i * 7 - 100, colour i % 5, age i % 23 and step i % 3 - 1, and
+// element 33 is given the age of the case.
+struct ElementCase {
+  const char* name;
+  int age;
+  std::uint32_t seed;
+  int column, word, step;
+  long draws;
+};
+
+struct ElementRun {
+  std::int16_t column[kSuperColorElements], word[kSuperColorElements], step[kSuperColorElements];
+  long draws;
+};
+constexpr int kElement = 33;
+
+ElementRun update_element(int age, std::uint32_t seed) {
+  ElementRun r{};
+  for (int i = 0; i < kSuperColorElements; ++i) {
+    r.column[i] = static_cast<std::int16_t>(i * 7 - 100);
+    r.word[i] = static_cast<std::int16_t>(i % 5 + 5 * (i % 23));
+    r.step[i] = static_cast<std::int16_t>(i % 3 - 1);
+  }
+  r.word[kElement] = static_cast<std::int16_t>(2 + 5 * age);
+  rds_state = seed;
+  supercolor_update(r.column, r.word, r.step, kElement);
+  r.draws = draws_between(seed, rds_state, 100);
+  return r;
+}
+
+class SuperColorElement : public ::testing::TestWithParam<ElementCase> {};
+
+TEST_P(SuperColorElement, MovesOnOrIsReborn) {
+  const ElementCase& c = GetParam();
+  const ElementRun r = update_element(c.age, c.seed);
+  EXPECT_EQ(r.column[kElement], c.column);
+  EXPECT_EQ(r.word[kElement], c.word);
+  EXPECT_EQ(r.step[kElement], c.step);
+  EXPECT_EQ(r.draws, c.draws);
+  const ElementRun before = update_element(0, 1);
+  for (int i = 0; i < kSuperColorElements; ++i) {
+    if (i == kElement) continue;
+    EXPECT_EQ(r.column[i], before.column[i]) << "element " << i;
+    EXPECT_EQ(r.word[i], before.word[i]) << "element " << i;
+    EXPECT_EQ(r.step[i], before.step[i]) << "element " << i;
+  }
+}
+
+// Column 131, colour 2, step -1 before; a copy takes element j's column
+// j * 7 - 100, colour j % 5 at age 0 and step; a fresh start keeps the step.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SuperColorElement,
+    ::testing::Values(ElementCase{"NewMovesLeft", 0, 1u, 130, 7, -1, 2},
+                      ElementCase{"NewMovesRight", 0, 3668340012u, 132, 7, 1, 2},
+                      ElementCase{"AgeOneAlwaysMoves", 1, 2654435770u, 131, 12, 0, 2},
+                      ElementCase{"AgeTwoMoves", 2, 2654435770u, 131, 17, 0, 2},
+                      ElementCase{"AgeTwoBecomesACopy", 2, 3668340012u, 229, 2, 1, 3},
+                      ElementCase{"AgeTwentyStartsAfresh", 20, 1u, 22, 0, -1, 4},
+                      ElementCase{"AgeTwentyOneBecomesACopy", 21, 2654435770u, -44, 3, 1, 3},
+                      ElementCase{"AgeTwentyOneStartsAfresh", 21, 4055616969u, 39, 3, -1, 4},
+                      ElementCase{"AgeTwentyTwoStartsAfresh", 22, 387276958u, 16, 0, -1, 4}),
+    [](const ::testing::TestParamInfo<ElementCase>& info) { return std::string(info.param.name); });
+
+// Over 300 generator states, how often an element of each age moves on,
+// becomes a copy or starts afresh: ages 0 and 1 always move on, 21 and
+// older never do, the ages between mostly do.
 TEST(SuperColor, ElementsMoveOnOrAreReborn) {
   for (int age = 0; age <= 22; ++age) {
-    int moved = 0, copied = 0, fresh = 0;
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-      std::int16_t column[70], word[70], step[70];
-      for (int i = 0; i < 70; ++i) {
-        column[i] = static_cast<std::int16_t>(i * 7 - 100);
-        word[i] = static_cast<std::int16_t>(i % 5 + 5 * (i % 23));
-        step[i] = static_cast<std::int16_t>(i % 3 - 1);
-      }
-      const int e = 33;
-      word[e] = static_cast<std::int16_t>(2 + 5 * age);
-      std::int16_t old_column[70], old_word[70], old_step[70];
-      std::memcpy(old_column, column, sizeof column);
-      std::memcpy(old_word, word, sizeof word);
-      std::memcpy(old_step, step, sizeof step);
-
-      std::uint32_t replay = seed;
-      auto below = [&replay](int n) {
-        replay = replay * 22695477u + 1u;
-        return static_cast<int>(((replay >> 16) & 0x7fff) * n / 32768);
-      };
-      rds_state = seed;
-      supercolor_update(column, word, step, e);
-
-      int r = below(4);
-      if (age <= 20 && (r != 0 || age <= 1)) {
-        ++moved;
-        int s = below(3) - 1;
-        ASSERT_EQ(step[e], s);
-        ASSERT_EQ(column[e], old_column[e] + s);
-        ASSERT_EQ(word[e], old_word[e] + 5);
-      } else if (below(4) != 0) {
-        ++copied;
-        int j = below(70);
-        ASSERT_EQ(column[e], old_column[j]);
-        ASSERT_EQ(word[e], old_word[j] % 5) << "colour of j with age 0";
-        ASSERT_EQ(step[e], old_step[j]);
-      } else {
-        ++fresh;
-        ASSERT_EQ(column[e], below(66));
-        int v = below(7);
-        ASSERT_EQ(word[e], v <= 4 ? v : v - 5);
-        ASSERT_EQ(step[e], old_step[e]) << "a fresh start keeps the step";
-      }
-      ASSERT_EQ(rds_state, replay) << "age " << age << " seed " << seed;
-      for (int i = 0; i < 70; ++i) {
-        if (i == e) continue;
-        ASSERT_EQ(column[i], old_column[i]);
-        ASSERT_EQ(word[i], old_word[i]);
-        ASSERT_EQ(step[i], old_step[i]);
-      }
+    long shares[5] = {};
+    for (std::uint32_t i = 0; i < 300; ++i) {
+      const long draws = update_element(age, 1u + i * 0x9E3779B9u).draws;
+      ASSERT_GE(draws, 2) << "age " << age;
+      ASSERT_LE(draws, 4) << "age " << age;
+      ++shares[draws];
     }
-    if (age <= 1) {
-      EXPECT_EQ(moved, 300) << "age " << age;
-    } else if (age >= 21) {
-      EXPECT_EQ(moved, 0) << "age " << age;
-      EXPECT_GT(copied, fresh) << "age " << age;
-      EXPECT_GT(fresh, 0) << "age " << age;
-    } else {
-      EXPECT_GT(moved, copied + fresh) << "age " << age;
-      EXPECT_GT(copied + fresh, 0) << "age " << age;
-    }
+    const std::vector<long> got(shares + 2, shares + 5);
+    const std::vector<long> want = age <= 1    ? std::vector<long>{300, 0, 0}
+                                   : age <= 20 ? std::vector<long>{222, 63, 15}
+                                               : std::vector<long>{0, 225, 75};
+    EXPECT_EQ(got, want) << "moved on, copies, fresh starts at age " << age;
   }
 }
 

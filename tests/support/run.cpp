@@ -216,6 +216,26 @@ RunResult run_script(const TempDir& dir, const std::string& script, const std::v
   return run_program(o);
 }
 
+RunResult run_rds(const TempDir& dir, std::vector<std::string> args, int timeout_s) {
+  RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = std::move(args);
+  o.cwd = dir.path();
+  o.timeout_s = timeout_s;
+  return run_program(o);
+}
+
+RunResult run_rds_in_shell(const TempDir& dir, const std::string& before, const std::string& args,
+                           int timeout_s) {
+  RunOptions o;
+  o.binary = "/bin/sh";
+  o.args = {"-c",
+            (before.empty() ? "" : before + "; ") + "exec '" + std::string(TESSARO_RDS_BIN) + "' " + args};
+  o.cwd = dir.path();
+  o.timeout_s = timeout_s;
+  return run_program(o);
+}
+
 std::string describe(const RunResult& r) {
   std::ostringstream s;
   s << "exit status " << r.exit_status;

@@ -65,6 +65,15 @@ RunResult run_program(const RunOptions& options);
 RunResult run_script(const TempDir& dir, const std::string& script, const std::vector<std::string>& args = {},
                      const std::vector<std::pair<std::string, std::string>>& env = {});
 
+// Runs the tessaro-rds of this build in `dir` with these arguments. The
+// timeout is generous: a hang or a read through gigabytes is what fails.
+RunResult run_rds(const TempDir& dir, std::vector<std::string> args, int timeout_s = 120);
+// The same through /bin/sh, so that a case may limit the program first
+// (`before`: "ulimit -f 100") or redirect its output (`args` as the shell
+// reads them).
+RunResult run_rds_in_shell(const TempDir& dir, const std::string& before, const std::string& args,
+                           int timeout_s = 120);
+
 // For failure messages: exit status, signal and both output streams.
 std::string describe(const RunResult& result);
 

@@ -1,5 +1,5 @@
-// Other programs that read and write Targa files: ImageMagick's convert and
-// Pillow. Tests skip when a tool is not installed.
+// Other programs the tests hold Tessaro's files against: ImageMagick's
+// convert and Python with Pillow. Tests skip when a tool is not installed.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 #include "support/run.h"
 
-namespace tgatest {
+namespace support {
 
 inline const char* const kConvert = "/usr/bin/convert";
 inline const char* const kPython = "/usr/bin/python3";
@@ -17,19 +17,23 @@ inline bool have_convert() {
   return std::filesystem::exists(kConvert);
 }
 
+// Asked once a test program.
 inline bool have_pillow() {
-  if (!std::filesystem::exists(kPython)) return false;
-  support::RunOptions o;
-  o.binary = kPython;
-  o.args = {"-c", "import PIL"};
-  return support::run_program(o).exit_status == 0;
+  static const bool have = [] {
+    if (!std::filesystem::exists(kPython)) return false;
+    RunOptions o;
+    o.binary = kPython;
+    o.args = {"-c", "import PIL"};
+    return run_program(o).exit_status == 0;
+  }();
+  return have;
 }
 
-inline support::RunResult run_tool(const std::string& binary, std::vector<std::string> args) {
-  support::RunOptions o;
+inline RunResult run_tool(const std::string& binary, std::vector<std::string> args) {
+  RunOptions o;
   o.binary = binary;
   o.args = std::move(args);
-  return support::run_program(o);
+  return run_program(o);
 }
 
 // The picture as raw bytes, top row first: "gray" (one byte a pixel) or
@@ -46,4 +50,4 @@ inline std::string pillow_pixels(const std::filesystem::path& file, const std::s
       .out;
 }
 
-}  // namespace tgatest
+}  // namespace support
