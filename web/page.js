@@ -362,7 +362,47 @@
   }
 
   // ---------------------------------------------------------------- PNG out
-  // A Targa the program wrote (uncompressed grey or colour) as a PNG.
+  function crc32(bytes) {
+    let crc = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++) {
+      crc ^= bytes[i];
+      for (let k = 0; k < 8; k++) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
+    }
+    return (crc ^ 0xffffffff) >>> 0;
+  }
+
+  function pngChunk(type, data) {
+    const out = new Uint8Array(12 + data.length);
+    const view = new DataView(out.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
+    out.set(data, 8);
+    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+    return out;
+  }
+
+  // An 8-bit grey PNG of width x height grey bytes, top row first: a depth
+  // map stays one grey sample a pixel, as in its Targa file.
+  async function greyPng(width, height, grey) {
+    const raw = new Uint8Array((width + 1) * height);
+    for (let y = 0; y < height; y++) raw.set(grey.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
+    const zlibStream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
+    const idat = new Uint8Array(await new Response(zlibStream).arrayBuffer());
+    const header = new Uint8Array(13);
+    const view = new DataView(header.buffer);
+    view.setUint32(0, width);
+    view.setUint32(4, height);
+    header[8] = 8;  // bits a sample; colour type 0 (grey), deflate, no filter, no interlace
+    const parts = [new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header),
+                   pngChunk('IDAT', idat), pngChunk('IEND', new Uint8Array(0))];
+    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const p of parts) { out.set(p, at); at += p.length; }
+    return out;
+  }
+
+  // A Targa the program wrote (uncompressed grey or colour) as a PNG: grey
+  // stays grey, colour becomes RGB through the canvas.
   async function targaToPng(t) {
     if (t.length < 18) throw new Error('too short to be a Targa file.');
     const idLength = t[0], mapType = t[1], type = t[2];
@@ -372,6 +412,14 @@
       throw new Error('only uncompressed grey and colour Targa files can be converted.');
     const start = 18 + idLength;
     if (!width || !height || t.length < start + width * height * n) throw new Error('the Targa file is cut short.');
+    if (n === 1) {
+      const grey = new Uint8Array(width * height);
+      for (let y = 0; y < height; y++) {
+        const src = start + (top ? y : height - 1 - y) * width;
+        grey.set(t.subarray(src, src + width), y * width);
+      }
+      return greyPng(width, height, grey);
+    }
     const canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
@@ -438,6 +486,13 @@
     fit();
     window.addEventListener('resize', fit);
     window.addEventListener('pagehide', scanFiles);
+    // Leaving the page with changes not saved (the title's mark) asks first.
+    window.addEventListener('beforeunload', (e) => {
+      if (!ended && document.title.endsWith(' *')) {
+        e.preventDefault();
+        e.returnValue = '';
+      }
+    });
     const screenCanvas = $('screen');
     screenCanvas.addEventListener('contextmenu', (e) => e.preventDefault());
     screenCanvas.addEventListener('mousedown', () => screenCanvas.focus());

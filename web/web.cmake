@@ -27,8 +27,9 @@ foreach(d base formats stereo screen draw geometry host workspace tools dialogs 
   list(APPEND web_srcs ${s})
 endforeach()
 # Left out: the native main and window, and what needs libpng (the page
-# turns PNG files into Targa files before the program sees them).
-list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/formats/png_reader\\.cpp$|/src/formats/png_writer\\.cpp$|/src/formats/exr_reader\\.cpp$|/src/base/file_bytes\\.cpp$")
+# turns PNG files into Targa files before the program sees them), and the
+# batch command's own parts (threads, zlib, OpenEXR).
+list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/formats/png_reader\\.cpp$|/src/formats/png_writer\\.cpp$|/src/formats/exr_reader\\.cpp$|/src/stereo/view_synthesis\\.cpp$|/src/base/file_bytes\\.cpp$")
 file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
 # The layers as one library, so that only what the program uses is linked

@@ -157,9 +157,16 @@ async function openedFiles(browser, url) {
     const page = await new h.Page(browser, url).open();
     await page.play({ op: 'key', name: 'ESC' });
     const input = await page.page.$('#open-file');
+    const opened = Date.now();
     await input.uploadFile(path.join(tmp, c.file));
     await page.page.waitForFunction((n) => window.tessaro.files().some((f) => f.name === n), { timeout: 10000 },
                                     c.programName + '.TGA');
+    // The picture is in once the title names it: a file opened on the page
+    // waits no second as LOAD IMAGE does.
+    await page.page.waitForFunction((t) => document.title === t, { timeout: 10000 }, 'Tessaro - ' + c.programName + '.TGA')
+      .catch(() => {});
+    const took = Date.now() - opened;
+    check('open ' + c.file + ': loaded within 700 ms', took < 700, took + ' ms');
     const said = await page.page.$eval('#open-result', (e) => e.textContent);
     check('open ' + c.file + ': the page names it ' + c.programName, said.includes(c.programName + '.TGA'), said);
     const placed = Buffer.from(await page.page.evaluate((n) => window.tessaro.readFile(n), c.programName + '.TGA'));
@@ -298,6 +305,9 @@ async function savedFiles(browser, url) {
     check('download ' + file + ': the bytes the native program writes', got && Buffer.compare(got, want) === 0,
           got ? got.length + ' bytes against ' + want.length : 'no download');
     const png = await download(file, 'png');
+    if (file === 'DEPTH1.TGA')
+      check('download ' + file + ' as PNG: an 8-bit grey PNG', png && png[24] === 8 && png[25] === 0,
+            png ? 'bit depth ' + png[24] + ', colour type ' + png[25] : 'no download');
     const same = png && await page.page.evaluate(async (pngBytes, tga) => {
       const bitmap = await createImageBitmap(new Blob([new Uint8Array(pngBytes)], { type: 'image/png' }));
       const c = document.createElement('canvas');
@@ -480,6 +490,55 @@ async function pageControls(browser, url) {
   await page.close();
 }
 
+// A file shorter than its header loads as the window's drop loads it,
+// saying so in the status line; one without pixels keeps the title.
+async function shortAndEmptyFiles(browser, url) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-short-'));
+  const header = (w, ht) => Buffer.from([0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, w & 255, w >> 8, ht & 255, ht >> 8, 8, 0x20]);
+  const short = Buffer.concat([header(200, 100), Buffer.alloc(200 * 60, 0xc8)]);
+  fs.writeFileSync(path.join(tmp, 'short.tga'), short);
+  fs.writeFileSync(path.join(tmp, 'empty.tga'), header(0, 10));
+  const nativeDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-native-'));
+  fs.writeFileSync(path.join(nativeDir, 'SHORT.TGA'), short);
+  const native = h.runNative(nativeBinary, 'key ESC\ndrop SHORT.TGA\nmove 600 440\nshot short.png\nkey ESC\nkey Y\n',
+                             nativeDir);
+  const page = await new h.Page(browser, url).open();
+  await page.play({ op: 'key', name: 'ESC' });
+  await (await page.page.$('#open-file')).uploadFile(path.join(tmp, 'short.tga'));
+  await page.page.waitForFunction(() => document.title === 'Tessaro - SHORT.TGA', { timeout: 10000 }).catch(() => {});
+  await page.page.focus('#screen');
+  await page.play({ op: 'move', x: 600, y: 440 });
+  const c = native.status === 0 ? h.compareScreens(h.readPalettePng(path.join(nativeDir, 'short.png')), await page.screen())
+                                : { diffs: [{}] };
+  check('open a short file: loaded and said as the window\'s drop does', c.diffs.length === 0,
+        native.status === 0 ? describeDiffs(c) : native.stderr);
+  await page.play({ op: 'key', name: 'x' });
+  const before = await page.page.title();
+  await (await page.page.$('#open-file')).uploadFile(path.join(tmp, 'empty.tga'));
+  await page.page.waitForFunction(() => window.tessaro.files().some((f) => f.name === 'EMPTY.TGA'), { timeout: 10000 });
+  await page.play({ op: 'move', x: 600, y: 400 });
+  await pause(300);
+  check('open a picture without pixels: the title stays', (await page.page.title()) === before,
+        before + ' became ' + (await page.page.title()));
+  await page.close();
+}
+
+// Leaving the page asks first only while the title marks changes.
+async function leaveWarning(browser, url) {
+  const page = await new h.Page(browser, url).open();
+  const asks = () => page.page.evaluate(() => {
+    const e = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  await page.play({ op: 'key', name: 'ESC' });
+  check('leaving an unchanged picture does not ask', !(await asks()));
+  for (const step of h.parseScript('click left 300 300\nmove 600 440\n')) await page.play(step, async () => {});
+  await pause(200);
+  check('leaving with changes not saved asks first', await asks(), await page.page.title());
+  await page.close();
+}
+
 (async () => {
   let server, browser;
   // Interrupted: the server and the browser go too.
@@ -488,7 +547,8 @@ async function pageControls(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
-    for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, touch, wheel, pageControls, idleCpu, stereogramTime]) {
+    for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
+                     leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime]) {
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
