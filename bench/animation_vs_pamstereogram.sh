@@ -31,7 +31,8 @@ frames=48
 for ((f = 0; f < frames; f++)); do
   n=$(printf %04d $f)
   convert -size 1920x1080 gradient:gray10-gray35 -fill gray60 -draw "rectangle 1300,200 1700,500" \
-    -fill gray85 -draw "circle $((300 + f * 25)),600 $((300 + f * 25 + 180)),600" -depth 16 png/d$n.png
+    -fill gray85 -draw "circle $((300 + f * 25)),600 $((300 + f * 25 + 180)),600" \
+    -alpha off -define png:color-type=0 -depth 16 png/d$n.png
   convert png/d$n.png -depth 16 pgm/d$n.pgm
 done
 cp png/d0000.png still.png
@@ -77,12 +78,22 @@ echo "4K, 192 frames to Targa:    $(rss "$rds" $geometry --size=3840x2160 png/d%
 echo "4K, 48 frames to .mp4:      $(rss "$rds" $geometry --size=3840x2160 --frames=0-47 png/d%04d.png out.mp4) kB"
 
 echo "== 4. still runs: the classic stereogram against pamstereogram -blackandwhite"
-hyperfine -N --warmup 10 --runs 200 --export-json still.json \
+# The third command loads the video module (and so FFmpeg's libraries)
+# before the program starts: what every still run would pay if they were
+# linked in.
+module="$(cd "$build" && pwd)/tessaro-video.so"
+hyperfine -N --warmup 20 --runs 300 --export-json still.json \
   -n tessaro-rds "$rds still.tga out.tga" \
-  -n pamstereogram "sh -c 'pamstereogram -blackandwhite still.pgm > out.pam'"
+  -n pamstereogram "sh -c 'pamstereogram -blackandwhite still.pgm > out.pam'" \
+  -n tessaro-rds-with-ffmpeg "env LD_PRELOAD=$module $rds still.tga out.tga" \
+  -n tessaro-rds-via-env "env $rds still.tga out.tga"
 python3 - <<'PY'
 import json
-r = {x["command"]: x["median"] for x in json.load(open("still.json"))["results"]}
-print(f"tessaro-rds {1000 * r['tessaro-rds']:.2f} ms, pamstereogram {1000 * r['pamstereogram']:.2f} ms: "
-      f"{r['pamstereogram'] / r['tessaro-rds']:.1f}x")
+r = {x["command"]: x for x in json.load(open("still.json"))["results"]}
+t, p, f, e = (r[k] for k in ("tessaro-rds", "pamstereogram", "tessaro-rds-with-ffmpeg", "tessaro-rds-via-env"))
+cpu = lambda x: x["user"] + x["system"]
+print(f"tessaro-rds {1000 * t['median']:.2f} ms, pamstereogram {1000 * p['median']:.2f} ms: "
+      f"{p['median'] / t['median']:.1f}x by wall time, {cpu(p) / cpu(t):.1f}x by processor time")
+print(f"with FFmpeg's libraries loaded at start: {1000 * f['median']:.2f} ms against {1000 * e['median']:.2f} ms "
+      f"(both through env): {f['median'] / e['median']:.1f}x slower")
 PY

@@ -7,11 +7,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace video {
 
 namespace {
+
+constexpr unsigned kEncoderThreads = 6;
 
 std::string av_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -61,7 +65,11 @@ class FfmpegWriter : public FrameWriter {
     encoder_->colorspace = AVCOL_SPC_BT709;
     encoder_->color_primaries = AVCOL_PRI_BT709;
     encoder_->color_trc = AVCOL_TRC_BT709;
-    encoder_->thread_count = 0;
+    // The encoder's threads each hold frames of their own: a few are as
+    // fast here (the stereograms are rendered on the other cores) and keep
+    // the memory to a few frames.
+    encoder_->thread_count =
+        static_cast<int>(std::min(kEncoderThreads, std::max(1u, std::thread::hardware_concurrency())));
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int quality = s.quality >= 0 ? s.quality : vp9 ? kDefaultVp9Quality : kDefaultH264Quality;
     const std::string crf = std::to_string(quality);
