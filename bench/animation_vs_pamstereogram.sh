@@ -17,6 +17,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
 rds="$(cd "$build" && pwd)/tessaro-rds"
+module="$(cd "$build" && pwd)/tessaro-video.so"
 for tool in pamstereogram hyperfine convert ffmpeg; do
   command -v $tool >/dev/null || { echo "$tool is missing (netpbm, hyperfine, imagemagick, ffmpeg)" >&2; exit 1; }
 done
@@ -81,7 +82,6 @@ echo "== 4. still runs: the classic stereogram against pamstereogram -blackandwh
 # The third command loads the video module (and so FFmpeg's libraries)
 # before the program starts: what every still run would pay if they were
 # linked in.
-module="$(cd "$build" && pwd)/tessaro-video.so"
 hyperfine -N --warmup 20 --runs 300 --export-json still.json \
   -n tessaro-rds "$rds still.tga out.tga" \
   -n pamstereogram "sh -c 'pamstereogram -blackandwhite still.pgm > out.pam'" \

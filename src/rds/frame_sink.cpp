@@ -46,8 +46,15 @@ class PatternSink : public FrameSink {
     std::unique_lock lock(m_);
     room_.wait(lock, [&] { return queue_.size() < kQueued || !error_.empty(); });
     if (!error_.empty()) return base::Error(error_);
+    // A buffer written before, if one is free: the same few buffers for
+    // the whole run.
+    Frame frame{index, {}};
+    if (!spare_.empty()) {
+      frame.pixels = std::move(spare_.back());
+      spare_.pop_back();
+    }
     lock.unlock();
-    Frame frame{index, std::vector<std::uint8_t>(static_cast<std::size_t>(row_bytes_) * shape_.height)};
+    frame.pixels.resize(static_cast<std::size_t>(row_bytes_) * shape_.height);
     for (int y = 0; y < shape_.height; ++y)
       std::copy(pixels + y * stride, pixels + y * stride + row_bytes_,
                 frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * row_bytes_);
@@ -96,6 +103,7 @@ class PatternSink : public FrameSink {
           (!writer->write_rows(frame.pixels.data(), shape_.height, row_bytes_) || !writer->finish(error)))
         if (error.empty()) error = name + ": writing failed (disk full?)";
       lock.lock();
+      spare_.push_back(std::move(frame.pixels));
       if (!error.empty() && error_.empty()) {
         error_ = error;
         room_.notify_all();
@@ -110,6 +118,7 @@ class PatternSink : public FrameSink {
   std::mutex m_;
   std::condition_variable ready_, room_;
   std::deque<Frame> queue_;
+  std::vector<std::vector<std::uint8_t>> spare_;
   bool ending_ = false;
   std::string error_;  // the first write that failed
   std::vector<std::jthread> writers_;

@@ -1,0 +1,122 @@
+// The video layer's reader on videos another program made: 16-bit grey
+// stays exact, limited-range and full-range video comes out at the full
+// 16-bit range, frames and their rate are counted as the file has them.
+#include "video/ffmpeg_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+constexpr int kW = 64, kH = 16, kFrames = 5;
+
+bool have_ffmpeg() {
+  return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
+
+// Frame f: columns of grey x * 1000 + f (16-bit), as a binary PGM.
+std::string pgm16(int f) {
+  std::string p = "P5\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n65535\n";
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const int v = x * 1000 + f;
+      p += static_cast<char>(v >> 8);
+      p += static_cast<char>(v & 255);
+    }
+  return p;
+}
+
+struct Frames {
+  std::vector<std::vector<std::uint16_t>> frames;
+  video::Rate rate;
+  std::string error;
+};
+
+Frames read_all(const std::string& path) {
+  Frames out;
+  std::string error;
+  auto reader = video::open_ffmpeg_reader(path, error);
+  if (!reader) {
+    out.error = error;
+    return out;
+  }
+  out.rate = reader->rate();
+  for (;;) {
+    const std::uint16_t* samples = nullptr;
+    int w = 0, h = 0;
+    const int r = reader->next(samples, w, h);
+    if (r < 0) out.error = reader->error();
+    if (r <= 0) break;
+    out.frames.emplace_back(samples, samples + static_cast<std::size_t>(w) * h);
+  }
+  return out;
+}
+
+TEST(FfmpegReader, SixteenBitGreyStaysExact) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  support::TempDir dir;
+  for (int f = 0; f < kFrames; ++f) dir.write("g" + std::to_string(f) + ".pgm", pgm16(f));
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() +
+                         "' && ffmpeg -v error -framerate 12 -i g%d.pgm -c:v ffv1 -pix_fmt gray16le d.mkv")
+                            .c_str()),
+            0);
+  const Frames got = read_all((dir / "d.mkv").string());
+  ASSERT_EQ(got.error, "");
+  ASSERT_EQ(got.frames.size(), static_cast<std::size_t>(kFrames));
+  EXPECT_EQ(got.rate.num / got.rate.den, 12);
+  for (int f = 0; f < kFrames; ++f)
+    for (int x = 0; x < kW; ++x)
+      ASSERT_EQ(got.frames[f][x + kW * 3], x * 1000 + f) << "frame " << f << " x " << x;
+}
+
+// Black, middle grey and white bands through 8-bit video of either range.
+struct Range {
+  const char* name;
+  const char* encode;
+};
+class VideoRange : public ::testing::TestWithParam<Range> {};
+
+TEST_P(VideoRange, ComesOutAtTheFullRange) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  support::TempDir dir;
+  std::string pgm = "P5\n48 16\n255\n";
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 48; ++x) pgm += static_cast<char>(x < 16 ? 0 : x < 32 ? 128 : 255);
+  dir.write("b.pgm", pgm);
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && ffmpeg -v error -loop 1 -t 0.2 -i b.pgm " +
+                         GetParam().encode + " " + GetParam().name)
+                            .c_str()),
+            0);
+  const Frames got = read_all((dir / GetParam().name).string());
+  ASSERT_EQ(got.error, "");
+  ASSERT_FALSE(got.frames.empty());
+  const auto& f = got.frames[0];
+  const int row = 8 * 48;
+  EXPECT_NEAR(f[row + 8], 0, 3 * 257) << GetParam().name;
+  EXPECT_NEAR(f[row + 24], 128 * 257, 3 * 257) << GetParam().name;
+  EXPECT_NEAR(f[row + 40], 65535, 3 * 257) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, VideoRange,
+                         ::testing::Values(Range{"limited.mp4", "-c:v libx264 -qp 0 -pix_fmt yuv420p"},
+                                           Range{"full.mp4", "-c:v libx264 -qp 0 -pix_fmt yuvj420p"},
+                                           Range{"vp9.webm", "-c:v libvpx-vp9 -lossless 1 -pix_fmt yuv444p"},
+                                           Range{"grey.gif", ""}, Range{"mjpeg.avi", "-c:v mjpeg -q:v 1"}));
+
+TEST(FfmpegReader, FilesWithoutAVideoSayWhy) {
+  support::TempDir dir;
+  dir.write("junk.mp4", std::string(3000, '\x11'));
+  dir.write("empty.mkv", "");
+  for (const char* name : {"junk.mp4", "empty.mkv", "missing.mp4"}) {
+    const Frames got = read_all((dir / name).string());
+    EXPECT_NE(got.error.find("not a video file"), std::string::npos) << name << ": " << got.error;
+    EXPECT_TRUE(got.frames.empty());
+  }
+}
+
+}  // namespace
