@@ -162,12 +162,12 @@ void note_if_cropped(const std::string& input) {
   std::string error;
   (void)formats::read_picture(input, probe, error);
   const formats::PictureShape& s = probe.shape();
-  if (s.width <= rds::kAreaWidth && s.height <= rds::kAreaHeight) return;
+  if (s.width <= geometry::kAreaWidth && s.height <= geometry::kAreaHeight) return;
   const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
   std::fprintf(stderr,
                "tessaro-rds: %s is %s: the classic stereogram shows only its top-left %dx%d pixels; "
                "--size=%s (or any free-size option) uses the whole picture\n",
-               input.c_str(), size.c_str(), rds::kAreaWidth, rds::kAreaHeight, size.c_str());
+               input.c_str(), size.c_str(), geometry::kAreaWidth, geometry::kAreaHeight, size.c_str());
 }
 
 // Refuses a run whose outputs include one of its inputs.
