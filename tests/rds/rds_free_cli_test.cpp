@@ -412,7 +412,7 @@ TEST(RdsFree, SizeKeepsTheProportionsUnlessFitSaysOtherwise) {
     std::vector<std::string> args = {"--size=800x300", "--separation=40,30", "--pattern=colour"};
     args.insert(args.end(), fit.begin(), fit.end());
     args.insert(args.end(), {"d.tga", "-"});
-    const auto r = rds(dir, args);
+    const auto r = support::run_rds(dir, args);
     EXPECT_EQ(r.exit_status, 0) << support::describe(r);
     const Targa t = parse_targa(r.out);
     EXPECT_EQ(t.width, 800);
@@ -432,7 +432,7 @@ TEST(RdsFree, SizeKeepsTheProportionsUnlessFitSaysOtherwise) {
   EXPECT_EQ(far_rows({"--fit=contain"}), 300);
   EXPECT_EQ(far_rows({"--fit=cover"}), 0);
   EXPECT_EQ(far_rows({"--fit=stretch"}), 0);
-  const auto bad = rds(dir, {"--size=800x300", "--fit=squash", "d.tga", "-"});
+  const auto bad = support::run_rds(dir, {"--size=800x300", "--fit=squash", "d.tga", "-"});
   EXPECT_EQ(bad.exit_status, 1);
   EXPECT_NE(bad.err.find("--fit"), std::string::npos) << bad.err;
   EXPECT_TRUE(bad.out.empty());

@@ -61,7 +61,7 @@ TEST(RdsModel, TurntableWritesItsFrames) {
   EXPECT_NEAR(widths[0], widths[2], 1);
   EXPECT_NEAR(widths[1], widths[3], 1);
   // The same turn as one animation.
-  const auto gif = rds(dir, {"--size=160x80", "--turntable=4", "box.obj", "turn.gif"});
+  const auto gif = support::run_rds(dir, {"--size=160x80", "--turntable=4", "box.obj", "turn.gif"});
   ASSERT_EQ(gif.exit_status, 0) << gif.err;
   EXPECT_EQ(dir.read("turn.gif").substr(0, 6), "GIF89a");
 }
@@ -144,7 +144,7 @@ TEST(RdsStereoPair, ParallelCrossAnaglyphAndWiggle) {
     std::vector<std::string> a = {"--stereo=" + mode};
     a.insert(a.end(), common.begin(), common.end());
     a.push_back(out);
-    const auto r = rds(dir, a);
+    const auto r = support::run_rds(dir, a);
     EXPECT_EQ(r.exit_status, 0) << mode << ": " << r.err;
   };
   run("parallel", "par.png");
