@@ -12,6 +12,7 @@
 #include "dialogs/depth_dialogs.h"
 #include "dialogs/file_dialog_ui.h"
 #include "dialogs/png_fallback.h"
+#include "dialogs/scene_fallback.h"
 #include "draw/primitives.h"
 #include "formats/png_signature.h"
 #include "formats/targa_level_reader.h"
@@ -211,14 +212,20 @@ void loaddropped(const std::string& path) {
   openwindow("LOAD TARGA IMAGE");
   Mhide();
   std::FILE* in = nullptr;
+  std::string why;  // a model or depth pass that could not be made a picture
   InputOpen opened = open_input_file(path.c_str(), in);
-  if (opened == InputOpen::kOk && startsaspng(in)) {
+  if (opened == InputOpen::kOk && is_scene_file(path)) {
+    std::fclose(in);
+    in = open_scene_as_targa(path, why);
+    if (in == nullptr) opened = InputOpen::kCannotOpen;
+  } else if (opened == InputOpen::kOk && startsaspng(in)) {
     std::fclose(in);
     in = open_png_as_targa(path);
     if (in == nullptr) opened = InputOpen::kCannotOpen;
   }
   const std::size_t slash = path.find_last_of('/');
   loadopened(in, opened, LoadWay::kDropped, slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!why.empty()) showstatus(why.c_str());
 }
 
 namespace {

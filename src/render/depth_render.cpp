@@ -146,8 +146,9 @@ base::Result<DepthImage> render_depth(const models::Mesh& mesh, const View& view
   std::vector<Box> seen(static_cast<std::size_t>(threads)), own(static_cast<std::size_t>(threads));
   std::atomic<bool> finite{true};
   const bool read = each_batch(mesh, threads, [&](const Triangle* batch, std::size_t count, int t) {
-    Box& s = seen[static_cast<std::size_t>(t)];
-    Box& o = own[static_cast<std::size_t>(t)];
+    // Kept on this thread's stack and merged once a batch: the threads'
+    // slots share cache lines.
+    Box s = seen[static_cast<std::size_t>(t)], o = own[static_cast<std::size_t>(t)];
     bool ok = true;
     for (std::size_t i = 0; i < count; ++i)
       for (const Vec3& v : batch[i]) {
@@ -159,6 +160,7 @@ base::Result<DepthImage> render_depth(const models::Mesh& mesh, const View& view
         s.add(x, y, z);
         o.add(v.x, v.y, v.z);
       }
+    seen[static_cast<std::size_t>(t)] = s, own[static_cast<std::size_t>(t)] = o;
     if (!ok) finite.store(false);
   });
   if (!read) return base::Error("the file shrank while it was read");
@@ -203,7 +205,7 @@ base::Result<DepthImage> render_depth(const models::Mesh& mesh, const View& view
       // What the model itself projects to.
       std::vector<Box> proj(static_cast<std::size_t>(threads));
       each_batch(mesh, threads, [&](const Triangle* batch, std::size_t count, int t) {
-        Box& b = proj[static_cast<std::size_t>(t)];
+        Box b = proj[static_cast<std::size_t>(t)];
         for (std::size_t i = 0; i < count; ++i)
           for (const Vec3& v : batch[i]) {
             float x, y, z;
@@ -212,6 +214,7 @@ base::Result<DepthImage> render_depth(const models::Mesh& mesh, const View& view
             b.add(static_cast<float>((x - pr.cx) / w), static_cast<float>((y - pr.cy) / w),
                   static_cast<float>(w));
           }
+        proj[static_cast<std::size_t>(t)] = b;
       });
       Box all;
       for (const Box& b : proj) all.add(b);

@@ -54,6 +54,31 @@ TEST(DepthRender, SphereIsACentredDiscWithAHemisphereProfile) {
   EXPECT_GE(d.row(kH / 2)[kW / 2], 65400);
 }
 
+// In perspective the sphere is still a centred disc, nearest in the
+// middle and falling off to the rim, and it is fitted within the margin.
+TEST(DepthRender, PerspectiveSphereIsFittedAndNearestInTheMiddle) {
+  const auto mesh = mesh_of(modeltest::sphere(64, 32));
+  render::View v;
+  v.fov = 60;
+  const render::DepthImage d = render_ok(mesh, v);
+  int top = kH, bottom = -1, left = kW, right = -1;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (d.row(y)[x] != 0)
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+        right = std::max(right, x);
+  const int margin = static_cast<int>(kH * render::kDefaultMargin);
+  EXPECT_NEAR(top, margin, 2);
+  EXPECT_NEAR(kH - 1 - bottom, margin, 2);
+  EXPECT_NEAR(left + right, kW - 1, 2);
+  EXPECT_GE(d.row(kH / 2)[kW / 2], 65000);
+  int last = 65536;
+  for (int x = kW / 2; x <= right; x += 4) {
+    EXPECT_LE(d.row(kH / 2)[x], last) << x;
+    last = d.row(kH / 2)[x];
+  }
+}
+
 // The same model in every format gives the same depth map, each read with
 // its format's own up axis.
 TEST(DepthRender, EveryFormatGivesTheSameDepthMap) {
