@@ -66,6 +66,16 @@ int add_pairs(const std::int32_t* sep, int n, bool cross_eyed, int* source, int*
     for (int i = n - 1; i >= centre; --i) right(i);
     for (int i = 0; i < end; ++i) left(i);
   }
+  // A single sample no pair asks for between two that are asked for (a
+  // surface that recedes going outward spreads its pairs over more samples
+  // than it has points) carries on from its neighbour nearer the centre,
+  // so the pattern goes on there instead of starting afresh in a thin
+  // seam. Runs of such samples, where one eye sees what the other cannot,
+  // stay fresh: copied, they would show a surface that is not there.
+  for (int i = centre + 1; i + 1 < n; ++i)
+    if (source[i] == i && source[i - 1] != i - 1 && source[i + 1] != i + 1) source[i] = source[i - 1] + 1;
+  for (int i = centre - 2; i >= 1; --i)
+    if (source[i] == i && source[i + 1] != i + 1 && source[i - 1] != i - 1) source[i] = source[i + 1] - 1;
   return links;
 }
 

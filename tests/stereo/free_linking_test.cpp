@@ -159,3 +159,31 @@ TEST(FreeLinking, CrossEyedRemovalSwapsTheEyes) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a smooth surface that recedes going outward from the centre (both
+// ways), every point is seen, and its pairs are spread over more samples
+// than it has points: no sample but those of the strip round the centre,
+// which seed the row, starts afresh, so a pattern picture shows no thin
+// seams on it.
+TEST(FreeLinking, NoFreshSamplesOnASmoothSurfaceBeyondTheCentre) {
+  constexpr int n = 600, centre = n / 2;
+  for (bool cross_eyed : {false, true}) {
+    std::vector<std::int32_t> sep(n);
+    for (int i = 0; i < n; ++i) {
+      const double z = 1.0 - std::abs(i + 0.5 - centre) / centre;  // nearest at the centre
+      sep[i] =
+          2 * static_cast<std::int32_t>(std::lround(separation_at(60, 40, cross_eyed ? 1 - z : z) * 128));
+    }
+    std::vector<int> source(n);
+    std::vector<std::uint8_t> visible(n);
+    link_symmetric(sep.data(), n, cross_eyed, true, source.data(), visible.data());
+    int fresh = 0;
+    for (int i = 0; i < n; ++i)
+      if (std::abs(i - centre) > 60 && i > 30 && i < n - 30) fresh += source[i] == i;
+    EXPECT_EQ(fresh, 0) << (cross_eyed ? "cross-eyed" : "wall-eyed");
+  }
+}
+
+}  // namespace
