@@ -223,7 +223,7 @@ const OptionRow kRows[] = {
      },
      .section = Section::kAnimation, .meta = "N",
      .help = "frame rate of the output (default the input video's, 25)"},
-    {.name = "frames", .kind = ValueKind::kSpan, .lo = 0, .hi = 1LL << 40, .modes = kClassicRun | kFreeRun,
+    {.name = "frames", .kind = ValueKind::kSpan, .lo = 0, .hi = 999999999, .modes = kClassicRun | kFreeRun,
      .store = [](Options& o, V v) {
        o.animation.first = v.whole;
        o.animation.last = v.second;
