@@ -7,11 +7,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "formats/png_reader.h"
+#include "support/hostile_files.h"
 #include "support/peers.h"
+#include "support/png_builder.h"
 #include "support/run.h"
 
 namespace {
@@ -70,38 +73,22 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
             "la = Image.merge('LA', (g8, g8.rotate(180))); la.save('la8.png')\n");
   ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
   std::vector<std::string> names = {"g16.png", "g8.png", "rgb8.png", "rgba8.png", "la8.png"};
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& name : names) files.emplace_back(name, dir.read(name));
   // Every filter type on every layout, row by row in turn, written here
   // rather than by a tool that picks the filters itself.
-  dir.write(
-      "filters.py",
-      "import struct, zlib\n"
-      "def chunk(t, d):\n"
-      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-      "def paeth(a, b, c):\n"
-      "    p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)\n"
-      "    return a if pa <= pb and pa <= pc else (b if pb <= pc else c)\n"
-      "w, h = 1500, 23\n"
-      "for ct, ch in ((0, 1), (2, 3), (4, 2), (6, 4)):\n"
-      "    for bd in (8, 16):\n"
-      "        bpp = ch * bd // 8; n = w * bpp; prior = bytes(n); out = b''\n"
-      "        for y in range(h):\n"
-      "            row = bytes(((x * 31 + y * 17) ^ (x * y)) & 255 if x % 97 > 40 else (x // 7 + y) & 255\n"
-      "                        for x in range(n))\n"
-      "            f = y % 5; fr = bytearray(n)\n"
-      "            for i in range(n):\n"
-      "                a = row[i - bpp] if i >= bpp else 0; b = prior[i]; c = prior[i - bpp] if i >= bpp "
-      "else 0\n"
-      "                fr[i] = (row[i] - (0, a, b, (a + b) // 2, paeth(a, b, c))[f]) & 255\n"
-      "            out += bytes([f]) + bytes(fr); prior = row\n"
-      "        png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, bd, ct, 0, 0, "
-      "0))\n"
-      "        png += chunk(b'IDAT', zlib.compress(out)) + chunk(b'IEND', b'')\n"
-      "        open('f_%d_%d.png' % (ct, bd), 'wb').write(png)\n");
-  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 filters.py").c_str()), 0);
   for (int ct : {0, 2, 4, 6})
-    for (int bd : {8, 16}) names.push_back("f_" + std::to_string(ct) + "_" + std::to_string(bd) + ".png");
-  for (const auto& name : names) {
-    const std::string bytes = dir.read(name);
+    for (int bd : {8, 16}) {
+      const support::PngLayout l{1500, 23, bd, ct};
+      const auto rows = support::png_rows(l, [](std::uint32_t y, std::size_t x) {
+        return x % 97 > 40 ? (x * 31 + y * 17) ^ (x * y) : x / 7 + y;
+      });
+      const std::string z = support::zlib_compress(support::png_scanlines(
+          l, rows, [](std::uint32_t y) { return static_cast<support::PngFilter>(y % 5); }));
+      files.emplace_back("f_" + std::to_string(ct) + "_" + std::to_string(bd),
+                         support::png_file(l, z, z.size()));
+    }
+  for (const auto& [name, bytes] : files) {
     Collect slow;
     std::string e1;
     ASSERT_TRUE(libpng_read(bytes, slow, e1)) << name << ": " << e1;
@@ -153,16 +140,12 @@ TEST(PngReading, DamagedFilesAreRefused) {
   huge.replace(16, 4, side);
   huge.replace(20, 4, side);
   // Mend the header's checksum so only the size is wrong.
-  dir.write("huge.png", huge);
-  ASSERT_EQ(
-      std::system(("cd '" + dir.path().string() +
-                   "' && /usr/bin/python3 -c \"import zlib,struct;d=bytearray(open('huge.png','rb').read());"
-                   "d[29:33]=struct.pack('>I',zlib.crc32(bytes(d[12:29])));open('huge.png','wb').write(d)\"")
-                      .c_str()),
-      0);
+  huge.replace(29, 4,
+               hostile::be32(static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17))));
   Collect c2;
   std::string e2;
-  EXPECT_EQ(fast_read(dir.read("huge.png"), c2, e2), formats::FastPng::kFailed);
+  EXPECT_EQ(fast_read(huge, c2, e2), formats::FastPng::kFailed);
   EXPECT_FALSE(c2.began);
   EXPECT_EQ(e2, "picture too large: more than 65535 pixels wide or high");
 }
@@ -171,41 +154,40 @@ TEST(PngReading, DamagedFilesAreRefused) {
 // its header, and the Adler-32 at its end, wherever the chunks cut it.
 TEST(PngReading, TheZlibWrapperIsChecked) {
   if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
-  support::TempDir dir;
-  dir.write(
-      "make.py",
-      "import struct, zlib\n"
-      "def chunk(t, d):\n"
-      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-      "w, h = 300, 40\n"
-      "raw = b''.join(b'\\x04' + bytes((x * 7 + y * 13 + (x * y) % 5) & 255 for x in range(2 * w))\n"
-      "               for y in range(h))\n"
-      "def png(z, piece):\n"
-      "    out = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 16, 0, 0, 0, 0))\n"
-      "    for i in range(0, len(z), piece): out += chunk(b'IDAT', z[i:i + piece])\n"
-      "    return out + chunk(b'IEND', b'')\n"
-      "z = zlib.compress(raw)\n"
-      "for piece in (len(z), 1, 3, 7):\n"
-      "    open('good_%d.png' % min(piece, 99), 'wb').write(png(z, piece))\n"
-      "open('adler.png', 'wb').write(png(z[:-1] + bytes([z[-1] ^ 1]), 7))\n"
-      "open('fcheck.png', 'wb').write(png(z[:1] + bytes([z[1] ^ 1]) + z[2:], len(z)))\n"
-      "open('dict.png', 'wb').write(png(z[:1] + bytes([z[1] ^ 0x20]) + z[2:], len(z)))\n");
-  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
+  // 16-bit grey rows of Paeth-filtered bytes, cut into IDAT chunks of
+  // every size, then with the Adler-32, the header's check bits or its
+  // preset-dictionary flag flipped.
+  const support::PngLayout l{300, 40, 16, 0};
+  std::string raw;
+  for (int y = 0; y < 40; ++y) {
+    raw += static_cast<char>(support::PngFilter::kPaeth);
+    for (int x = 0; x < 600; ++x) raw += static_cast<char>((x * 7 + y * 13 + (x * y) % 5) & 255);
+  }
+  const std::string z = support::zlib_compress(raw);
+  const auto flipped = [&](std::size_t at, int bits) {
+    std::string d = z;
+    d[at] = static_cast<char>(d[at] ^ bits);
+    return d;
+  };
   Collect slow;
   std::string e0;
-  ASSERT_TRUE(libpng_read(dir.read("good_99.png"), slow, e0)) << e0;
+  ASSERT_TRUE(libpng_read(support::png_file(l, z, z.size()), slow, e0)) << e0;
   for (int threads : {1, 3}) {
-    for (const char* name : {"good_99.png", "good_1.png", "good_3.png", "good_7.png"}) {
+    for (std::size_t piece : {z.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
       Collect fast;
       std::string error;
-      ASSERT_EQ(fast_read(dir.read(name), fast, error, threads), formats::FastPng::kDone)
-          << name << ": " << error;
-      EXPECT_TRUE(fast.rows == slow.rows) << name;
+      ASSERT_EQ(fast_read(support::png_file(l, z, piece), fast, error, threads), formats::FastPng::kDone)
+          << "pieces of " << piece << ": " << error;
+      EXPECT_TRUE(fast.rows == slow.rows) << "pieces of " << piece;
     }
-    for (const char* name : {"adler.png", "fcheck.png", "dict.png"}) {
+    const std::pair<const char*, std::string> damaged[] = {
+        {"adler", support::png_file(l, flipped(z.size() - 1, 1), 7)},
+        {"fcheck", support::png_file(l, flipped(1, 1), z.size())},
+        {"dict", support::png_file(l, flipped(1, 0x20), z.size())}};
+    for (const auto& [name, file] : damaged) {
       Collect c;
       std::string error;
-      EXPECT_EQ(fast_read(dir.read(name), c, error, threads), formats::FastPng::kFailed) << name;
+      EXPECT_EQ(fast_read(file, c, error, threads), formats::FastPng::kFailed) << name;
       EXPECT_EQ(error, "damaged PNG file: its image data cannot be decompressed") << name;
     }
   }
@@ -215,27 +197,17 @@ TEST(PngReading, TheZlibWrapperIsChecked) {
 // of threads the first is reported, as reading in order finds it first.
 TEST(PngReading, TheFirstDamageIsReportedOnAnyThreads) {
   if (!formats::png_fast_available()) GTEST_SKIP() << "built without ISA-L";
-  support::TempDir dir;
-  dir.write(
-      "make.py",
-      "import struct, zlib, random\n"
-      "def chunk(t, d):\n"
-      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-      "random.seed(3)\n"
-      "w, h = 600, 300\n"
-      "raw = b''.join(bytes([7 if y == 5 else 1]) + bytes(random.getrandbits(8) for _ in range(2 * w))\n"
-      "              for y in range(h))\n"
-      "c = zlib.compressobj(1)\n"
-      "z = bytearray(c.compress(raw[:1201 * 66]) + c.flush(zlib.Z_FULL_FLUSH))\n"
-      "cut = len(z)\n"
-      "z += c.compress(raw[1201 * 66:]) + c.flush()\n"
-      "z[cut] = 0x07  # a block of the reserved type 3\n"
-      "ihdr = struct.pack('>IIBBBBB', w, h, 16, 0, 0, 0, 0)\n"
-      "open('two.png', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', "
-      "bytes(z))\n"
-      "                            + chunk(b'IEND', b''))\n");
-  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && /usr/bin/python3 make.py").c_str()), 0);
-  const std::string bytes = dir.read("two.png");
+  // Noise rows of filter type Sub, row 5 of the unknown type 7, and the
+  // deflate data undecodable from row 66 on.
+  const support::PngLayout l{600, 300, 16, 0};
+  std::mt19937 noise(3);
+  std::string raw;
+  for (int y = 0; y < 300; ++y) {
+    raw += static_cast<char>(y == 5 ? 7 : 1);
+    for (int i = 0; i < 1200; ++i) raw += static_cast<char>(noise() & 255);
+  }
+  const std::string bytes =
+      support::png_file(l, support::zlib_compress_damaged_at(raw, 1201 * 66, 1), 1 << 20);
   for (int threads : {1, 2, 3})
     for (int attempt = 0; attempt < 10; ++attempt) {
       Collect c;

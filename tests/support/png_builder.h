@@ -80,9 +80,10 @@ inline std::string zlib_compress(const std::string& raw, int level = Z_DEFAULT_C
 // A zlib stream of `raw` flushed after its first `cut` bytes, with the
 // block after the flush made one of the reserved type: everything before
 // the cut decodes, nothing after it.
-inline std::string zlib_compress_damaged_at(const std::string& raw, std::size_t cut) {
+inline std::string zlib_compress_damaged_at(const std::string& raw, std::size_t cut,
+                                            int level = Z_DEFAULT_COMPRESSION) {
   z_stream z{};
-  deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  deflateInit(&z, level);
   std::string out(compressBound(static_cast<uLong>(raw.size())) + 64, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
   z.next_out = reinterpret_cast<Bytef*>(out.data());
