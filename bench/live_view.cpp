@@ -16,6 +16,7 @@
 #include "host/live_view.h"
 #include "screen/graphics.h"
 #include "stereo/generator.h"
+#include "stereo/random.h"
 #include "workspace/palette.h"
 
 namespace {
@@ -57,7 +58,7 @@ void BM_OkayStereogram(benchmark::State& state) {
   const int kindoffset = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::memcpy(pic, map.data(), sizeof pic);
-    compute_stereogram(pic, kindoffset, 0, 50, 7, nullptr);
+    compute_stereogram(pic, {kindoffset, 0, 50, 7}, rds_state);
     benchmark::DoNotOptimize(pic[479][639]);
     benchmark::ClobberMemory();
   }

@@ -45,8 +45,8 @@ void BM_Stereogram(benchmark::State& state) {
     state.PauseTiming();
     std::memcpy(pic, map, sizeof pic);
     state.ResumeTiming();
-    draw_pattern_strip(pic, kindoffset, 50);
-    link_rows(pic, 0, nullptr);
+    draw_pattern_strip(pic, kindoffset, 50, rds_state);
+    link_rows(pic, 0, rds_state);
     benchmark::DoNotOptimize(pic[479][639]);
   }
 }

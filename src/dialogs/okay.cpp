@@ -11,6 +11,7 @@
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "stereo/generator.h"
+#include "stereo/random.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/swap.h"
@@ -67,14 +68,13 @@ void Okay(int background) {
   }
 
   std::memcpy(picture, screen::pixels(), sizeof picture);
-  paint_frame(picture, background);
-  draw_pattern_strip(picture, kindoffset, rdsperc);
-  showrows(0, geometry::kScreenHeight - 1);
-  if (link_rows(picture, invert, escape_after_row)) {
+  StereogramSteps steps;
+  steps.before_linking = [] { showrows(0, geometry::kScreenHeight - 1); };
+  steps.after_row = escape_after_row;
+  if (compute_stereogram(picture, {kindoffset, invert, rdsperc, background}, rds_state, steps)) {
     endrun();
     return;
   }
-  draw_top_band(picture);
   showrows(0, kFirstOutputRow - 1);
 
   // An extended key's second code is taken too, so that it cannot answer

@@ -28,7 +28,6 @@
 #include "rds/scene_input.h"
 #include "stereo/generator.h"
 #include "stereo/levels.h"
-#include "stereo/random.h"
 #include "stereo/stereogram_file.h"
 #include "version.h"
 
@@ -117,9 +116,10 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
     if (!write_output(opt.depth_map, depth.data(), depth.size(), error)) return fail(kStatusOutput, error);
   }
 
-  tessaro::rds_state = opt.seed;
-  tessaro::compute_stereogram_of_levels(picture, opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent,
-                                        opt.background);
+  tessaro::StereogramSettings settings{opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background};
+  settings.levels = true;
+  std::uint32_t random = opt.seed;
+  (void)tessaro::compute_stereogram(picture, settings, random);
 
   // The export's colours: the start palette scaled to 8 bits.
   std::int16_t palette[16][3];

@@ -26,12 +26,12 @@ void paint_frame(RdsPicture pic, int background) {
   fill(pic, 638, 0, 639, 479, static_cast<std::uint8_t>(color[background & 15]));
 }
 
-void draw_pattern_strip(RdsPicture pic, int kindoffset, int rdsperc) {
+void draw_pattern_strip(RdsPicture pic, int kindoffset, int rdsperc, std::uint32_t& random) {
   if (kindoffset == kKindSuperColor) {
-    supercolor_strip(pic);
+    supercolor_strip(pic, random);
     return;
   }
-  std::uint32_t state = rds_state;
+  std::uint32_t state = random;
   for (int y = kLastOutputRow; y >= kFirstOutputRow; --y) {
     std::uint8_t* row = pic[y];
     if (kindoffset == kKindBlackWhite) {
@@ -40,14 +40,14 @@ void draw_pattern_strip(RdsPicture pic, int kindoffset, int rdsperc) {
       rds_random_each(state, 16, kStripWidth, [&](int x, int v) { row[x] = dotcolor[kindoffset + v]; });
     }
   }
-  rds_state = state;
+  random = state;
 }
 
-bool link_rows(RdsPicture pic, int invert, bool (*after_row)(int row)) {
+bool link_rows(RdsPicture pic, int invert, std::uint32_t& random, const AfterRow& after_row) {
   // Level by palette index, with the inversion folded in once.
   int level[16];
   for (int p = 0; p < 16; ++p) level[p] = invert ? 15 - height[p] : height[p];
-  return link_rows(pic, level, after_row);
+  return link_rows(pic, level, random, after_row);
 }
 
 namespace {
@@ -136,13 +136,14 @@ void link_row(const std::uint8_t* depth, std::uint8_t* out, const int level[16],
 
 }  // namespace
 
-bool link_rows(RdsPicture pic, const int level_of_value[16], bool (*after_row)(int row)) {
+bool link_rows(RdsPicture pic, const int level_of_value[16], std::uint32_t& random,
+               const AfterRow& after_row) {
   int level[16];
   std::memcpy(level, level_of_value, sizeof level);  // a local copy: the picture's stores cannot change it
   for (int d = kLastOutputRow - kDepthRowOffset; d >= kFirstOutputRow - kDepthRowOffset; --d) {
-    std::uint32_t state = rds_state;
+    std::uint32_t state = random;  // a local the picture's stores cannot alias
     link_row(pic[d] + kStripWidth, pic[d + kDepthRowOffset], level, state);
-    rds_state = state;
+    random = state;
     if (after_row && after_row(d + kDepthRowOffset)) return true;
   }
   return false;
@@ -167,27 +168,29 @@ void draw_top_band(RdsPicture pic) {
   }
 }
 
-bool compute_stereogram(RdsPicture pic, int kindoffset, int invert, int rdsperc, int background,
-                        bool (*after_row)(int row)) {
-  paint_frame(pic, background);
-  draw_pattern_strip(pic, kindoffset, rdsperc);
-  if (link_rows(pic, invert, after_row)) return true;
+bool compute_stereogram(RdsPicture pic, const StereogramSettings& s, std::uint32_t& random,
+                        const StereogramSteps& steps) {
+  paint_frame(pic, s.background);
+  if (s.levels) {
+    // The two columns right of the area extend the depth map at the
+    // background level; as levels here.
+    for (int y = kFirstOutputRow - kDepthRowOffset; y <= kLastOutputRow - kDepthRowOffset; ++y)
+      pic[y][geometry::kScreenWidth - 2] = pic[y][geometry::kScreenWidth - 1] =
+          static_cast<std::uint8_t>(s.background & 15);
+  }
+  draw_pattern_strip(pic, s.kindoffset, s.rdsperc, random);
+  if (steps.before_linking) steps.before_linking();
+  bool stopped;
+  if (s.levels) {
+    int level[16];
+    for (int v = 0; v < 16; ++v) level[v] = s.invert ? 15 - v : v;
+    stopped = link_rows(pic, level, random, steps.after_row);
+  } else {
+    stopped = link_rows(pic, s.invert, random, steps.after_row);
+  }
+  if (stopped) return true;
   draw_top_band(pic);
   return false;
-}
-
-void compute_stereogram_of_levels(RdsPicture pic, int kindoffset, int invert, int rdsperc, int background) {
-  paint_frame(pic, background);
-  // The two columns right of the area extend the depth map at the
-  // background level; as levels here.
-  for (int y = kFirstOutputRow - kDepthRowOffset; y <= kLastOutputRow - kDepthRowOffset; ++y)
-    pic[y][geometry::kScreenWidth - 2] = pic[y][geometry::kScreenWidth - 1] =
-        static_cast<std::uint8_t>(background & 15);
-  draw_pattern_strip(pic, kindoffset, rdsperc);
-  int level[16];
-  for (int v = 0; v < 16; ++v) level[v] = invert ? 15 - v : v;
-  link_rows(pic, level, nullptr);
-  draw_top_band(pic);
 }
 
 }  // namespace tessaro

@@ -4,7 +4,6 @@
 
 #include "geometry/geometry.h"
 #include "stereo/generator.h"
-#include "stereo/random.h"
 
 namespace tessaro {
 
@@ -17,25 +16,20 @@ std::uint32_t row_seed(int row) {
   return kLiveSeed ^ (static_cast<std::uint32_t>(row) * 2654435761u);
 }
 
-bool reseed_next_row(int row) {
-  rds_state = row_seed(row - 1);
-  return false;
-}
-
 }  // namespace
 
 void live_stereogram(const std::uint8_t* screen, int kindoffset, int invert, int rdsperc, int background,
                      std::uint8_t* out) {
-  const std::uint32_t saved = rds_state;
   auto* pic = reinterpret_cast<std::uint8_t(*)[geometry::kScreenWidth]>(out);
   std::memcpy(out, screen, sizeof(RdsPicture));
-  rds_state = kLiveSeed;
-  paint_frame(pic, background);
-  draw_pattern_strip(pic, kindoffset, rdsperc);
-  rds_state = row_seed(kLastOutputRow);
-  link_rows(pic, invert, reseed_next_row);
-  draw_top_band(pic);
-  rds_state = saved;
+  std::uint32_t random = kLiveSeed;
+  StereogramSteps steps;
+  steps.before_linking = [&] { random = row_seed(kLastOutputRow); };
+  steps.after_row = [&](int row) {
+    random = row_seed(row - 1);
+    return false;
+  };
+  compute_stereogram(pic, {kindoffset, invert, rdsperc, background}, random, steps);
 }
 
 }  // namespace tessaro

@@ -1,7 +1,8 @@
 // The live view: the stereogram of a picture as it is now, for showing
 // beside the picture while it is painted (the window's second view and the
 // web page's). It uses the same generator as OKAY on a copy of the picture
-// and leaves that stereogram's random sequence (rds_state) as it found it.
+// with a random state of its own, so OKAY's random sequence goes on as if
+// no view had been made.
 //
 // Every call starts from the same random state, and each output row takes
 // its random dots from a state of its own, so a row's dots depend only on

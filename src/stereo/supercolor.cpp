@@ -42,48 +42,49 @@ int wrap_strip_column(int column) {
   return column;
 }
 
-void GetNewCol(std::int16_t& colorandage) {
-  int v = rds_random(7);
+void GetNewCol(std::int16_t& colorandage, std::uint32_t& random) {
+  int v = rds_random(random, 7);
   colorandage = static_cast<std::int16_t>(v <= 4 ? v : v - 5);
 }
 
-void supercolor_update(std::int16_t column[], std::int16_t colorandage[], std::int16_t step[], int e) {
+void supercolor_update(std::int16_t column[], std::int16_t colorandage[], std::int16_t step[], int e,
+                       std::uint32_t& random) {
   int age = colorandage[e] / 5;
-  int r = rds_random(4);
+  int r = rds_random(random, 4);
   if (age <= kOldestAge && (r != 0 || age <= 1)) {
-    step[e] = static_cast<std::int16_t>(rds_random(3) - 1);
+    step[e] = static_cast<std::int16_t>(rds_random(random, 3) - 1);
     column[e] = static_cast<std::int16_t>(column[e] + step[e]);
     colorandage[e] = static_cast<std::int16_t>(colorandage[e] + 5);
-  } else if (rds_random(4) != 0) {
+  } else if (rds_random(random, 4) != 0) {
     // A copy of element j as it stands now: those before e have already
     // moved in this row.
-    int j = rds_random(kSuperColorElements);
+    int j = rds_random(random, kSuperColorElements);
     column[e] = column[j];
     colorandage[e] = static_cast<std::int16_t>(colorandage[j] % 5);
     step[e] = step[j];
   } else {
-    column[e] = static_cast<std::int16_t>(rds_random(kStripWidth));
-    GetNewCol(colorandage[e]);
+    column[e] = static_cast<std::int16_t>(rds_random(random, kStripWidth));
+    GetNewCol(colorandage[e], random);
   }
 }
 
-void supercolor_strip(RdsPicture pic) {
+void supercolor_strip(RdsPicture pic, std::uint32_t& random) {
   // Column (unbounded), colour code + 5 * age, and the last sideways step.
   std::int16_t column[kElements];
   std::int16_t colorandage[kElements];
   std::int16_t step[kElements];
 
   for (int e = 0; e < kElements; ++e) {
-    column[e] = static_cast<std::int16_t>(rds_random(kStripWidth));
-    GetNewCol(colorandage[e]);
-    step[e] = static_cast<std::int16_t>(rds_random(3) - 1);
+    column[e] = static_cast<std::int16_t>(rds_random(random, kStripWidth));
+    GetNewCol(colorandage[e], random);
+    step[e] = static_cast<std::int16_t>(rds_random(random, 3) - 1);
   }
   for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) std::memset(pic[y], kGround, kStripWidth);
 
   for (int y = kFirstOutputRow; y <= kLastOutputRow; ++y) {
     for (int e = 0; e < kElements; ++e) {
       pic[y][wrap_strip_column(column[e])] = kCodeIndex[colorandage[e] % 5];
-      supercolor_update(column, colorandage, step, e);
+      supercolor_update(column, colorandage, step, e, random);
     }
   }
 }

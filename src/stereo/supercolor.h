@@ -15,6 +15,6 @@ void supercolor_ground(int a, int ground[3]);
 void CalcCols(std::int16_t pal[16][3], int a);
 
 // A thread's colour code at birth.
-void GetNewCol(std::int16_t& colorandage);
+void GetNewCol(std::int16_t& colorandage, std::uint32_t& random);
 
 }  // namespace tessaro

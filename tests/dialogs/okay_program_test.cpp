@@ -31,7 +31,7 @@ std::vector<std::uint8_t> computed(const support::PngImage& before, int kindoffs
   static RdsPicture pic;
   std::memcpy(pic, before.index.data(), sizeof pic);
   rds_state = 1;
-  compute_stereogram(pic, kindoffset, inv, 50, 7, nullptr);
+  compute_stereogram(pic, {kindoffset, inv, 50, 7}, rds_state);
   return std::vector<std::uint8_t>(&pic[0][0], &pic[0][0] + sizeof pic);
 }
 

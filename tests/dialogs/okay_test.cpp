@@ -37,7 +37,7 @@ std::vector<std::uint8_t> expected_stereogram(const std::vector<std::uint8_t>& b
   std::memcpy(pic, before.data(), sizeof pic);
   std::uint32_t saved = rds_state;
   rds_state = 1;
-  compute_stereogram(pic, kindoffset, invert, rdsperc, background, nullptr);
+  compute_stereogram(pic, {kindoffset, invert, rdsperc, background}, rds_state);
   rds_state = saved;
   return std::vector<std::uint8_t>(&pic[0][0], &pic[0][0] + sizeof pic);
 }

@@ -115,7 +115,7 @@ TEST_P(SameAsOnScreen, EveryPixel) {
   static RdsPicture pic;
   std::memcpy(pic, screen::pixels(), sizeof pic);
   rds_state = 1;
-  EXPECT_FALSE(compute_stereogram(pic, c.kindoffset, c.invert, c.rdsperc, c.background, nullptr));
+  EXPECT_FALSE(compute_stereogram(pic, {c.kindoffset, c.invert, c.rdsperc, c.background}, rds_state));
   Draws draws;
   in_place(c.kindoffset, c.invert, c.rdsperc, c.background, draws);
   EXPECT_EQ(rds_state, draws.state) << "different number of draws";

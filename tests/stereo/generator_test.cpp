@@ -103,11 +103,11 @@ TEST_P(FlatMap, RepeatsStripWithPeriodAndDrawsNothing) {
   const FlatCase& c = GetParam();
   depth_map(c.level, c.level);
   paint_frame(pic, c.level);
-  draw_pattern_strip(pic, kKindBlackWhite, 50);
+  draw_pattern_strip(pic, kKindBlackWhite, 50, rds_state);
   RdsPicture strip;
   std::memcpy(strip, pic, sizeof pic);
   std::uint32_t before = rds_state;
-  ASSERT_FALSE(link_rows(pic, c.invert, nullptr));
+  ASSERT_FALSE(link_rows(pic, c.invert, rds_state));
   EXPECT_EQ(rds_state, before) << "random dots drawn during the linking";
   int first = 66 - c.period;
   for (int y = 15; y <= 479; ++y) {
@@ -139,7 +139,7 @@ TEST_P(DepthStep, FreshDotsAfterAStepAway) {
   constexpr int kSplit = 200;
   depth_map(c.left, c.right, kSplit);
   paint_frame(pic, c.right);
-  draw_pattern_strip(pic, kKindBlackWhite, 50);
+  draw_pattern_strip(pic, kKindBlackWhite, 50, rds_state);
   support::ClassicDraws state{rds_state};
   // Checks every row's fresh dots against the draws the generator gives.
   static StepCase current;
@@ -150,7 +150,7 @@ TEST_P(DepthStep, FreshDotsAfterAStepAway) {
   picture = &pic;
   static bool ok;
   ok = true;
-  ASSERT_FALSE(link_rows(pic, 0, [](int row) {
+  ASSERT_FALSE(link_rows(pic, 0, rds_state, [](int row) {
     for (int k = 0; k < current.fresh; ++k) {
       int column = replay->below(66);
       if ((*picture)[row][66 + kSplit + k] != (*picture)[row][column]) ok = false;
@@ -179,9 +179,9 @@ TEST_F(Generator, RightColumnsExtendTheMapAtTheBackgroundLevel) {
   // Map at level 5, background 9: the two columns right of the area step up.
   depth_map(5, 5);
   paint_frame(pic, 9);
-  draw_pattern_strip(pic, kKindBlackWhite, 50);
+  draw_pattern_strip(pic, kKindBlackWhite, 50, rds_state);
   std::uint32_t before = rds_state;
-  link_rows(pic, 0, nullptr);
+  link_rows(pic, 0, rds_state);
   EXPECT_EQ(rds_state, before);
   for (int y = 15; y <= 479; ++y) {
     EXPECT_EQ(pic[y][638], pic[y][638 - 66 + 9]);
@@ -202,7 +202,7 @@ TEST_P(PatternStrip, HoldsOnlyTheKindsDots) {
   const StripCase& c = GetParam();
   depth_map(7, 7);
   paint_frame(pic, 7);
-  draw_pattern_strip(pic, c.kindoffset, c.rdsperc);
+  draw_pattern_strip(pic, c.kindoffset, c.rdsperc, rds_state);
   EXPECT_EQ(draws_between(1, rds_state), 66L * 465) << "one draw per dot";
   std::set<int> seen;
   for (int y = 15; y <= 479; ++y) {
@@ -237,7 +237,7 @@ TEST_F(Generator, BlackWhiteThresholdIsInclusive) {
   // rdsperc 0 blackens exactly the dots whose draw below 100 is 0.
   depth_map(7, 7);
   paint_frame(pic, 7);
-  draw_pattern_strip(pic, kKindBlackWhite, 0);
+  draw_pattern_strip(pic, kKindBlackWhite, 0, rds_state);
   rds_state = 1;
   for (int y = 479; y >= 15; --y) {
     for (int x = 0; x <= 65; ++x) ASSERT_EQ(pic[y][x], rds_random(100) == 0 ? 0 : 15) << x << "," << y;
@@ -247,7 +247,7 @@ TEST_F(Generator, BlackWhiteThresholdIsInclusive) {
 TEST_F(Generator, DotsFollowTheDrawOrderBottomUp) {
   depth_map(7, 7);
   paint_frame(pic, 7);
-  draw_pattern_strip(pic, kKind16Color, 50);
+  draw_pattern_strip(pic, kKind16Color, 50, rds_state);
   rds_state = 1;
   for (int y = 479; y >= 15; --y) {
     for (int x = 0; x <= 65; ++x) ASSERT_EQ(pic[y][x], rds_random(16)) << x << "," << y;
@@ -266,7 +266,7 @@ TEST(SuperColor, NewColourCodesFoldTheTopTwoDraws) {
   for (int i = 0; i < 5000; ++i) {
     support::ClassicDraws replay{rds_state};
     std::int16_t word = 123;
-    GetNewCol(word);
+    GetNewCol(word, rds_state);
     int v = replay.below(7);
     ASSERT_EQ(word, v <= 4 ? v : v - 5);
     ASSERT_EQ(rds_state, replay.state) << "one draw";
@@ -306,7 +306,7 @@ ElementRun update_element(int age, std::uint32_t seed) {
   }
   r.word[kElement] = static_cast<std::int16_t>(2 + 5 * age);
   rds_state = seed;
-  supercolor_update(r.column, r.word, r.step, kElement);
+  supercolor_update(r.column, r.word, r.step, kElement, rds_state);
   r.draws = draws_between(seed, rds_state, 100);
   return r;
 }
@@ -366,7 +366,7 @@ TEST(SuperColor, ElementsMoveOnOrAreReborn) {
 
 TEST_F(Generator, SuperColorStripHasGroundAndFiveColours) {
   std::memset(pic, 9, sizeof pic);
-  supercolor_strip(pic);
+  supercolor_strip(pic, rds_state);
   int ground = 0;
   for (int y = 15; y <= 479; ++y) {
     int dots = 0;
@@ -392,7 +392,7 @@ TEST_F(Generator, SuperColorStripHasGroundAndFiveColours) {
 
 TEST_F(Generator, SuperColorFirstRowComesFromTheStartDraws) {
   std::memset(pic, 9, sizeof pic);
-  supercolor_strip(pic);
+  supercolor_strip(pic, rds_state);
   // Element e starts from draws 3e (column), 3e+1 (colour), 3e+2 (step);
   // the first row shows the elements' start dots, later ones on top.
   std::uint8_t row[66];
@@ -449,11 +449,13 @@ TEST_F(Generator, StoppingAfterARowLeavesTheRestAsItWas) {
   std::memcpy(original, pic, sizeof pic);
   static int rows_seen;
   rows_seen = 0;
-  bool stopped = compute_stereogram(pic, kKind4Color, 0, 50, 7, [](int row) {
+  StereogramSteps steps;
+  steps.after_row = [](int row) {
     EXPECT_EQ(row, 479 - rows_seen);
     ++rows_seen;
     return row == 400;
-  });
+  };
+  bool stopped = compute_stereogram(pic, {kKind4Color, 0, 50, 7}, rds_state, steps);
   EXPECT_TRUE(stopped);
   EXPECT_EQ(rows_seen, 80);
   // Row 400 is complete; row 399 still holds the depth map; no top band.
@@ -471,9 +473,9 @@ TEST_F(Generator, SameStartSameStereogram) {
       std::memcpy(first, original, sizeof pic);
       std::memcpy(second, original, sizeof pic);
       rds_state = 1;
-      compute_stereogram(first, kind, 0, 50, 7, nullptr);
+      compute_stereogram(first, {kind, 0, 50, 7}, rds_state);
       rds_state = seed;
-      compute_stereogram(second, kind, 0, 50, 7, nullptr);
+      compute_stereogram(second, {kind, 0, 50, 7}, rds_state);
       EXPECT_EQ(std::memcmp(first, second, sizeof first) == 0, seed == 1) << kind << " seed " << seed;
     }
   }
@@ -496,10 +498,10 @@ TEST(Linking, SameAsPixelByPixel) {
       for (int y = 2; y <= 466; ++y)
         for (int x = 66; x <= 639; ++x) fast[y][x] = static_cast<std::uint8_t>(color[maps[m](x, y)]);
       rds_state = 3;
-      draw_pattern_strip(fast, kKind16Color, 50);
+      draw_pattern_strip(fast, kKind16Color, 50, rds_state);
       std::memcpy(slow, fast, sizeof slow);
       const std::uint32_t after_strip = rds_state;
-      link_rows(fast, invert, nullptr);
+      link_rows(fast, invert, rds_state);
       rds_state = after_strip;
       for (int d = 466; d >= 2; --d) {
         int maxsource = -1;
@@ -537,9 +539,9 @@ TEST(StereogramOfLevels, SameAsFromPaletteIndices) {
         }
       }
       rds_state = 7;
-      compute_stereogram(indices, kind, invert, 40, background, nullptr);
+      compute_stereogram(indices, {kind, invert, 40, background}, rds_state);
       rds_state = 7;
-      compute_stereogram_of_levels(levels, kind, invert, 40, background);
+      compute_stereogram(levels, {kind, invert, 40, background, true}, rds_state);
       EXPECT_TRUE(std::memcmp(indices, levels, sizeof levels) == 0)
           << stereotest::kind_name(kind) << " invert " << invert;
     }

@@ -89,7 +89,7 @@ TEST(LiveView, MatchesTheGeneratorsFrameAndTopBand) {
   RdsPicture ref;
   std::memcpy(ref, in.data(), sizeof ref);
   rds_state = 1;
-  compute_stereogram(ref, kKindBlackWhite, 0, 50, 7, nullptr);
+  compute_stereogram(ref, {kKindBlackWhite, 0, 50, 7}, rds_state);
   // The strip comes from the same start as a first OKAY; the top band and
   // the frame are the generator's.
   for (int y = 0; y < 480; ++y) {
