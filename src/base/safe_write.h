@@ -6,10 +6,19 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace base {
 
 inline constexpr int kSafePathSize = 4096;
+
+// What every writer says when the bytes did not all reach the file.
+inline constexpr const char* kWritingFailed = "writing failed (disk full or file too large?)";
+// The same for a file written through safe_open: "NAME: writing failed
+// (...); nothing was replaced".
+inline std::string writing_failed(const std::string& name) {
+  return name + ": " + kWritingFailed + "; nothing was replaced";
+}
 
 // Why safe_open failed.
 enum class SafeOpenProblem {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "base/safe_write.h"
 #include "formats/picture_limits.h"
 #include "formats/png_signature.h"
 
@@ -22,8 +23,6 @@ namespace {
 // each band starts without costs little (under 1 % at level 1), small
 // enough that an A4 picture gives every core several.
 constexpr std::size_t kBandBytes = std::size_t{1} << 18;
-
-const char* const kWriteFailed = "writing failed (disk full or file too large?)";
 
 void put32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -138,7 +137,7 @@ class PngWriter::Impl {
   }
 
   base::Result<> header() {
-    if (!sink_(kPngSignature, sizeof kPngSignature)) return base::Error(kWriteFailed);
+    if (!sink_(kPngSignature, sizeof kPngSignature)) return base::Error(base::kWritingFailed);
     std::uint8_t ihdr[13];
     put32(ihdr, static_cast<std::uint32_t>(layout_.width));
     put32(ihdr + 4, static_cast<std::uint32_t>(layout_.height));
@@ -156,7 +155,7 @@ class PngWriter::Impl {
   }
 
   base::Result<> write_rows(const std::uint8_t* rows, int count, std::ptrdiff_t stride) {
-    if (failed_) return base::Error(kWriteFailed);
+    if (failed_) return base::Error(base::kWritingFailed);
     if (count < 0 || count > layout_.height - rows_given_)
       return base::Error("more rows than the picture has");
     for (int i = 0; i < count; ++i) {
@@ -183,7 +182,7 @@ class PngWriter::Impl {
   }
 
   base::Result<> finish() {
-    if (failed_) return base::Error(kWriteFailed);
+    if (failed_) return base::Error(base::kWritingFailed);
     if (rows_given_ != layout_.height)
       return base::Error("the picture's rows stop short: " + std::to_string(rows_given_) + " of " +
                          std::to_string(layout_.height));
@@ -259,7 +258,7 @@ class PngWriter::Impl {
     put32(tail, crc);
     if (!sink_(head, 8) || !sink_(b.out.data(), b.out.size()) || (extra && !sink_(trailer, 4)) ||
         !sink_(tail, 4))
-      return fail(kWriteFailed);
+      return fail(base::kWritingFailed);
     return {};
   }
 
@@ -269,7 +268,7 @@ class PngWriter::Impl {
     for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<std::uint8_t>(type[i]);
     std::uint8_t tail[4];
     put32(tail, crc_of(crc_of(0, head + 4, 4), data, n));
-    if (!sink_(head, 8) || (n > 0 && !sink_(data, n)) || !sink_(tail, 4)) return fail(kWriteFailed);
+    if (!sink_(head, 8) || (n > 0 && !sink_(data, n)) || !sink_(tail, 4)) return fail(base::kWritingFailed);
     return {};
   }
 

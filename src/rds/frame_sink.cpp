@@ -101,7 +101,7 @@ class PatternSink : public FrameSink {
       auto writer = ImageWriter::open(name, kind_, shape_.width, shape_.height, shape_.channels, error);
       if (writer &&
           (!writer->write_rows(frame.pixels.data(), shape_.height, row_bytes_) || !writer->finish(error)))
-        if (error.empty()) error = name + ": writing failed (disk full?)";
+        if (error.empty()) error = name + ": " + base::kWritingFailed;
       lock.lock();
       spare_.push_back(std::move(frame.pixels));
       if (!error.empty() && error_.empty()) {
@@ -169,8 +169,7 @@ class AnimationSink : public FrameSink {
     if (!writer_->finish()) return base::Error(output_ + ": " + writer_->error() + "; nothing was replaced");
     writer_.reset();
     if (std::fflush(file_.stream) != 0) file_.failed = true;
-    if (!base::safe_commit(file_))
-      return base::Error(output_ + ": writing failed (disk full or file too large?); nothing was replaced");
+    if (!base::safe_commit(file_)) return base::Error(base::writing_failed(output_));
     return {};
   }
 

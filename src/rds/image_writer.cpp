@@ -48,7 +48,7 @@ class Sink {
     }
     if (failed_) file_.failed = true;
     if (!base::safe_commit(file_)) {
-      error = path + ": writing failed (disk full or file too large?); nothing was replaced";
+      error = base::writing_failed(path);
       return false;
     }
     return true;
@@ -119,7 +119,7 @@ class PngWriter : public ImageWriter {
   }
   bool finish(std::string& error) override {
     if (failed_ || !png_->finish()) {
-      error = path_ + ": writing failed (disk full or file too large?); nothing was replaced";
+      error = base::writing_failed(path_);
       return false;
     }
     return sink_.finish(path_, error);

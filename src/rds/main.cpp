@@ -68,7 +68,7 @@ bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_
       error = name + ": cannot write there: " + base::safe_open_problem_text(problem, error_number);
       return false;
     default:
-      error = name + ": writing failed (disk full or file too large?); nothing was replaced";
+      error = base::writing_failed(name);
       return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/safe_write.h"
 #include "rds/band_render.h"
 #include "rds/frame_pattern.h"
 #include "rds/frame_sink.h"
@@ -71,7 +72,7 @@ int write_stereogram(const DepthStereogram& s, const std::string& output, ImageW
     return writer->write_rows(r, count, row_bytes);
   });
   if (!written || !writer->finish(error)) {
-    if (error.empty()) error = output + ": writing failed (disk full?); nothing was replaced";
+    if (error.empty()) error = base::writing_failed(output);
     return report_failure(kStatusOutput, error);
   }
   return 0;

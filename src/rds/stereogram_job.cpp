@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/safe_write.h"
 #include "rds/band_render.h"
 #include "rds/depth_stream.h"
 #include "rds/image_writer.h"
@@ -136,8 +137,7 @@ class StereogramJob : private DepthStream::Consumer {
   }
   int report() { return fail(status_, message_); }
   int fail(int status, std::string message) {
-    if (message.empty())
-      message = display_name(job_.output) + ": writing failed (disk full?); nothing was replaced";
+    if (message.empty()) message = base::writing_failed(display_name(job_.output));
     return report_failure(status, message);
   }
 
