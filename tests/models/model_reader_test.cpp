@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"GltfBufferOutsideItsFolder", ModelFormat::kGltf,
                 gltf_with("data:application/octet-stream;base64,", "../../secret.bin#"), "not a file beside"},
         Hostile{"GlbLengthShorterThanItsHeader", ModelFormat::kGlb,
-                std::string("glTF\2\0\0\0\x04\0\0\0\xf0\xff\xff\xffJSON{\"a\":\"", 31),
+                std::string("glTF\2\0\0\0\x04\0\0\0\xf0\xff\xff\xffJSON{\"a\":\"", 26),
                 "shorter than its header"},
         Hostile{"PlyManyElementsOfNothing", ModelFormat::kPly,
                 ply_header("element nothing 1000000000000\nelement vertex 1\nproperty float x\n"),
