@@ -39,6 +39,9 @@ struct PngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+  // Creates libpng's state with what it says going to `said` and every
+  // limit set; false (with `error`) when there is no memory for it.
+  bool start(PngMessages& said, std::string& error);
 };
 
 // The most a depth map's chunks can need: a palette and its transparency
@@ -54,6 +57,19 @@ void set_limits(png_structp png) {
   // Text, colour profiles, gamma and the rest change no depth: all
   // ancillary chunks but the transparency are skipped, never stored.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+}
+
+bool PngReader::start(PngMessages& said, std::string& error) {
+  png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &said, png_error_fn, png_warning_fn);
+  if (png) info = png_create_info_struct(png);
+  if (!png || !info) {
+    error = "out of memory";
+    return false;
+  }
+  // No chunk a picture needs is anywhere near the limits; a header that
+  // claims more is refused before anything is allocated for it.
+  set_limits(png);
+  return true;
 }
 
 // The file as libpng reads it. Once the last row is in, libpng goes on
@@ -148,7 +164,6 @@ struct LevelRows {
 [[gnu::noinline]] bool read_levels_rows(png_structp png, png_infop info, Source& source, LevelRows& r,
                                         int area_height) {
   png_set_read_fn(png, &source, read_source);
-  set_limits(png);
   png_read_info(png, info);
   know_rows(png, info, source);
   const png_uint_32 width = png_get_image_width(png, info);
@@ -204,12 +219,7 @@ bool guarded_levels(png_structp png, png_infop info, Source& source, LevelRows& 
 bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area_height, std::string& error) {
   PngMessages png_message;
   PngReader reader;
-  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &png_message, png_error_fn, png_warning_fn);
-  if (reader.png) reader.info = png_create_info_struct(reader.png);
-  if (!reader.png || !reader.info) {
-    error = "out of memory";
-    return false;
-  }
+  if (!reader.start(png_message, error)) return false;
   Source source;
   source.file = f;
   const long at = std::ftell(f);
@@ -320,15 +330,7 @@ bool guarded_picture(png_structp png, png_infop info, Source& source, PictureSin
 bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error, long long file_size) {
   PngMessages message;
   PngReader r;
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, png_error_fn, png_warning_fn);
-  if (r.png) r.info = png_create_info_struct(r.png);
-  if (!r.png || !r.info) {
-    error = "out of memory";
-    return false;
-  }
-  // No chunk a picture needs is anywhere near the limit; a header that
-  // claims more is refused before anything is allocated for it.
-  set_limits(r.png);
+  if (!r.start(message, error)) return false;
   Source source;
   source.file = in;
   PictureRows rows;
