@@ -51,5 +51,5 @@ hyperfine -N -w 2 -r "$runs" "$rds $opts model.stl out.png" "$rds $opts depth.pn
 
 echo "== the model's own times (three runs)"
 for i in 1 2 3; do TESSARO_RDS_TIMES=1 "$rds" $opts model.stl out.png; done 2>&1 |
-  awk -v tris=1002528 '{print} /render/ {for (k = 1; k <= NF; ++k) if ($k == "depth") d = $(k + 1);
-    printf "  %.1f million triangles a second (depth map)\n", tris / d / 1000}'
+  awk -v tris=1002528 '{print} / depth / {for (k = 1; k <= NF; ++k) if ($k == "depth") d = $(k + 1);
+    printf "  %.1f million triangles a second (the whole depth map)\n", tris / d / 1000}'

@@ -86,6 +86,12 @@ struct Target {
   std::atomic<bool>* covered;
 };
 
+// To the nearest grid step, halves away from zero (llround's rule without
+// its library call): a vertex two triangles share lands on one place.
+std::int64_t snap(double v) {
+  return static_cast<std::int64_t>(v + (v >= 0 ? 0.5 : -0.5));
+}
+
 void raster(const Triangle& t, const Rotation& rot, const Projection& pr, const Target& target) {
   GridVertex g[3];
   for (int i = 0; i < 3; ++i) {
@@ -94,8 +100,8 @@ void raster(const Triangle& t, const Rotation& rot, const Projection& pr, const 
     double sx, sy;
     pr.place(x, y, z, sx, sy, g[i].attr);
     constexpr double kLimit = 1 << 28;  // fitted vertices are inside; this keeps stray ones harmless
-    g[i].x = std::llround(std::clamp(sx * kSubOne, -kLimit, kLimit));
-    g[i].y = std::llround(std::clamp(sy * kSubOne, -kLimit, kLimit));
+    g[i].x = snap(std::clamp(sx * kSubOne, -kLimit, kLimit));
+    g[i].y = snap(std::clamp(sy * kSubOne, -kLimit, kLimit));
   }
   bool any = false;
   raster_triangle(g[0], g[1], g[2], target.width, target.height, [&](int i, int j, double attr) {
@@ -288,12 +294,7 @@ base::Result<DepthImage> render_depth(const models::Mesh& mesh, const View& view
       }
     });
   }
-  if (stats) {
-    stats->raster_seconds = seconds_since(raster_start);
-    long long n = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) n += out.depth[i] != 0;
-    stats->covered = n;
-  }
+  if (stats) stats->raster_seconds = seconds_since(raster_start);
   return out;
 }
 

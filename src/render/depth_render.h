@@ -28,9 +28,7 @@ struct DepthImage {
 inline constexpr long long kMaxSamples = 64LL << 20;
 
 struct RenderStats {
-  double load_seconds = 0;  // unused by the renderer: for callers that time the read
   double bounds_seconds = 0, raster_seconds = 0;
-  long long covered = 0;  // pixels the model covers
 };
 
 // Renders `mesh` at width x height, each pixel from oversample x
