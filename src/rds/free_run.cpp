@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "rds/file_pool.h"
 #include "rds/pair_run.h"
 #include "rds/picture_input.h"
 #include "rds/scene_input.h"
@@ -125,11 +126,43 @@ int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pi
   return 0;
 }
 
+namespace {
+
+// Depth maps of many files made side by side, each on its share of the
+// threads. Every file copies the pattern and texture pictures, so big ones
+// let fewer files run at once.
+int run_side_by_side(const stereo::FreeParams& params, const FreePictures& pictures,
+                     const std::vector<Job>& jobs, int threads) {
+  constexpr std::size_t kPictureBudget = std::size_t{1} << 30;
+  const std::size_t copied = pictures.pattern.rgb.size() + pictures.texture.rgb.size();
+  int files = static_cast<int>(jobs.size());
+  if (copied > 0)
+    files = std::min<int>(files, static_cast<int>(std::max<std::size_t>(1, kPictureBudget / copied)));
+  const std::vector<int> statuses = run_files(
+      static_cast<int>(jobs.size()), share_threads(files, threads),
+      [&](int i, int share) {
+        try {
+          return make_stereogram(params, jobs[i], share);
+        } catch (const std::bad_alloc&) {
+          return report_failure(kStatusInput, jobs[i].input + ": not enough memory for this picture");
+        }
+      },
+      kStatusUsage);
+  for (const int s : statuses)
+    if (s != 0) return s;
+  return 0;
+}
+
+}  // namespace
+
 int run_free(const Options& opt, const std::vector<Job>& jobs) {
   stereo::FreeParams params;
   FreePictures pictures;
   if (const int s = free_params(opt, params, pictures); s != 0) return s;
   const int threads = thread_count(opt);
+  const bool plain = opt.scene.stereo == StereoPair::kNone &&
+                     std::none_of(jobs.begin(), jobs.end(), [](const Job& j) { return is_scene(j.input); });
+  if (plain && jobs.size() > 1) return run_side_by_side(params, pictures, jobs, threads);
   int status = 0;
   for (const Job& job : jobs) {
     int s;

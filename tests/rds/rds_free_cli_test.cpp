@@ -175,6 +175,31 @@ TEST(RdsFree, ManyInputsIntoADirectory) {
   EXPECT_EQ(r.exit_status, 1) << support::describe(r);
 }
 
+// Files made side by side on shares of the threads are the files made
+// one at a time.
+TEST(RdsFree, FilesSideBySideAreTheFilesMadeAlone) {
+  support::TempDir dir;
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "m" + std::to_string(i) + ".tga";
+    dir.write(name, grey_tga(i % 2 == 0));
+    inputs.push_back(name);
+  }
+  dir.write("m4.tga", rdstest::color_tga());
+  for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=16"}) {
+    std::vector<std::string> args = {jobs, "--pattern=colour", "--seed=9"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.insert(args.end(), {"-o", "out"});
+    const auto r = support::run_rds(dir, args);
+    ASSERT_EQ(r.exit_status, 0) << jobs << "\n" << support::describe(r);
+    for (const std::string& in : inputs) {
+      const auto alone = support::run_rds(dir, {"--jobs=2", "--pattern=colour", "--seed=9", in, "-"});
+      ASSERT_EQ(alone.exit_status, 0);
+      EXPECT_TRUE(dir.read("out/" + in) == alone.out) << jobs << " " << in;
+    }
+  }
+}
+
 // The PNG output holds the Targa output's pixels, read back by Pillow.
 TEST(RdsFree, PngOutputHasTheSamePixels) {
   if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
