@@ -24,7 +24,9 @@ bool model_format_of_name(const std::string& path, ModelFormat& format);
 base::Result<std::unique_ptr<Mesh>> read_model(const std::string& path);
 
 // The same from bytes in memory (the fuzz targets' door). `dir` is where a
-// .gltf file's buffers are looked for; empty: only embedded buffers.
+// .gltf file's buffers are looked for; empty: only embedded buffers. A
+// binary STL mesh reads its triangles from `data` itself: the bytes must
+// outlive it.
 base::Result<std::unique_ptr<Mesh>> read_model_bytes(ModelFormat format, const std::uint8_t* data,
                                                      std::size_t size, const std::string& dir = {});
 

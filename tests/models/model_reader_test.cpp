@@ -41,7 +41,8 @@ class EveryFormat : public testing::TestWithParam<Written> {};
 // file's axes, and says its format's up axis.
 TEST_P(EveryFormat, GivesTheTrianglesWritten) {
   const Model m = modeltest::sphere(12, 6);
-  auto mesh = read(GetParam().format, GetParam().write(m));
+  const std::string bytes = GetParam().write(m);  // a binary STL mesh reads them in place
+  auto mesh = read(GetParam().format, bytes);
   ASSERT_TRUE(mesh.ok()) << mesh.error().message();
   ASSERT_EQ((*mesh)->triangle_count(), m.faces.size());
   EXPECT_EQ((*mesh)->up, GetParam().up);
