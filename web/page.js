@@ -177,9 +177,33 @@
     throw new Error('no free name is left for it.');
   }
 
-  async function openFile(file) {
+  // What the program made of the file handed to it after `handledBefore`
+  // drops: it takes it at its main screen, so this waits as long as a
+  // dialog is open.
+  function dropOutcome(handledBefore) {
+    return new Promise((resolve) => {
+      const poll = () => {
+        if (ended) return resolve({ loaded: false, message: 'Tessaro ended before it loaded the file.', ended: true });
+        if (Module._tessaro_web_drops_handled() <= handledBefore) return setTimeout(poll, 40);
+        resolve({ loaded: !!Module._tessaro_web_drop_loaded(),
+                  message: Module.UTF8ToString(Module._tessaro_web_drop_message()) });
+      };
+      poll();
+    });
+  }
+
+  // Opened files are handed over one at a time, each once the program has
+  // said what it made of the one before.
+  let opening = Promise.resolve();
+  function openFile(file) {
+    opening = opening.then(() => openOne(file));
+    return opening;
+  }
+
+  async function openOne(file) {
     const result = $('open-result');
     result.classList.remove('error');
+    result.classList.add('pending');
     try {
       if (ended) throw new Error('Tessaro has ended; reload the page first.');
       const bytes = new Uint8Array(await file.arrayBuffer());
@@ -189,18 +213,33 @@
       else throw new Error('this is neither a PNG nor a Targa (.tga) file.');
       const name = freeName(file.name, targa);
       const wanted = programName(file.name);
-      fs().writeFile(DIR + '/' + name, targa);
+      const path = DIR + '/' + name;
+      const existed = listFiles().some((f) => f.name.toUpperCase() === name);
+      fs().writeFile(path, targa);
       scanFiles();
       // Loaded as a file dropped on the window: at the main screen, as
       // LOAD IMAGE without a box.
-      Module.ccall('tessaro_web_drop', null, ['string'], [DIR + '/' + name]);
-      result.textContent = file.name + ' is loaded (at the main screen) and kept as ' + name +
+      const handled = Module._tessaro_web_drops_handled();
+      Module.ccall('tessaro_web_drop', null, ['string'], [path]);
+      result.textContent = file.name + ' is kept as ' + name + '; Tessaro loads it when it is back at its main screen.';
+      const outcome = await dropOutcome(handled);
+      if (!outcome.loaded) {
+        // A file the program refuses is not kept for LOAD IMAGE either.
+        if (!existed) {
+          try { fs().unlink(path); } catch (e) { /* already gone */ }
+          scanFiles();
+        }
+        throw new Error(outcome.ended ? outcome.message
+                                      : 'Tessaro says ' + outcome.message + ' (a key on its screen goes on).');
+      }
+      result.textContent = file.name + ' is loaded (at the main screen, ' + outcome.message + ') and kept as ' + name +
                            (name !== wanted ? ' (' + wanted + ' is another file, kept as it was)' : '') +
                            ': LOAD IMAGE reads it again by the name ' + name.replace(/\.TGA$/, '') + '.';
     } catch (e) {
       result.classList.add('error');
       result.textContent = file.name + ' was not opened: ' + e.message;
     }
+    result.classList.remove('pending');
     $('screen').focus();
   }
 

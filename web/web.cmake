@@ -49,8 +49,8 @@ target_link_options(tessaro PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box','_tessaro_web_drop','_tessaro_web_max_picture_pixels']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box','_tessaro_web_drop','_tessaro_web_max_picture_pixels','_tessaro_web_drops_handled','_tessaro_web_drop_loaded','_tessaro_web_drop_message']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall','UTF8ToString']"
   -lidbfs.js)
 
 # The page, copied beside the program whenever it changes.

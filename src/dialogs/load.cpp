@@ -156,6 +156,17 @@ enum class LoadWay { kDialog, kDialogInBox, kDropped };
 // window. `name` is the file's name for the window title.
 void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string& name);
 
+DropOutcome drops;
+
+// A drop's outcome is noted as soon as it is known, before a refusal
+// waits for its key.
+void noteoutcome(LoadWay way, bool loaded, const std::string& message) {
+  if (way != LoadWay::kDropped) return;
+  ++drops.handled;
+  drops.loaded = loaded;
+  drops.message = message;
+}
+
 }  // namespace
 
 void loadimage() {
@@ -228,6 +239,10 @@ void loaddropped(const std::string& path) {
   if (!why.empty()) showstatus(why.c_str());
 }
 
+const DropOutcome& lastdrop() {
+  return drops;
+}
+
 namespace {
 
 void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string& name) {
@@ -235,7 +250,9 @@ void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string&
   progresspanel(285, "Loading...", 281);
   showstatus("One moment, please...");
   if (opened != InputOpen::kOk) {
-    iostat(opened == InputOpen::kNotRegular ? kMsgNotRegularFile : kMsgCantOpen);
+    const char* message = opened == InputOpen::kNotRegular ? kMsgNotRegularFile : kMsgCantOpen;
+    noteoutcome(way, false, message);
+    iostat(message);
     closewindow();
     Mshow();
     resetstatus();
@@ -244,6 +261,7 @@ void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string&
 
   const TgaHeader h = tga_read_header(in);
   if (!tga_pair_supported(h)) {
+    noteoutcome(way, false, kMsgTypeMismatch);
     refuse(in, kMsgTypeMismatch);
     return;
   }
@@ -269,12 +287,15 @@ void loadopened(std::FILE* in, InputOpen opened, LoadWay way, const std::string&
     endload(in);
     // A picture that covers nothing of the area has not replaced the picture.
     if (painted.pixels > 0) picturefile(name.c_str(), true);
+    std::string said = painted.pixels > 0 ? line : kMsgNoPixels;
     if (way == LoadWay::kDropped && painted.missing_rows > 0) {
-      char line[80];
-      std::snprintf(line, sizeof line, "the file is shorter than its header: %ld rows missing",
+      char missing[80];
+      std::snprintf(missing, sizeof missing, "the file is shorter than its header: %ld rows missing",
                     painted.missing_rows);
-      showstatus(line);
+      showstatus(missing);
+      said += std::string("; ") + missing;
     }
+    noteoutcome(way, painted.pixels > 0, said);
     return;
   }
 

@@ -167,6 +167,8 @@ async function openedFiles(browser, url) {
       .catch(() => {});
     const took = Date.now() - opened;
     check('open ' + c.file + ': loaded within 700 ms', took < 700, took + ' ms');
+    await page.page.waitForFunction(() => !document.getElementById('open-result').classList.contains('pending'),
+                                    { timeout: 10000 });
     const said = await page.page.$eval('#open-result', (e) => e.textContent);
     check('open ' + c.file + ': the page names it ' + c.programName, said.includes(c.programName + '.TGA'), said);
     const placed = Buffer.from(await page.page.evaluate((n) => window.tessaro.readFile(n), c.programName + '.TGA'));
@@ -193,7 +195,10 @@ async function openedFiles(browser, url) {
   for (const bad of ['notes.txt', 'broken.png']) {
     const before = await page.page.evaluate(() => window.tessaro.files().length);
     await (await page.page.$('#open-file')).uploadFile(path.join(tmp, bad));
-    await page.page.waitForFunction(() => document.getElementById('open-result').textContent !== '', { timeout: 5000 });
+    await page.page.waitForFunction(() => {
+      const e = document.getElementById('open-result');
+      return e.textContent !== '' && !e.classList.contains('pending');
+    }, { timeout: 5000 });
     const said = await page.page.$eval('#open-result', (e) => e.textContent);
     const after = await page.page.evaluate(() => window.tessaro.files().length);
     check('open ' + bad + ': refused with a message', /was not opened/.test(said) && after === before, said);
@@ -208,7 +213,10 @@ async function openThroughPage(page, dir, file, bytes) {
   fs.writeFileSync(path.join(dir, file), bytes);
   await page.page.$eval('#open-result', (e) => { e.textContent = ''; });
   await (await page.page.$('#open-file')).uploadFile(path.join(dir, file));
-  await page.page.waitForFunction(() => document.getElementById('open-result').textContent !== '', { timeout: 20000 });
+  await page.page.waitForFunction(() => {
+    const e = document.getElementById('open-result');
+    return e.textContent !== '' && !e.classList.contains('pending');
+  }, { timeout: 20000 });
   return page.page.$eval('#open-result', (e) => e.textContent);
 }
 
@@ -275,6 +283,31 @@ async function openedNamesAndLimits(browser, url) {
   const text = await openThroughPage(page, tmp, 'tiny.png', greyPng(2, 2, { idat: surplus }));
   check('a PNG with surplus image data opens without inflating it', /is loaded/.test(text), text);
   console.log('figure  2 x 2 PNG with 200 MB of surplus zeros opened in ' + (Date.now() - start) + ' ms');
+
+  // A file named .tga is reported as the program took it: refused files
+  // say the program's message and are not kept; a short one says so.
+  let seed = 7;
+  const random = Buffer.alloc(3000).map(() => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
+  const pgm = Buffer.concat([Buffer.from('P5\n64 40\n255\n'), Buffer.alloc(64 * 40, 90)]);
+  const empty = bandsTarga(0, 0);
+  const short = bandsTarga(64, 40).subarray(0, 18 + 64 * 30);
+  const targaCases = [
+    ['an empty file', Buffer.alloc(0), false, /COLOR DEPTH AND TYPE DON'T MATCH/],
+    ['random bytes', random, false, /COLOR DEPTH AND TYPE DON'T MATCH/],
+    ['a Netpbm picture', pgm, false, /COLOR DEPTH AND TYPE DON'T MATCH/],
+    ['a Targa without pixels', empty, false, /IMAGE HAS NO PIXELS/],
+    ['a Targa short of 10 rows', short, true, /64 x 40 8-BIT-GRAYSCALE IMAGE.*10 rows missing/],
+  ];
+  for (const [what, bytes, loaded, message] of targaCases) {
+    const before = await page.page.evaluate(() => window.tessaro.files().length);
+    const said = await openThroughPage(page, tmp, 'odd.tga', bytes);
+    const after = await page.page.evaluate(() => window.tessaro.files().length);
+    if (!loaded) await page.play({ op: 'key', name: 'RETURN' });  // the message waits for a key
+    const ok = loaded ? /is loaded/.test(said) && after === before + 1 : /was not opened/.test(said) && after === before;
+    check('opening ' + what + ' as .tga says what the program did', ok && message.test(said), said);
+  }
+  const good = await openThroughPage(page, tmp, 'good.tga', bandsTarga(32, 32));
+  check('a good file opens after the refused ones', /is loaded .*32 x 32/.test(good), good);
   await page.close();
 }
 
@@ -514,8 +547,12 @@ async function shortAndEmptyFiles(browser, url) {
         native.status === 0 ? describeDiffs(c) : native.stderr);
   await page.play({ op: 'key', name: 'x' });
   const before = await page.page.title();
+  await page.page.$eval('#open-result', (e) => { e.textContent = ''; });
   await (await page.page.$('#open-file')).uploadFile(path.join(tmp, 'empty.tga'));
-  await page.page.waitForFunction(() => window.tessaro.files().some((f) => f.name === 'EMPTY.TGA'), { timeout: 10000 });
+  await page.page.waitForFunction(() => {
+    const e = document.getElementById('open-result');
+    return e.textContent !== '' && !e.classList.contains('pending');
+  }, { timeout: 10000 });
   await page.play({ op: 'move', x: 600, y: 400 });
   await pause(300);
   check('open a picture without pixels: the title stays', (await page.page.title()) === before,
@@ -547,8 +584,11 @@ async function leaveWarning(browser, url) {
   try {
     server = await h.startServer(webDir);
     browser = await h.startBrowser();
+    // TESSARO_WEB_TESTS=name,name runs only those.
+    const only = (process.env.TESSARO_WEB_TESTS || '').split(',').filter(Boolean);
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
                      leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime]) {
+      if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
   } catch (e) {
