@@ -503,7 +503,7 @@
   };
 
   // ---------------------------------------------------------------- for the tests
-  window.tessaro = {
+  window.tessaro = Object.assign(window.tessaro || {}, {
     liveShown: () => !$('live-area').hidden,
     settled: () => !!(Module._tessaro_web_settled && Module._tessaro_web_settled()),
     ended: () => ended,
@@ -518,7 +518,7 @@
     readFile: (name) => Array.from(fs().readFile(DIR + '/' + name)),
     flush: () => new Promise((resolve) => { scanFiles(); const t = setInterval(() => {
       if (!syncing) { clearInterval(t); resolve(); } }, 10); }),
-  };
+  });
 
   // ---------------------------------------------------------------- wiring
   window.addEventListener('DOMContentLoaded', () => {

@@ -55,7 +55,36 @@ target_link_options(tessaro PRIVATE
 
 # The page, copied beside the program whenever it changes.
 set(web_page_copies)
-foreach(f index.html style.css page.js)
+foreach(f index.html style.css page.js maker.html maker.js make.js rds_worker.js)
   list(APPEND web_page_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})
 endforeach()
 add_custom_target(web_page ALL ${web_page_copies})
+
+# The page's stereogram maker: tessaro-rds itself (its main, options and
+# engines) as a module that a Web Worker starts once a run. No threads (the
+# page needs no special headers), so runs use one job; no libpng: PNG files
+# are written by the project's own writer over a stored-block deflate
+# (src/web/rds/zlib.h) and compressed by the worker afterwards.
+set(rds_web_srcs)
+foreach(d base formats stereo geometry models render rds)
+  file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
+  list(APPEND rds_web_srcs ${s})
+endforeach()
+list(FILTER rds_web_srcs EXCLUDE REGEX "/src/rds/main\\.cpp$|/src/formats/png_reader\\.cpp$|/src/models/(json|stl_reader|ply_reader|obj_reader|gltf_reader)\\.cpp$|/src/render/depth_render\\.cpp$|/src/rds/(frame_sink|animation_job)\\.cpp$")
+list(APPEND rds_web_srcs ${CMAKE_SOURCE_DIR}/src/rds/main.cpp)
+file(GLOB rds_web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/rds/*.cpp)
+add_executable(tessaro-rds ${rds_web_srcs} ${rds_web_host})
+target_include_directories(tessaro-rds PRIVATE ${CMAKE_SOURCE_DIR}/src ${GENERATED_DIR} ${CMAKE_SOURCE_DIR}/src/web/rds)
+set_target_properties(tessaro-rds PROPERTIES SUFFIX ".js")
+target_compile_options(tessaro-rds PRIVATE -O3 -msimd128)
+target_link_options(tessaro-rds PRIVATE
+  -O3
+  -msimd128
+  -sENVIRONMENT=worker
+  -sMODULARIZE=1
+  -sEXPORT_NAME=TessaroRds
+  -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1
+  -sMAXIMUM_MEMORY=4GB
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")

@@ -9,6 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const { spawnSync } = require('child_process');
 const h = require('./harness');
 
 const [nativeBinary, webDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -576,6 +577,182 @@ async function leaveWarning(browser, url) {
   await page.close();
 }
 
+// ---------------------------------------------------------------- the maker
+const rdsBinary = () => path.join(path.dirname(nativeBinary), 'tessaro-rds');
+
+// A depth map of w x h with a dome and a step, as 16-bit samples.
+function depthSamples(w, h) {
+  const d = new Uint16Array(w * h);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const r = Math.hypot(x - w / 2, y - h / 2) / (Math.min(w, h) / 2);
+      d[y * w + x] = Math.round(Math.max(0, 1 - r * r) * 50000 + (x > w * 0.7 && y < h / 3 ? 12000 : 0)) + (x * 7 + y) % 97;
+    }
+  return d;
+}
+
+function greyTarga(w, h, d) {
+  const t = Buffer.alloc(18 + w * h);
+  t[2] = 3; t.writeUInt16LE(w, 12); t.writeUInt16LE(h, 14); t[16] = 8; t[17] = 0x20;
+  for (let i = 0; i < w * h; i++) t[18 + i] = d[i] >> 8;
+  return t;
+}
+
+// 24-bit run-length Targa, rows from the bottom, in raw packets and runs.
+function rleColourTarga(w, h, d) {
+  const out = [Buffer.from([0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, w & 255, w >> 8, h & 255, h >> 8, 24, 0])];
+  for (let y = h - 1; y >= 0; y--) {
+    for (let x = 0; x < w;) {
+      const n = Math.min(64, w - x);
+      const v = d[y * w + x] >> 8;
+      if (x % 128 === 0) { out.push(Buffer.from([0x80 | (n - 1), v, (v + 40) & 255, 255 - v])); x += n; continue; }
+      const p = Buffer.alloc(1 + 3 * n); p[0] = n - 1;
+      for (let i = 0; i < n; i++) { const g = d[y * w + x + i] >> 8; p[1 + 3 * i] = g; p[2 + 3 * i] = g; p[3 + 3 * i] = g; }
+      out.push(p); x += n;
+    }
+  }
+  return Buffer.concat(out);
+}
+
+function pgm16(w, h, d) {
+  const body = Buffer.alloc(2 * w * h);
+  for (let i = 0; i < w * h; i++) body.writeUInt16BE(d[i], 2 * i);
+  return Buffer.concat([Buffer.from(`P5\n# depth\n${w} ${h}\n65535\n`), body]);
+}
+
+function pam8(w, h, d) {
+  const body = Buffer.alloc(w * h);
+  for (let i = 0; i < w * h; i++) body[i] = d[i] >> 8;
+  return Buffer.concat([Buffer.from(`P7\nWIDTH ${w}\nHEIGHT ${h}\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n`), body]);
+}
+
+function colourTarga(w, h) {
+  const t = Buffer.alloc(18 + 3 * w * h);
+  t[2] = 2; t.writeUInt16LE(w, 12); t.writeUInt16LE(h, 14); t[16] = 24; t[17] = 0x20;
+  for (let i = 0; i < w * h; i++) { t[18 + 3 * i] = (i * 13) & 255; t[19 + 3 * i] = (i * 7) & 255; t[20 + 3 * i] = (i >> 3) & 255; }
+  return t;
+}
+
+// The pixels of a picture file: Targa (any of the writer's layouts) or
+// PNG (8 or 16-bit grey or RGB), as { width, height, channels, bytes }.
+function pixelsOf(bytes) {
+  if (bytes[0] === 137 && bytes[1] === 80) {
+    let p = 8, idat = [], w = 0, h = 0, depth = 8, type = 0;
+    while (p < bytes.length) {
+      const len = bytes.readUInt32BE(p), kind = bytes.toString('latin1', p + 4, p + 8), data = bytes.subarray(p + 8, p + 8 + len);
+      if (kind === 'IHDR') { w = data.readUInt32BE(0); h = data.readUInt32BE(4); depth = data[8]; type = data[9]; }
+      if (kind === 'IDAT') idat.push(data);
+      p += 12 + len;
+    }
+    const channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[type], bpp = channels * depth / 8, stride = w * bpp;
+    const raw = zlib.inflateSync(Buffer.concat(idat)), out = Buffer.alloc(stride * h);
+    for (let y = 0; y < h; y++) {
+      const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+      for (let i = 0; i < stride; i++) {
+        const a = i >= bpp ? out[y * stride + i - bpp] : 0, b = y ? out[(y - 1) * stride + i] : 0;
+        const c = i >= bpp && y ? out[(y - 1) * stride + i - bpp] : 0;
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        const pred = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
+        out[y * stride + i] = (row[i] + pred) & 255;
+      }
+    }
+    return { width: w, height: h, channels, depth, bytes: out };
+  }
+  const w = bytes.readUInt16LE(12), h = bytes.readUInt16LE(14), bpp = bytes[16] / 8, top = (bytes[17] & 0x20) !== 0;
+  const out = Buffer.alloc(w * h * bpp);
+  for (let y = 0; y < h; y++) {
+    const src = 18 + bytes[0] + (top ? y : h - 1 - y) * w * bpp;
+    for (let x = 0; x < w; x++)
+      for (let k = 0; k < bpp; k++) out[(y * w + x) * bpp + k] = bytes[src + x * bpp + (bpp === 3 ? 2 - k : k)];
+  }
+  return { width: w, height: h, channels: bpp, depth: 8, bytes: out };
+}
+
+function samePixels(a, b) {
+  if (a.width !== b.width || a.height !== b.height || a.channels !== b.channels || a.depth !== b.depth)
+    return 'a ' + a.width + 'x' + a.height + 'x' + a.channels + ' picture instead of ' + b.width + 'x' + b.height + 'x' + b.channels;
+  for (let i = 0; i < a.bytes.length; i++) if (a.bytes[i] !== b.bytes[i]) return 'the first difference at byte ' + i;
+  return '';
+}
+
+function runRds(dir, args) {
+  const r = spawnSync(rdsBinary(), args, { cwd: dir, encoding: 'latin1' });
+  return { status: r.status, message: (r.stderr || '').split('\n')[0] };
+}
+
+async function openMaker(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url + 'maker.html');
+  await page.waitForFunction(() => window.tessaro && window.tessaro.make);
+  const make = (files, args) => page.evaluate(async (files, args) => {
+    const f = {};
+    for (const [k, v] of Object.entries(files)) f[k] = new Uint8Array(v);
+    try { return { bytes: Array.from(await window.tessaro.make(f, args)) }; } catch (e) { return { message: e.message }; }
+  }, Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)])), args);
+  return { page, errors, make };
+}
+
+// window.tessaro.make gives the native tessaro-rds's pixels for the same
+// files and arguments, and its one-line message for bad ones.
+async function makerMatchesNative(browser, url) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maker-'));
+  const w = 240, h = 160, d = depthSamples(w, h);
+  const files = { 'd.tga': greyTarga(w, h, d), 'rle.tga': rleColourTarga(w, h, d), 'd16.pgm': pgm16(w, h, d),
+                  'd.pam': pam8(w, h, d), 'pat.tga': colourTarga(40, 30), 'short.tga': greyTarga(w, h, d).subarray(0, 900) };
+  for (const [n, b] of Object.entries(files)) fs.writeFileSync(path.join(tmp, n), b);
+  const made = runRds(tmp, ['--size=300x200', 'd.tga', 's.tga']);
+  if (made.status !== 0) throw new Error('native tessaro-rds: ' + made.message);
+  files['s.tga'] = fs.readFileSync(path.join(tmp, 's.tga'));
+  const cases = [
+    ['classic black and white', ['d.tga', 'o.tga']],
+    ['classic 16 colours, seed 7', ['--kind=16', '--seed=7', 'd.tga', 'o.tga']],
+    ['free size', ['--size=320x200', 'd.tga', 'o.tga']],
+    ['colour dots, oversampling, cross-eyed, guides', ['--size=320x200', '--pattern=colour', '--oversample=3', '--cross-eyed', '--guides=top', 'd.tga', 'o.tga']],
+    ['left linking, 16 levels, separations, PNG', ['--size=300x180', '--linking=left', '--levels=16', '--separation=60,40', 'd.tga', 'o.png']],
+    ['a pattern picture from 16-bit PGM', ['--size=320x200', '--pattern=pat.tga', '--pattern-scale=1.5', 'd16.pgm', 'o.tga']],
+    ['PAM, dpi and depth, grey dots', ['--size=300x200', '--dpi=72', '--depth=0.2', '--eye-sep=2', '--pattern=grey', 'd.pam', 'o.png']],
+    ['run-length colour Targa, super kind', ['--size=280x180', '--kind=super', 'rle.tga', 'o.tga']],
+    ['reveal', ['--reveal', 's.tga', 'r.tga']],
+    ['reveal as anaglyph', ['--reveal=anaglyph', 's.tga', 'r.png']],
+  ];
+  const bad = [
+    ['an unknown option', ['--sise=3x3', 'd.tga', 'o.tga']],
+    ['a size out of range', ['--size=0x10', 'd.tga', 'o.tga']],
+    ['a missing input', ['--size=100x100', 'nothing.tga', 'o.tga']],
+    ['a truncated Targa', ['--size=100x100', 'short.tga', 'o.tga']],
+  ];
+  const maker = await openMaker(browser, url);
+  for (const [what, args] of cases) {
+    const out = args[args.length - 1];
+    fs.rmSync(path.join(tmp, out), { force: true });
+    const n = runRds(tmp, args);
+    if (n.status !== 0) { check('maker: ' + what, false, 'native tessaro-rds: ' + n.message); continue; }
+    const r = await maker.make(files, args);
+    if (!r.bytes) { check('maker: ' + what + ' as native tessaro-rds', false, r.message); continue; }
+    const why = samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(tmp, out))));
+    check('maker: ' + what + ' as native tessaro-rds', why === '', why);
+  }
+  for (const [what, args] of bad) {
+    const n = runRds(tmp, args);
+    const r = await maker.make(files, args);
+    check('maker: ' + what + ' rejects with tessaro-rds\'s message', n.status !== 0 && r.message === n.message,
+          'page: ' + (r.message || 'made a file') + '; native: ' + n.message);
+  }
+  // Cancelled mid-way, the run leaves nothing behind: the next one works.
+  const cancelled = await maker.page.evaluate(async (tga) => {
+    const p = window.tessaro.make({ 'd.tga': new Uint8Array(tga) }, ['--size=3000x2000', 'd.tga', 'o.tga']);
+    setTimeout(() => window.tessaro.cancelMake(), 100);
+    try { await p; return 'finished'; } catch (e) { return e.message; }
+  }, Array.from(files['d.tga']));
+  const after = await maker.make(files, ['--size=200x150', 'd.tga', 'o.tga']);
+  check('maker: a cancelled run rejects and the next one works', cancelled === 'cancelled' && !!after.bytes,
+        cancelled + '; ' + (after.message || 'made'));
+  check('maker: no errors on the page', maker.errors.length === 0, maker.errors.join('; '));
+  await maker.page.close();
+}
+
 (async () => {
   let server, browser;
   // Interrupted: the server and the browser go too.
@@ -587,7 +764,7 @@ async function leaveWarning(browser, url) {
     // TESSARO_WEB_TESTS=name,name runs only those.
     const only = (process.env.TESSARO_WEB_TESTS || '').split(',').filter(Boolean);
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
-                     leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime]) {
+                     leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime, makerMatchesNative]) {
       if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
