@@ -76,7 +76,7 @@ file(GLOB rds_web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/rds/*.cpp)
 add_executable(tessaro-rds ${rds_web_srcs} ${rds_web_host})
 target_include_directories(tessaro-rds PRIVATE ${CMAKE_SOURCE_DIR}/src ${GENERATED_DIR} ${CMAKE_SOURCE_DIR}/src/web/rds)
 set_target_properties(tessaro-rds PROPERTIES SUFFIX ".js")
-target_compile_options(tessaro-rds PRIVATE -O3 -msimd128)
+target_compile_options(tessaro-rds PRIVATE -O3 -msimd128 -include ${CMAKE_SOURCE_DIR}/src/web/rds/jthread.h)
 target_link_options(tessaro-rds PRIVATE
   -O3
   -msimd128

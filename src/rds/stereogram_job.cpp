@@ -41,19 +41,10 @@ class StereogramJob : private DepthStream::Consumer {
     } else {
       if (!depth_.wait_shape() || depth_.failed())
         return fail(kStatusInput, job_.input + ": " + depth_.error());
-        // The ring's fresh pages are made on a thread of their own, so that
-        // this one starts the renderers at once (a little faster than making
-        // them here first, in interleaved runs); joined on every way out.
-#ifdef __EMSCRIPTEN__
-      // The browser build's C++ library has no std::jthread.
-      std::thread maker([&] { depth_.make_ring_present(); });
-      const struct Join {
-        std::thread& t;
-        ~Join() { t.join(); }
-      } present{maker};
-#else
+      // The ring's fresh pages are made on a thread of their own, so that
+      // this one starts the renderers at once (a little faster than making
+      // them here first, in interleaved runs); joined on every way out.
       const std::jthread present([&] { depth_.make_ring_present(); });
-#endif
       std::string error;
       if (!start(depth_.width(), depth_.height(), error)) return report();
       const auto render = [&](int y, std::uint8_t* out) {
@@ -144,9 +135,7 @@ class StereogramJob : private DepthStream::Consumer {
     status_ = status;
     message_ = message;
   }
-  int report() {
-    return fail(status_, message_);
-  }
+  int report() { return fail(status_, message_); }
   int fail(int status, std::string message) {
     if (message.empty()) message = base::writing_failed(display_name(job_.output));
     return report_failure(status, message);
