@@ -27,7 +27,7 @@ if [ ! -d tests/web/node_modules/puppeteer-core ]; then
   (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
 fi
 
-for f in "$web_dir/tessaro.wasm" "$web_dir/tessaro.js"; do
+for f in "$web_dir/tessaro.wasm" "$web_dir/tessaro.js" "$web_dir/tessaro-rds.wasm" "$web_dir/tessaro-rds.js"; do
   echo "figure  $(basename "$f"): $(stat -c %s "$f") bytes, $(gzip -9 -c "$f" | wc -c) gzipped"
 done
 node tests/web/run.js "$native_dir/tessaro" "$web_dir"

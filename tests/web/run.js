@@ -740,10 +740,22 @@ async function makerMatchesNative(browser, url) {
     check('maker: ' + what + ' rejects with tessaro-rds\'s message', n.status !== 0 && r.message === n.message,
           'page: ' + (r.message || 'made a file') + '; native: ' + n.message);
   }
+  // The page keeps drawing while a 3840 x 2160 stereogram is made.
+  const gap = await maker.page.evaluate(async (tga) => {
+    let last = performance.now(), longest = 0, going = true;
+    const frame = (t) => { longest = Math.max(longest, t - last); last = t; if (going) requestAnimationFrame(frame); };
+    requestAnimationFrame(frame);
+    const out = await window.tessaro.make({ 'd.tga': new Uint8Array(tga) }, ['--size=3840x2160', 'd.tga', 'o.tga']);
+    going = false;
+    return { longest, size: out.length };
+  }, Array.from(files['d.tga']));
+  check('maker: a 3840 x 2160 make leaves no frame gap over 200 ms', gap.size === 18 + 3840 * 2160 && gap.longest <= 200,
+        gap.longest.toFixed(0) + ' ms, ' + gap.size + ' bytes');
+  console.log('figure  longest frame gap during a 3840 x 2160 make: ' + gap.longest.toFixed(0) + ' ms');
   // Cancelled mid-way, the run leaves nothing behind: the next one works.
   const cancelled = await maker.page.evaluate(async (tga) => {
-    const p = window.tessaro.make({ 'd.tga': new Uint8Array(tga) }, ['--size=3000x2000', 'd.tga', 'o.tga']);
-    setTimeout(() => window.tessaro.cancelMake(), 100);
+    const p = window.tessaro.make({ 'd.tga': new Uint8Array(tga) }, ['--size=8000x6000', '--oversample=4', 'd.tga', 'o.tga']);
+    setTimeout(() => window.tessaro.cancelMake(), 30);
     try { await p; return 'finished'; } catch (e) { return e.message; }
   }, Array.from(files['d.tga']));
   const after = await maker.make(files, ['--size=200x150', 'd.tga', 'o.tga']);
