@@ -49,6 +49,18 @@
     ctx.putImageData(img, 0, 0);
   }
 
+  // A size preset as a --size (and --dpi for paper).
+  function presetSize(value) {
+    const r = window.devicePixelRatio || 1;
+    if (value === 'screen') return [Math.round(screen.width * r) + 'x' + Math.round(screen.height * r), null];
+    if (value === 'phone') {
+      const w = Math.round(Math.min(screen.width, screen.height) * r), h = Math.round(Math.max(screen.width, screen.height) * r);
+      return [r > 1 && w < h ? w + 'x' + h : '1170x2532', null];
+    }
+    const [size, dpi] = value.split(' ');
+    return [size || null, dpi || null];
+  }
+
   async function makeIt() {
     if (!depth) { $('maker-status').textContent = 'Open a depth map first.'; return; }
     $('maker-make').disabled = true;
@@ -80,7 +92,15 @@
       showCommand();
     });
     $('maker-args').addEventListener('input', showCommand);
+    $('maker-size').addEventListener('change', () => {
+      const [size, dpi] = presetSize($('maker-size').value);
+      const rest = words($('maker-args').value).filter((w) => !/^--(size|dpi)=/.test(w));
+      $('maker-args').value = [...(size ? ['--size=' + size] : []), ...(dpi ? ['--dpi=' + dpi] : []), ...rest]
+        .map(quoted).join(' ');
+      showCommand();
+    });
     $('maker-make').addEventListener('click', makeIt);
+    $('maker-canvas').addEventListener('click', () => $('maker-canvas').classList.toggle('actual'));
     $('maker-cancel').addEventListener('click', () => window.tessaro.cancelMake());
     showCommand();
   });

@@ -15,8 +15,8 @@ class jthread {
  public:
   jthread() noexcept = default;
   template <class F, class... A>
-    requires(!is_same_v<remove_cvref_t<F>, jthread>)
-  explicit jthread(F&& f, A&&... a) : t_(std::forward<F>(f), std::forward<A>(a)...) {}
+  requires(!is_same_v<remove_cvref_t<F>, jthread>) explicit jthread(F&& f, A&&... a)
+      : t_(std::forward<F>(f), std::forward<A>(a)...) {}
   jthread(jthread&&) noexcept = default;
   jthread& operator=(jthread&& other) noexcept {
     if (t_.joinable()) t_.join();
