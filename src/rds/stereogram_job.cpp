@@ -39,8 +39,10 @@ class StereogramJob : private DepthStream::Consumer {
       if (!read) return fail(kStatusInput, job_.input + ": " + depth_.error());
       if (!emit_ok_) return fail(kStatusOutput, "");
     } else {
-      if (!depth_.wait_shape() || depth_.failed())
-        return fail(kStatusInput, job_.input + ": " + depth_.error());
+      // Once the shape is known the parameters are checked first, whatever
+      // the reader meets meanwhile, so that a run says the same as on one
+      // thread (where the rows come only after that check).
+      if (!depth_.wait_shape()) return fail(kStatusInput, job_.input + ": " + depth_.error());
       // The ring's fresh pages are made on a thread of their own, so that
       // this one starts the renderers at once (a little faster than making
       // them here first, in interleaved runs); joined on every way out.

@@ -417,7 +417,14 @@ TEST(RdsFree, RevealOfAVeryWidePictureIsBounded) {
          "import random\n"
          "random.seed(9)\n"
          "Image.frombytes('RGB', (16384, 256), random.randbytes(16384 * 256 * 3)).save('wide.png')\n");
-  const auto r = support::run_rds_in_shell(dir, "ulimit -v 1000000", "--reveal wide.png r.png");
+  // AddressSanitizer reserves terabytes of address space for itself: there
+  // the bound on memory is left to the build without it.
+#ifdef __SANITIZE_ADDRESS__
+  const char* limit = "true";
+#else
+  const char* limit = "ulimit -v 1000000";
+#endif
+  const auto r = support::run_rds_in_shell(dir, limit, "--reveal wide.png r.png");
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find("no stereogram found"), std::string::npos) << r.err;
 }

@@ -122,9 +122,12 @@ TEST(NetpbmDetails, TinyFilesBadSamplesAndUnknownFiles) {
       {"P4\n9 2\n\xFF", "truncated Netpbm file"},
       {"This is a letter, not a picture at all.", "not a Targa, PNG or Netpbm image"},
   };
+  // Free-size runs at a size the separations fit, so that the damage is
+  // what is wrong.
+  const std::vector<std::vector<std::string>> modes = {{}, {"--size=300x200", "--seed=3"}};
   for (const auto& [bytes, message] : bad) {
     dir.write("bad.pnm", bytes);
-    for (const auto& mode : kModes) {
+    for (const auto& mode : modes) {
       std::vector<std::string> args = mode;
       args.insert(args.end(), {"bad.pnm", "bad.tga"});
       const auto r = rds(dir, args);
