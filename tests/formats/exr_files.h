@@ -15,7 +15,7 @@
 
 namespace exrtest {
 
-struct ExrSpec {
+struct ExrLayout {
   bool tiled = false;
   Imf::PixelType type = Imf::FLOAT;
   Imf::Compression compression = Imf::NO_COMPRESSION;
@@ -24,29 +24,29 @@ struct ExrSpec {
 
 // Writes a width x height file of `values` (row-major) to `path`.
 inline void write_exr(const std::string& path, int width, int height, const std::vector<float>& values,
-                      const ExrSpec& spec) {
+                      const ExrLayout& layout) {
   Imf::Header header(width, height);
-  header.compression() = spec.compression;
-  if (spec.tiled) header.setTileDescription(Imf::TileDescription(16, 8, Imf::ONE_LEVEL));
-  std::vector<std::vector<float>> f(spec.channels.size());
-  std::vector<std::vector<half>> h(spec.channels.size());
-  std::vector<std::vector<unsigned>> u(spec.channels.size());
+  header.compression() = layout.compression;
+  if (layout.tiled) header.setTileDescription(Imf::TileDescription(16, 8, Imf::ONE_LEVEL));
+  std::vector<std::vector<float>> f(layout.channels.size());
+  std::vector<std::vector<half>> h(layout.channels.size());
+  std::vector<std::vector<unsigned>> u(layout.channels.size());
   Imf::FrameBuffer fb;
-  for (std::size_t c = 0; c < spec.channels.size(); ++c) {
-    header.channels().insert(spec.channels[c], Imf::Channel(spec.type));
+  for (std::size_t c = 0; c < layout.channels.size(); ++c) {
+    header.channels().insert(layout.channels[c], Imf::Channel(layout.type));
     const float offset = 1000.0f * static_cast<float>(c);
     for (const float v : values) {
       f[c].push_back(v + offset);
       h[c].push_back(half(v + offset));
       u[c].push_back(static_cast<unsigned>(v + offset));
     }
-    char* base = spec.type == Imf::FLOAT  ? reinterpret_cast<char*>(f[c].data())
-                 : spec.type == Imf::HALF ? reinterpret_cast<char*>(h[c].data())
-                                          : reinterpret_cast<char*>(u[c].data());
-    const std::size_t size = spec.type == Imf::HALF ? 2 : 4;
-    fb.insert(spec.channels[c], Imf::Slice(spec.type, base, size, size * width));
+    char* base = layout.type == Imf::FLOAT  ? reinterpret_cast<char*>(f[c].data())
+                 : layout.type == Imf::HALF ? reinterpret_cast<char*>(h[c].data())
+                                            : reinterpret_cast<char*>(u[c].data());
+    const std::size_t size = layout.type == Imf::HALF ? 2 : 4;
+    fb.insert(layout.channels[c], Imf::Slice(layout.type, base, size, size * width));
   }
-  if (spec.tiled) {
+  if (layout.tiled) {
     Imf::TiledOutputFile out(path.c_str(), header);
     out.setFrameBuffer(fb);
     out.writeTiles(0, out.numXTiles() - 1, 0, out.numYTiles() - 1);

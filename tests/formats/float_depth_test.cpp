@@ -21,7 +21,7 @@ std::vector<float> ramp() {
 
 struct Variant {
   const char* name;
-  exrtest::ExrSpec spec;
+  exrtest::ExrLayout layout;
   const char* channel;  // the one read
   float offset;         // its values' offset in the file
 };
@@ -35,14 +35,14 @@ TEST_P(ExrDepth, ReadsTheDepthChannel) {
   support::TempDir dir;
   const std::string path = (dir / "d.exr").string();
   const std::vector<float> want = ramp();
-  exrtest::write_exr(path, kW, kH, want, GetParam().spec);
+  exrtest::write_exr(path, kW, kH, want, GetParam().layout);
   auto d = formats::read_float_depth_file(path);
   ASSERT_TRUE(d.ok()) << d.error().message();
   EXPECT_EQ(d->channel, GetParam().channel);
   ASSERT_EQ(d->width, kW);
   ASSERT_EQ(d->height, kH);
-  const bool half = GetParam().spec.type == Imf::HALF;
-  const bool whole = GetParam().spec.type == Imf::UINT;
+  const bool half = GetParam().layout.type == Imf::HALF;
+  const bool whole = GetParam().layout.type == Imf::UINT;
   int wrong = 0;
   for (std::size_t i = 0; i < want.size(); ++i) {
     float w = want[i] + GetParam().offset;
