@@ -351,34 +351,45 @@ TEST(RdsFree, RevealGivesTheDepthBack) {
 
 namespace {
 
+// A raised box (box.png) and its stereogram at separations 90 to 60 (s.png).
+void box_stereogram(const support::TempDir& dir) {
+  python(dir,
+         "im = Image.new('L', (640, 400), 0)\n"
+         "im.paste(255, (200, 120, 440, 280))\n"
+         "im.save('box.png')\n");
+  ASSERT_EQ(support::run_rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
+}
+
+// tessaro-rds --reveal with `args` (hints and the input), into r.png.
+support::RunResult reveal_into_r(const support::TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> a = {"--reveal"};
+  a.insert(a.end(), args.begin(), args.end());
+  a.push_back("r.png");
+  return support::run_rds(dir, a);
+}
+
 // A picture that is no stereogram is said to be none (exit 2, no output),
 // and a stereogram's reveal says how much of it decoded.
 TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
   if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(box_stereogram(dir));
   python(dir,
          "import random\n"
          "random.seed(5)\n"
-         "im = Image.new('L', (640, 400), 0)\n"
-         "im.paste(255, (200, 120, 440, 280))\n"
-         "im.save('box.png')\n"
          "Image.new('L', (640, 400), 128).save('grey.png')\n"
          "Image.frombytes('RGB', (640, 400), bytes(random.getrandbits(8) for _ in range(640 * 400 * 3)))"
          ".save('noise.png')\n");
-  ASSERT_EQ(support::run_rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"box.png"},
                                                {"grey.png"},
                                                {"noise.png"},
                                                {"--separation=90,60", "noise.png"}}) {
-    std::vector<std::string> a = {"--reveal"};
-    a.insert(a.end(), args.begin(), args.end());
-    a.push_back("r.png");
-    const auto r = support::run_rds(dir, a);
+    const auto r = reveal_into_r(dir, args);
     EXPECT_EQ(r.exit_status, 2) << support::describe(r);
     EXPECT_NE(r.err.find("no stereogram found"), std::string::npos) << r.err;
     EXPECT_FALSE(dir.exists("r.png")) << args[0];
   }
-  const auto r = support::run_rds(dir, {"--reveal", "s.png", "r.png"});
+  const auto r = reveal_into_r(dir, {"s.png"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_NE(r.err.find("% of the picture decoded clearly"), std::string::npos) << r.err;
 }
@@ -388,23 +399,18 @@ TEST(RdsFree, RevealSaysWhetherItFoundAStereogram) {
 TEST(RdsFree, RevealRefusesHintsThatDoNotFit) {
   if (!support::have_pillow()) GTEST_SKIP() << "Pillow is not installed";
   support::TempDir dir;
-  python(dir,
-         "im = Image.new('L', (640, 400), 0)\n"
-         "im.paste(255, (200, 120, 440, 280))\n"
-         "im.save('box.png')\n");
-  ASSERT_EQ(support::run_rds(dir, {"--separation=90,60", "box.png", "s.png"}).exit_status, 0);
+  ASSERT_NO_FATAL_FAILURE(box_stereogram(dir));
   for (const std::vector<std::string>& hint : {std::vector<std::string>{"--dpi=300"},
                                                {"--separation=190,170"},
                                                {"--separation=30,20"},
                                                {"--separation=600,60"}}) {
-    std::vector<std::string> a = {"--reveal"};
-    a.insert(a.end(), hint.begin(), hint.end());
-    a.insert(a.end(), {"s.png", "r.png"});
-    const auto r = support::run_rds(dir, a);
+    std::vector<std::string> args = hint;
+    args.push_back("s.png");
+    const auto r = reveal_into_r(dir, args);
     EXPECT_EQ(r.exit_status, 2) << hint[0] << ": " << support::describe(r);
     EXPECT_FALSE(dir.exists("r.png")) << hint[0];
   }
-  const auto r = support::run_rds(dir, {"--reveal", "--dpi=300", "s.png", "r.png"});
+  const auto r = reveal_into_r(dir, {"--dpi=300", "s.png"});
   EXPECT_NE(r.err.find("--separation=90,"), std::string::npos) << r.err;
 }
 
