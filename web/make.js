@@ -2,6 +2,8 @@
 // `files` maps names to Uint8Array contents, `args` is the command line
 // (input and output names included); it resolves to the output file's
 // bytes or rejects with tessaro-rds's one-line message.
+// A third argument { onNote } gets the lines tessaro-rds wrote to its
+// error output on a run that succeeded (reveal's confidence, notes).
 // window.tessaro.cancelMake() ends every run under way; they reject with
 // "cancelled".
 'use strict';
@@ -18,7 +20,10 @@
         const p = pending.get(e.data.id);
         if (!p) return;
         pending.delete(e.data.id);
-        if (e.data.ok) p.resolve(e.data.bytes);
+        if (e.data.ok) {
+          if (p.onNote) for (const line of e.data.notes || []) p.onNote(line);
+          p.resolve(e.data.bytes);
+        }
         else p.reject(new Error(e.data.message));
       };
       worker.onerror = (e) => {
@@ -39,14 +44,14 @@
     pending.clear();
   }
 
-  function make(files, args) {
+  function make(files, args, { onNote } = {}) {
     return new Promise((resolve, reject) => {
       if (!Array.isArray(args) || !args.every((a) => typeof a === 'string')) {
         reject(new Error('the arguments are a list of strings'));
         return;
       }
       const id = nextId++;
-      pending.set(id, { resolve, reject });
+      pending.set(id, { resolve, reject, onNote });
       theWorker().postMessage({ id, files: files || {}, args });
     });
   }

@@ -1,41 +1,94 @@
-// The maker page: a depth map and the command line's options in, the
-// stereogram out through window.tessaro.make (make.js).
+// The maker page: a depth map and tessaro-rds's options in, the stereogram
+// out through window.tessaro.make (make.js); and the way back, a stereogram
+// in and its depth (--reveal) out. The controls are built from tessaro-rds's
+// own --help, run in the worker, so that their names, choices, limits and
+// texts are the command's; a value it refuses shows its own message.
 'use strict';
 
 (function () {
   const $ = (id) => document.getElementById(id);
-  let depth = null;  // { name, bytes }
-  let url = null;
 
-  // The options field split as a shell splits plain words and quotes.
-  function words(text) {
-    const out = [];
-    const re = /"([^"]*)"|'([^']*)'|(\S+)/g;
-    let m;
-    while ((m = re.exec(text))) out.push(m[1] ?? m[2] ?? m[3]);
-    return out;
+  // ------------------------------------------------------------ the table
+  // "  --name=META   text" rows of --help with their further lines, as
+  // { label, meta, choices, range, fallback, help }.
+  function readHelp(text) {
+    const table = new Map();
+    let last = null;
+    for (const line of text.split('\n')) {
+      const row = /^ {2}(--?)([a-z][\w-]*)(?:=(\S+)|(\[=\S+\])| ([A-Z]\S*))?(?: {2,}(.*))?$/.exec(line);
+      if (row) {
+        const meta = row[3] || row[4] || row[5] || null;
+        last = { name: row[2], label: row[1] + row[2], meta, help: row[6] || '' };
+        table.set(last.name, last);
+        continue;
+      }
+      const more = /^ {20,}(\S.*)$/.exec(line);
+      if (more && last) last.help += (last.help ? ' ' : '') + more[1];
+      else last = null;
+    }
+    for (const o of table.values()) {
+      // "a|b|c", or "[=a]" for a switch that may take a choice.
+      const listed = /^([a-z0-9]+(?:\|[a-z0-9]+)+)$|^\[=([a-z0-9|]+)\]$/.exec(o.meta || '');
+      o.choices = listed ? (listed[1] || listed[2]).split('|') : null;
+      o.optional = !!(listed && listed[2]);
+      const range = /(-?\d[\d.e+-]*)\.\.(-?\d[\d.e+-]*)/.exec(o.help);
+      o.range = range ? [Number(range[1]), Number(range[2])] : null;
+      const fallback = /\(default:? ([^)]*)\)/.exec(o.help);
+      o.fallback = fallback ? fallback[1] : null;
+      // The dot kinds --pattern takes besides a picture: "random dots bw,
+      // 4, ... or colour".
+      const kinds = /random dots ((?:[\w]+, )*[\w]+ or [\w]+)/.exec(o.help);
+      o.kinds = kinds ? kinds[1].replace(' or ', ', ').split(', ') : null;
+    }
+    return table;
   }
 
-  const quoted = (w) => (/^[\w@%+=:,./-]+$/.test(w) ? w : "'" + w.replace(/'/g, "'\\''") + "'");
+  // ------------------------------------------------------------ files
+  // A name the engine's folder takes: no folders, nothing a shell minds.
+  const safeName = (name) => name.replace(/[^\w.+-]/g, '_').replace(/^\.+/, '_') || 'picture';
+  const baseOf = (name) => name.replace(/\.[^.]*$/, '');
+  const isTarga = (name) => /\.tga$/i.test(name);
+  const isNetpbm = (bytes) => bytes.length > 1 && bytes[0] === 0x50 && bytes[1] >= 0x31 && bytes[1] <= 0x37;
 
-  function args() {
-    return [...words($('maker-args').value), depth ? depth.name : 'DEPTH.tga', 'stereogram.tga'];
+  // An RGB Targa of the browser's decoding of a picture, rows from the
+  // top: the engine reads it as it reads its own.
+  function rgbTarga(width, height, rgba) {
+    const t = new Uint8Array(18 + 3 * width * height);
+    t[2] = 2;
+    t[12] = width & 255; t[13] = width >> 8; t[14] = height & 255; t[15] = height >> 8;
+    t[16] = 24; t[17] = 0x20;
+    for (let i = 0, o = 18; i < width * height; i++, o += 3) {
+      t[o] = rgba[4 * i + 2]; t[o + 1] = rgba[4 * i + 1]; t[o + 2] = rgba[4 * i];
+    }
+    return t;
   }
 
-  function showCommand() {
-    $('maker-command').textContent = ['tessaro-rds', ...args()].map(quoted).join(' ');
+  // A picture for the engine: a Targa or Netpbm file as it is (the engine
+  // reads it itself); anything else the browser shows is decoded here, its
+  // colours untouched, and framed as an RGB Targa.
+  async function pictureFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const name = safeName(file.name);
+    if (isTarga(name) || isNetpbm(bytes)) return { name, bytes };
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    } catch (e) {
+      throw new Error(file.name + ': this browser cannot read it as a picture');
+    }
+    if (bitmap.width > 65535 || bitmap.height > 65535) throw new Error(file.name + ': the picture is too large');
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(bitmap, 0, 0);
+    const rgba = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    return { name: baseOf(name) + '.tga', bytes: rgbTarga(bitmap.width, bitmap.height, rgba) };
   }
 
-  // A Targa file the engine wrote (grey or BGR, uncompressed) drawn into
-  // the preview canvas.
-  function preview(tga) {
+  // A Targa file the engine wrote (grey or BGR, uncompressed) as RGBA.
+  function targaPixels(tga) {
     const w = tga[12] | (tga[13] << 8), h = tga[14] | (tga[15] << 8);
     const bpp = tga[16] >> 3, top = (tga[17] & 0x20) !== 0;
-    const canvas = $('maker-canvas');
-    canvas.width = w;
-    canvas.height = h;
-    const ctx = canvas.getContext('2d');
-    const img = ctx.createImageData(w, h);
+    const img = new ImageData(w, h);
     let p = 18 + tga[0];
     for (let y = 0; y < h; y++) {
       const row = top ? y : h - 1 - y;
@@ -46,62 +99,388 @@
         img.data[o + 3] = 255;
       }
     }
-    ctx.putImageData(img, 0, 0);
+    return img;
   }
 
-  // A size preset as a --size (and --dpi for paper).
+  async function preview(name, bytes) {
+    const canvas = $('maker-canvas');
+    const ctx = canvas.getContext('2d');
+    if (isTarga(name)) {
+      const img = targaPixels(bytes);
+      canvas.width = img.width;
+      canvas.height = img.height;
+      ctx.putImageData(img, 0, 0);
+    } else {
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                             { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      ctx.drawImage(bitmap, 0, 0);
+    }
+  }
+
+  const sameBytes = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+  // ------------------------------------------------------------ controls
+  const quoted = (w) => (/^[\w@%+=:,./-]+$/.test(w) ? w : "'" + w.replace(/'/g, "'\\''") + "'");
+
+  // The options field split as a shell splits plain words and quotes.
+  function words(text) {
+    const out = [];
+    const re = /"([^"]*)"|'([^']*)'|(\S+)/g;
+    let m;
+    while ((m = re.exec(text))) out.push(m[1] ?? m[2] ?? m[3]);
+    return out;
+  }
+
+  // One control for one option of the table, by what it takes: a switch
+  // is a checkbox, a choice a list, a picture a file, anything else a field
+  // whose value goes to tessaro-rds as typed. Each control's `arg()` is its
+  // argument (or null).
+  function buildControl(form, slot, option, pictures) {
+    const id = form.id + '-' + slot.dataset.option;
+    const label = document.createElement('label');
+    label.htmlFor = id;
+    label.append(slot.dataset.label + ' ');
+    const code = document.createElement('code');
+    code.textContent = option.label + (option.meta && !option.choices ? '=' + option.meta : '');
+    label.append(code);
+    let input, arg;
+    if (!option.meta) {
+      input = Object.assign(document.createElement('input'), { type: 'checkbox' });
+      slot.append(label, input);
+      arg = () => (input.checked ? option.label : null);
+    } else if (option.choices || option.kinds) {
+      input = document.createElement('select');
+      // A switch that may take a choice: the switch alone comes first.
+      input.append(new Option(option.optional ? slot.dataset.plain : 'default' + (option.fallback ? ' (' + option.fallback + ')' : ''), ''));
+      for (const c of option.choices || option.kinds) input.append(new Option(c, c));
+      let picture = null;
+      if (slot.dataset.picture) {
+        input.append(new Option('a picture\u2026', '\u0000picture'));
+        picture = pictureInput(form, slot, pictures);
+      }
+      slot.append(label, input);
+      if (picture) slot.append(picture.row);
+      input.addEventListener('change', () => {
+        if (picture) picture.row.hidden = input.value !== '\u0000picture';
+      });
+      arg = () => {
+        if (input.value === '\u0000picture') return pictures[slot.dataset.picture] ? option.label + '=' + pictures[slot.dataset.picture].name : null;
+        if (!input.value) return option.optional ? option.label : null;
+        return option.label + '=' + input.value;
+      };
+    } else if (slot.dataset.picture) {
+      const picture = pictureInput(form, slot, pictures);
+      label.htmlFor = picture.input.id;
+      slot.append(label, picture.row);
+      picture.row.hidden = false;
+      input = picture.input;
+      arg = () => (pictures[slot.dataset.picture] ? option.label + '=' + pictures[slot.dataset.picture].name : null);
+    } else {
+      input = Object.assign(document.createElement('input'), { type: 'text', spellcheck: false });
+      const numeric = !/[A-Z]x[A-Z]|,/.test(option.meta);
+      if (numeric) input.inputMode = 'decimal';
+      input.placeholder = option.fallback || (option.range ? option.range.join(' to ') : option.meta);
+      slot.append(label, input);
+      arg = () => (input.value.trim() ? option.label + '=' + input.value.trim() : null);
+    }
+    input.id = input.id || id;
+    input.dataset.option = option.name;
+    const note = document.createElement('small');
+    note.textContent = option.help;
+    slot.append(note);
+    return { input, arg };
+  }
+
+  // The file field of a pattern or texture picture.
+  function pictureInput(form, slot, pictures) {
+    const key = slot.dataset.picture;
+    const row = document.createElement('span');
+    row.className = 'maker-file';
+    row.hidden = true;
+    const input = Object.assign(document.createElement('input'), { type: 'file', accept: 'image/*,.tga,.ppm,.pam,.pnm' });
+    input.className = 'file-input';
+    input.id = form.id + '-' + key + '-file';
+    const button = Object.assign(document.createElement('label'), { className: 'button', htmlFor: input.id, textContent: 'Open a picture' });
+    const shown = document.createElement('span');
+    shown.textContent = '(any picture)';
+    input.addEventListener('change', async () => {
+      const file = input.files[0];
+      if (!file) return;
+      try {
+        pictures[key] = pictures.claim(key, await pictureFile(file));
+        shown.textContent = file.name + (pictures[key].name !== safeName(file.name) ? ' (handed over as ' + pictures[key].name + ')' : '');
+      } catch (e) {
+        pictures[key] = null;
+        shown.textContent = e.message;
+      }
+      form.dispatchEvent(new Event('input'));
+    });
+    row.append(input, button, ' ', shown);
+    return { row, input };
+  }
+
+  // ------------------------------------------------------------ a form
+  // One run of tessaro-rds as a form: its controls, its input file, its
+  // command line, its status.
+  class Run {
+    constructor(form, table, { commandId, statusId, inputName, output }) {
+      this.form = form;
+      this.status = $(statusId);
+      this.command = $(commandId);
+      this.input = null;  // { name, bytes }
+      // Each file of the run under a name of its own: a second picture
+      // of the same name (and other bytes) gets its role before it.
+      this.pictures = {};
+      Object.defineProperty(this.pictures, 'claim', {
+        value: (key, file) => {
+          const others = [...Object.entries(this.pictures).filter(([k, p]) => k !== key && p), ...(this.input ? [['input', this.input]] : [])];
+          const clash = others.some(([, p]) => p.name === file.name && !sameBytes(p.bytes, file.bytes));
+          return clash ? { name: key + '-' + file.name, bytes: file.bytes } : file;
+        },
+      });
+      this.inputName = inputName;
+      this.output = output;
+      this.controls = [];
+      for (const slot of form.querySelectorAll('.opt[data-option]')) {
+        const option = table.get(slot.dataset.option);
+        if (!option) { slot.remove(); continue; }  // an engine without it
+        this.controls.push(buildControl(form, slot, option, this.pictures));
+      }
+      form.addEventListener('input', () => this.changed());
+      form.addEventListener('change', () => this.changed());
+    }
+
+    options() {
+      const extra = this.form.querySelector('#maker-args');
+      return [...this.controls.map((c) => c.arg()).filter((a) => a !== null), ...(extra ? words(extra.value) : [])];
+    }
+
+    outputName() {
+      const name = this.output(this.input ? baseOf(this.input.name) : 'picture');
+      return this.input && name === this.input.name ? 'out-' + name : name;
+    }
+
+    args() {
+      return [...this.options(), this.input ? this.input.name : this.inputName, this.outputName()];
+    }
+
+    files() {
+      const files = {};
+      for (const p of Object.values(this.pictures)) if (p) files[p.name] = p.bytes;
+      if (this.input) files[this.input.name] = this.input.bytes;
+      return files;
+    }
+
+    say(text, error) {
+      this.status.textContent = text;
+      this.status.classList.toggle('error', !!error);
+    }
+
+    // The command line, and the options checked by tessaro-rds itself (the
+    // run stops at --help once every value before it is read).
+    changed() {
+      // Words kept whole where the line breaks.
+      this.command.replaceChildren(...['tessaro-rds', ...this.args()].flatMap((w, i) => [
+        ...(i ? [' '] : []), Object.assign(document.createElement('span'), { textContent: quoted(w) })]));
+      clearTimeout(this.timer);
+      this.timer = setTimeout(() => this.check(), 200);
+    }
+
+    async check() {
+      if (busy) return;
+      const options = this.options().filter((w) => w.startsWith('-') && w !== '-o');
+      const asked = this.command.textContent;
+      try {
+        await window.tessaro.make({}, [...options, '--help']);
+        if (this.status.classList.contains('error')) this.say('');
+      } catch (e) {
+        if (e.message === 'cancelled' || asked !== this.command.textContent) return;
+        this.say(e.message, true);
+      }
+    }
+  }
+
+  // ------------------------------------------------------------ making
+  let busy = false;
+  let result = null;  // { run, args, name, made: { png, tga } }
+  let runs = 0;  // runs ended, for the tests
+
+  function setBusy(on) {
+    busy = on;
+    for (const b of document.querySelectorAll('#maker-make, #reveal-make')) b.disabled = on;
+    for (const b of document.querySelectorAll('.maker-cancel')) b.disabled = !on;
+    for (const p of document.querySelectorAll('.maker-progress')) {
+      p.hidden = !on;
+      p.removeAttribute('value');
+    }
+  }
+
+  // One run of the engine for `run`'s form; `format` chooses the output.
+  async function runEngine(run, args, onNote) {
+    const progress = run.form.querySelector('.maker-progress');
+    return window.tessaro.make(run.files(), args, {
+      onNote,
+      onProgress: (done) => { progress.value = done; },
+    });
+  }
+
+  async function go(run, what) {
+    if (!run.input) { run.say(what === 'reveal' ? 'Open a stereogram first.' : 'Open a depth map first.', true); return; }
+    setBusy(true);
+    run.say(what === 'reveal' ? 'Looking for the depth\u2026' : 'Making the stereogram\u2026');
+    const start = performance.now();
+    const notes = [];
+    const args = run.args();
+    try {
+      const out = await runEngine(run, args, (line) => notes.push(line));
+      const name = args[args.length - 1];
+      await preview(name, out);
+      result = { run, args, name, made: { [isTarga(name) ? 'tga' : 'png']: out } };
+      $('maker-result-name').textContent = name + ', ' + $('maker-canvas').width + ' x ' + $('maker-canvas').height;
+      $('maker-downloads').hidden = false;
+      // Where the result is out of sight (a narrow page), it comes to view.
+      if ($('maker-result').getBoundingClientRect().top > innerHeight) $('maker-result').scrollIntoView();
+      const took = ' (' + ((performance.now() - start) / 1000).toFixed(1) + ' s)';
+      run.say((notes.length ? notes.join(' ') : 'Made ' + name + '.') + took);
+    } catch (e) {
+      run.say(e.message, true);
+    }
+    runs++;
+    setBusy(false);
+  }
+
+  // A download of the result in `format`, made now if the result was made
+  // in the other one (same options, other output name).
+  async function download(format) {
+    if (!result || busy) return;
+    const name = baseOf(result.name) + '.' + format;
+    if (!result.made[format]) {
+      setBusy(true);
+      try {
+        result.made[format] = await runEngine(result.run, [...result.args.slice(0, -1), name]);
+      } catch (e) {
+        result.run.say(e.message, true);
+      }
+      setBusy(false);
+      if (!result.made[format]) return;
+    }
+    const url = URL.createObjectURL(new Blob([result.made[format]], { type: format === 'png' ? 'image/png' : 'image/x-tga' }));
+    const a = Object.assign(document.createElement('a'), { href: url, download: name });
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // ------------------------------------------------------------ size presets
   function presetSize(value) {
     const r = window.devicePixelRatio || 1;
-    if (value === 'screen') return [Math.round(screen.width * r) + 'x' + Math.round(screen.height * r), null];
+    if (value === 'screen') return [Math.round(screen.width * r) + 'x' + Math.round(screen.height * r), ''];
     if (value === 'phone') {
       const w = Math.round(Math.min(screen.width, screen.height) * r), h = Math.round(Math.max(screen.width, screen.height) * r);
-      return [r > 1 && w < h ? w + 'x' + h : '1170x2532', null];
+      return [r > 1 && w < h ? w + 'x' + h : '1170x2532', ''];
     }
     const [size, dpi] = value.split(' ');
-    return [size || null, dpi || null];
+    return [size || '', dpi || ''];
   }
 
-  async function makeIt() {
-    if (!depth) { $('maker-status').textContent = 'Open a depth map first.'; return; }
-    $('maker-make').disabled = true;
-    $('maker-cancel').disabled = false;
-    $('maker-status').textContent = 'Making the stereogram\u2026';
-    const start = performance.now();
+  function setInput(run, file) {
+    run.input = null;
+    run.input = run.pictures.claim('input', file);
+    run.changed();
+  }
+
+  // Drops on a form open its file.
+  function dropsOn(form, open) {
+    form.addEventListener('dragover', (e) => { e.preventDefault(); form.classList.add('drop'); });
+    form.addEventListener('dragleave', () => form.classList.remove('drop'));
+    form.addEventListener('drop', (e) => {
+      e.preventDefault();
+      form.classList.remove('drop');
+      if (e.dataTransfer.files[0]) open(e.dataTransfer.files[0]);
+    });
+  }
+
+  async function start() {
+    let table;
     try {
-      const out = await window.tessaro.make({ [depth.name]: depth.bytes }, args());
-      preview(out);
-      if (url) URL.revokeObjectURL(url);
-      url = URL.createObjectURL(new Blob([out], { type: 'image/x-tga' }));
-      $('maker-download').href = url;
-      $('maker-download').download = depth.name.replace(/\.[^.]*$/, '') + '-stereogram.tga';
-      $('maker-download').hidden = false;
-      $('maker-status').textContent = 'Made in ' + ((performance.now() - start) / 1000).toFixed(1) + ' s.';
+      table = readHelp(new TextDecoder().decode(await window.tessaro.make({}, ['--help'])));
     } catch (e) {
-      $('maker-status').textContent = e.message;
+      $('maker-status').textContent = 'The maker could not start: ' + e.message;
+      $('maker-status').classList.add('error');
+      return;
     }
-    $('maker-make').disabled = false;
-    $('maker-cancel').disabled = true;
+    const format = () => $('maker-format').value;
+    const maker = new Run($('maker'), table, { commandId: 'maker-command', statusId: 'maker-status', inputName: 'DEPTH.png',
+                                                output: (base) => base + '-stereogram.' + format() });
+    const reveal = new Run($('reveal'), table, { commandId: 'reveal-command', statusId: 'reveal-status', inputName: 'STEREOGRAM.png',
+                                                 output: (base) => base + '-' + ($('reveal-reveal').value || 'depth') + '.png' });
+    window.tessaro.maker = { maker, reveal, table, lastResult: () => result, runs: () => runs };
+
+    const openDepth = async (file) => {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      $('maker-depth-name').textContent = file.name;
+      setInput(maker, { name: safeName(file.name), bytes });
+    };
+    const openStereogram = async (file) => {
+      try {
+        const picture = await pictureFile(file);
+        $('reveal-open-name').textContent = file.name + (picture.name !== safeName(file.name) ? ' (handed over as ' + picture.name + ')' : '');
+        setInput(reveal, picture);
+      } catch (e) {
+        reveal.say(e.message, true);
+      }
+    };
+    $('maker-open-depth').addEventListener('change', (e) => e.target.files[0] && openDepth(e.target.files[0]));
+    $('reveal-open').addEventListener('change', (e) => e.target.files[0] && openStereogram(e.target.files[0]));
+    dropsOn($('maker'), openDepth);
+    dropsOn($('reveal'), openStereogram);
+
+    const size = $('maker-size'), dpi = $('maker-dpi');
+    $('maker-size-preset').addEventListener('change', () => {
+      const preset = $('maker-size-preset').value;
+      if (preset === 'custom') return;
+      [size.value, dpi.value] = presetSize(preset);
+      maker.changed();
+    });
+    size.addEventListener('input', () => { $('maker-size-preset').value = size.value ? 'custom' : ''; });
+
+    $('maker').addEventListener('submit', (e) => { e.preventDefault(); go(maker, 'make'); });
+    $('reveal').addEventListener('submit', (e) => { e.preventDefault(); go(reveal, 'reveal'); });
+    for (const b of document.querySelectorAll('.maker-cancel')) b.addEventListener('click', () => window.tessaro.cancelMake());
+    for (const b of document.querySelectorAll('.maker-copy')) {
+      b.addEventListener('click', async () => {
+        const text = $(b.dataset.for).textContent;
+        try {
+          await navigator.clipboard.writeText(text);
+          b.textContent = 'Copied';
+        } catch (e) {
+          getSelection().selectAllChildren($(b.dataset.for));
+          b.textContent = 'Selected: copy it';
+        }
+        setTimeout(() => { b.textContent = 'Copy'; }, 2000);
+      });
+    }
+    $('maker-download-png').addEventListener('click', () => download('png'));
+    $('maker-download-tga').addEventListener('click', () => download('tga'));
+    $('maker-canvas').addEventListener('click', () => $('maker-canvas').classList.toggle('actual'));
+
+    // The painter's picture, when the painter opened this page for it.
+    if (location.hash === '#painter') {
+      try {
+        const bytes = window.opener.tessaro.depthMap();
+        $('maker-depth-name').textContent = 'painting.tga (from the painter)';
+        setInput(maker, { name: 'painting.tga', bytes });
+      } catch (e) {
+        maker.say('The painter\'s picture could not be taken: open the maker from the painter again.', true);
+      }
+    }
+    maker.changed();
+    reveal.changed();
+    document.body.classList.add('maker-ready');
   }
 
-  window.addEventListener('DOMContentLoaded', () => {
-    $('maker-depth').addEventListener('change', async (e) => {
-      const file = e.target.files[0];
-      if (!file) return;
-      depth = { name: file.name.replace(/[/\\]/g, '_'), bytes: new Uint8Array(await file.arrayBuffer()) };
-      $('maker-depth-name').textContent = depth.name;
-      showCommand();
-    });
-    $('maker-args').addEventListener('input', showCommand);
-    $('maker-size').addEventListener('change', () => {
-      const [size, dpi] = presetSize($('maker-size').value);
-      const rest = words($('maker-args').value).filter((w) => !/^--(size|dpi)=/.test(w));
-      $('maker-args').value = [...(size ? ['--size=' + size] : []), ...(dpi ? ['--dpi=' + dpi] : []), ...rest]
-        .map(quoted).join(' ');
-      showCommand();
-    });
-    $('maker-make').addEventListener('click', makeIt);
-    $('maker-canvas').addEventListener('click', () => $('maker-canvas').classList.toggle('actual'));
-    $('maker-cancel').addEventListener('click', () => window.tessaro.cancelMake());
-    showCommand();
-  });
+  window.addEventListener('DOMContentLoaded', start);
 })();

@@ -514,6 +514,11 @@
       Module._free(mem);
       return box;
     },
+    // The picture as a depth-map Targa, for the maker (maker.html#painter).
+    depthMap: () => {
+      const at = Module._tessaro_web_depth_map();
+      return Module.HEAPU8.slice(at, at + Module._tessaro_web_depth_map_size());
+    },
     files: () => listFiles(),
     readFile: (name) => Array.from(fs().readFile(DIR + '/' + name)),
     flush: () => new Promise((resolve) => { scanFiles(); const t = setInterval(() => {
@@ -535,6 +540,7 @@
     const screenCanvas = $('screen');
     screenCanvas.addEventListener('contextmenu', (e) => e.preventDefault());
     screenCanvas.addEventListener('mousedown', () => screenCanvas.focus());
+    $('to-maker').addEventListener('click', () => window.open('maker.html#painter'));
     $('open-file').addEventListener('change', (e) => {
       const file = e.target.files[0];
       e.target.value = '';

@@ -32,9 +32,10 @@ function outputName(args) {
 async function run(files, args) {
   const wasm = await compile();
   const errors = [];
+  const printed = [];
   let status = null;
   const module = await TessaroRds({
-    print: () => {},
+    print: (text) => printed.push(text),
     printErr: (text) => errors.push(text),
     onExit: (code) => { status = code; },
     instantiateWasm: (imports, done) => {
@@ -61,17 +62,18 @@ async function run(files, args) {
     const line = errors.find((t) => t.startsWith('tessaro-rds: ')) || errors[0] || 'tessaro-rds ended with status ' + status;
     throw new Error(line);
   }
-  if (output === null) return new Uint8Array(0);  // --help, --version
+  // --help, --version: what they print.
+  if (output === null) return { bytes: new TextEncoder().encode(printed.map((t) => t + '\n').join('')), notes: errors };
   // Emscripten's umask leaves the files it made unreadable.
   FS.chmod('/run/' + output, 0o644);
-  return FS.readFile('/run/' + output);
+  return { bytes: FS.readFile('/run/' + output), notes: errors };
 }
 
 self.onmessage = async (e) => {
   const { id, files, args } = e.data;
   try {
-    const bytes = await run(files, args);
-    self.postMessage({ id, ok: true, bytes }, [bytes.buffer]);
+    const { bytes, notes } = await run(files, args);
+    self.postMessage({ id, ok: true, bytes, notes }, [bytes.buffer]);
   } catch (err) {
     self.postMessage({ id, ok: false, message: String((err && err.message) || err) });
   }

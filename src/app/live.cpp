@@ -18,11 +18,14 @@ int g_background = 7;
 const std::uint8_t* g_source = nullptr;
 
 void render(std::uint8_t* out) {
-  live_stereogram(g_source ? g_source : screen::pixels(), 16 * RDSType - 16, invert, rdsperc, g_background,
-                  out);
+  live_stereogram(live_view_picture(), 16 * RDSType - 16, invert, rdsperc, g_background, out);
 }
 
 }  // namespace
+
+const std::uint8_t* live_view_picture() {
+  return g_source ? g_source : screen::pixels();
+}
 
 void toggle_live_view() {
   host::install_live_view(render);

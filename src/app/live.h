@@ -3,6 +3,8 @@
 // main loop's background level.
 #pragma once
 
+#include <cstdint>
+
 namespace tessaro {
 
 // Opens the live view, or closes it when it is open.
@@ -15,5 +17,9 @@ void live_view_background(int background);
 // began: the help page and OKAY's stereogram cover the picture, they are
 // not the picture.
 void live_view_hold(bool hold);
+
+// The screen as the picture shows on it: the held screen while a hold
+// lasts, the screen itself otherwise.
+const std::uint8_t* live_view_picture();
 
 }  // namespace tessaro

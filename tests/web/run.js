@@ -765,6 +765,8 @@ async function makerMatchesNative(browser, url) {
   await maker.page.close();
 }
 
+const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga });
+
 (async () => {
   let server, browser;
   // Interrupted: the server and the browser go too.
@@ -776,7 +778,8 @@ async function makerMatchesNative(browser, url) {
     // TESSARO_WEB_TESTS=name,name runs only those.
     const only = (process.env.TESSARO_WEB_TESTS || '').split(',').filter(Boolean);
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
-                     leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime, makerMatchesNative]) {
+                     leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime, makerMatchesNative,
+                     makerUi.makerControls, makerUi.makerPictures, makerUi.makerReveal, makerUi.painterToMaker]) {
       if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
