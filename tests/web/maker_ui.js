@@ -75,6 +75,27 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
 
   const shownArgs = (page, form) => page.evaluate((form) => window.tessaro.maker[form].args(), form);
 
+  // Both download buttons save the file the native command writes under
+  // that name (the format not made yet is made when asked for).
+  async function downloads(page, dir, args) {
+    const into = fs.mkdtempSync(path.join(dir, 'downloads-'));
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: into });
+    const base = args[args.length - 1].replace(/\.png$/, '');
+    for (const format of ['png', 'tga']) {
+      const name = base + '.' + format;
+      await page.click('#maker-download-' + format);
+      const deadline = Date.now() + 20000;
+      while (!fs.existsSync(path.join(into, name)) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+      fs.rmSync(path.join(dir, name), { force: true });
+      const n = runRds(dir, [...args.slice(0, -1), name]);
+      const why = !fs.existsSync(path.join(into, name)) ? 'nothing downloaded' : n.status !== 0 ? 'native: ' + n.message
+        : samePixels(pixelsOf(fs.readFileSync(path.join(into, name))), pixelsOf(fs.readFileSync(path.join(dir, name))));
+      check('maker controls: Download ' + (format === 'png' ? 'PNG' : 'Targa') + ' saves ' + name + ' as native tessaro-rds writes it', why === '', why);
+    }
+    await cdp.detach();
+  }
+
   // The controls write tessaro-rds's options; what the page makes is what
   // the native command makes from the shown command line.
   async function makerControls(browser, url) {
@@ -111,6 +132,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       const why = n.status !== 0 ? 'native: ' + n.message : !r.bytes ? 'page: ' + r.said
         : samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(dir, out))));
       check('maker controls: ' + what + ': the native pixels', why === '', why);
+      if (out.endsWith('.png')) await downloads(ui.page, dir, want);
     }
     // A value tessaro-rds refuses: its own message, while typing and on Make.
     const bad = [
@@ -223,9 +245,15 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       const line = (n.stderr || '').split('\n')[0].replace('seen.png', 'seen.tga');
       check('maker reveal: ' + what + ': the confidence line', /decoded clearly/.test(line) && r.said.startsWith(line), r.said + ' / ' + line);
     }
-    // Anything but a stereogram: the native "no stereogram found".
-    fs.writeFileSync(path.join(dir, 'flat.ppm'), stripesPpm(120, 80).fill(90, 20));
-    await (await ui.page.$('#reveal-open')).uploadFile(path.join(dir, 'flat.ppm'));
+    // Anything but a stereogram, dropped on the form: the native "no
+    // stereogram found".
+    const flat = stripesPpm(120, 80).fill(90, 20);
+    fs.writeFileSync(path.join(dir, 'flat.ppm'), flat);
+    await ui.page.evaluate((bytes) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], 'flat.ppm'));
+      document.getElementById('reveal').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, Array.from(flat));
     await ui.page.waitForFunction(() => window.tessaro.maker.reveal.input.name === 'flat.ppm');
     await fill(ui.page, { 'reveal-separation': '' });
     const r = await press(ui.page, 'reveal');
