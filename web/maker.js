@@ -345,7 +345,8 @@
       const took = ' (' + ((performance.now() - start) / 1000).toFixed(1) + ' s)';
       run.say((notes.length ? notes.join(' ') : 'Made ' + name + '.') + took);
     } catch (e) {
-      run.say(e.message, true);
+      const cancelled = e.message === 'cancelled';  // make.js's word for a run stopped by Cancel
+      run.say(cancelled ? 'Cancelled: nothing was made.' : e.message, !cancelled);
     }
     runs++;
     setBusy(false);

@@ -153,6 +153,21 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     const cleared = await ui.page.waitForFunction(() => document.getElementById('maker-status').textContent === '', { timeout: 5000 })
       .then(() => true, () => false);
     check('maker controls: the message goes once the value is mended', cleared);
+    // Cancel stops a long run; the form is ready again and the next run
+    // makes its picture.
+    await fill(ui.page, { 'maker-size': '8000x6000', 'maker-oversample': '4' });
+    const cancelled = await ui.page.evaluate(async () => {
+      const before = window.tessaro.maker.runs();
+      document.getElementById('maker-make').click();
+      await new Promise((r) => setTimeout(r, 100));
+      document.querySelector('#maker .maker-cancel').click();
+      while (window.tessaro.maker.runs() === before) await new Promise((r) => setTimeout(r, 20));
+      return { said: document.getElementById('maker-status').textContent, ready: !document.getElementById('maker-make').disabled };
+    });
+    await fill(ui.page, { 'maker-size': '160x100', 'maker-oversample': '' });
+    const after = await press(ui.page, 'maker');
+    check('maker controls: Cancel stops the run and the next one makes its picture',
+          cancelled.said === 'Cancelled: nothing was made.' && cancelled.ready && !!after.bytes, JSON.stringify(cancelled) + '; ' + after.said);
     check('maker controls: no errors on the page', ui.errors.length === 0, ui.errors.join('; '));
     await ui.page.close();
   }
