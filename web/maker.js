@@ -273,9 +273,17 @@
       return files;
     }
 
+    // The status line; a message that names an option marks its control.
     say(text, error) {
       this.status.textContent = text;
       this.status.classList.toggle('error', !!error);
+      const named = error && /^tessaro-rds: (?:option )?--([a-z][\w-]*)/.exec(text);
+      for (const c of this.controls) {
+        const wrong = !!named && c.input.dataset.option === named[1];
+        c.input.classList.toggle('invalid', wrong);
+        if (wrong) c.input.setAttribute('aria-invalid', 'true');
+        else c.input.removeAttribute('aria-invalid');
+      }
     }
 
     // The command line, and the options checked by tessaro-rds itself (the

@@ -124,7 +124,14 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       check('maker controls: ' + what + ' give the options', JSON.stringify(args) === JSON.stringify(want), JSON.stringify(args));
       const command = await ui.page.$eval('#maker-command', (e) => e.textContent);
       check('maker controls: ' + what + ': the command line shown', command === ['tessaro-rds', ...want].join(' '), command);
-      if (want.includes('--dpi=300')) continue;  // print size: the options are the point, not a long make
+      if (want.includes('--dpi=300')) {
+        // Copy puts the shown command line on the clipboard.
+        await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        await ui.page.click('#maker .maker-copy');
+        const copied = await ui.page.evaluate(() => navigator.clipboard.readText()).catch((e) => 'no clipboard: ' + e.message);
+        check('maker controls: Copy puts the command line on the clipboard', copied === command, copied);
+        continue;  // print size: the options are the point, not a long make
+      }
       const out = want[want.length - 1];
       fs.rmSync(path.join(dir, out), { force: true });
       const n = runRds(dir, want);
@@ -136,11 +143,11 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     }
     // A value tessaro-rds refuses: its own message, while typing and on Make.
     const bad = [
-      ['an eye separation of 0', { 'maker-size-preset': '', 'maker-args': '', 'maker-eye-sep': '0' }, ['--eye-sep=0']],
-      ['an unknown option', { 'maker-eye-sep': '', 'maker-args': '--sise=9x9' }, ['--sise=9x9']],
-      ['a size too large', { 'maker-args': '', 'maker-size': '40000x10' }, ['--size=40000x10']],
+      ['an eye separation of 0', { 'maker-size-preset': '', 'maker-args': '', 'maker-eye-sep': '0' }, ['--eye-sep=0'], 'maker-eye-sep'],
+      ['an unknown option', { 'maker-eye-sep': '', 'maker-args': '--sise=9x9' }, ['--sise=9x9'], null],
+      ['a size too large', { 'maker-args': '', 'maker-size': '40000x10' }, ['--size=40000x10'], 'maker-size'],
     ];
-    for (const [what, fields, options] of bad) {
+    for (const [what, fields, options, field] of bad) {
       await fill(ui.page, fields);
       const native = runRds(dir, [...options, 'dome.tga', 'o.tga']).message;
       const typed = await ui.page.waitForFunction((m) => document.getElementById('maker-status').textContent === m, { timeout: 5000 }, native)
@@ -148,6 +155,9 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       const r = await press(ui.page, 'maker');
       check('maker controls: ' + what + ' shows tessaro-rds\'s message', typed && r.said === native && native.startsWith('tessaro-rds: '),
             'page: ' + r.said + '; native: ' + native);
+      const marked = await ui.page.$$eval('#maker .invalid', (es) => es.map((e) => e.id));
+      check('maker controls: ' + what + ' marks ' + (field || 'no control'), JSON.stringify(marked) === JSON.stringify(field ? [field] : []),
+            JSON.stringify(marked));
     }
     await fill(ui.page, { 'maker-size': '' });
     const cleared = await ui.page.waitForFunction(() => document.getElementById('maker-status').textContent === '', { timeout: 5000 })
