@@ -63,6 +63,22 @@
     return t;
   }
 
+  // The size of a picture the browser reads, from its header alone (an
+  // <img> is decoded only when drawn), so that a picture above the limits
+  // is refused before its pixels take memory.
+  function pictureSize(blob) {
+    return new Promise((resolve, reject) => {
+      const url = URL.createObjectURL(blob);
+      const img = new Image();
+      img.onload = () => { URL.revokeObjectURL(url); resolve({ width: img.naturalWidth, height: img.naturalHeight }); };
+      img.onerror = () => { URL.revokeObjectURL(url); reject(new Error('not a picture')); };
+      img.src = url;
+    });
+  }
+
+  // The most pixels tessaro-rds reads of a picture, from its --help.
+  let maxPixels = Infinity;
+
   // A picture for the engine: a Targa or Netpbm file as it is (the engine
   // reads it itself); anything else the browser shows is decoded here, its
   // colours untouched, and framed as an RGB Targa.
@@ -70,18 +86,23 @@
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = safeName(file.name);
     if (isTarga(name) || isNetpbm(bytes)) return { name, bytes };
+    const unreadable = () => new Error(file.name + ': this browser cannot read it as a picture');
+    const blob = new Blob([bytes]);
+    const { width, height } = await pictureSize(blob).catch(() => { throw unreadable(); });
+    if (width * height > maxPixels || width > 65535 || height > 65535)
+      throw new Error(file.name + ': the picture is too large (' + width + ' x ' + height + '): at most ' + maxPixels + ' pixels are read');
     let bitmap;
     try {
-      bitmap = await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     } catch (e) {
-      throw new Error(file.name + ': this browser cannot read it as a picture');
+      throw unreadable();
     }
-    if (bitmap.width > 65535 || bitmap.height > 65535) throw new Error(file.name + ': the picture is too large');
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const ctx = canvas.getContext('2d');
     ctx.drawImage(bitmap, 0, 0);
-    const rgba = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    return { name: baseOf(name) + '.tga', bytes: rgbTarga(bitmap.width, bitmap.height, rgba) };
+    bitmap.close();
+    const rgba = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    return { name: baseOf(name) + '.tga', bytes: rgbTarga(canvas.width, canvas.height, rgba) };
   }
 
   // A Targa file the engine wrote (grey or BGR, uncompressed) as RGBA.
@@ -415,7 +436,10 @@
   async function start() {
     let table;
     try {
-      table = readHelp(new TextDecoder().decode(await window.tessaro.make({}, ['--help'])));
+      const help = new TextDecoder().decode(await window.tessaro.make({}, ['--help']));
+      table = readHelp(help);
+      const limit = /pictures up to ([\d,]+) pixels/.exec(help);
+      if (limit) maxPixels = Number(limit[1].replace(/,/g, ''));
     } catch (e) {
       $('maker-status').textContent = 'The maker could not start: ' + e.message;
       $('maker-status').classList.add('error');

@@ -7,9 +7,10 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
-module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga }) => {
+module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk }) => {
   const dirs = [];
   const tmpDir = () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maker-ui-'));
@@ -237,6 +238,18 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     const said = await ui.page.waitForFunction(() => /cannot read/.test(document.querySelector('#maker-pattern-file ~ span').textContent),
                                                { timeout: 5000 }).then(() => true, () => false);
     check('maker pictures: a file the browser cannot read is refused with a message', said);
+    // A picture above the limits, 10000 x 10000 pixels of zeros in 100 kB:
+    // refused by its size before the browser decodes it.
+    const ihdr = Buffer.alloc(13);
+    ihdr.writeUInt32BE(10000, 0); ihdr.writeUInt32BE(10000, 4); ihdr[8] = 8;
+    const bomb = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr),
+      pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(10001 * 10000))), pngChunk('IEND', Buffer.alloc(0))]);
+    fs.writeFileSync(path.join(dir, 'huge.png'), bomb);
+    await (await ui.page.$('#maker-pattern-file')).uploadFile(path.join(dir, 'huge.png'));
+    const refused = await ui.page.waitForFunction(() => /too large/.test(document.querySelector('#maker-pattern-file ~ span').textContent),
+                                                  { timeout: 10000 }).then(() => true, () => false);
+    const shown = await ui.page.$eval('#maker-pattern-file ~ span', (e) => e.textContent);
+    check('maker pictures: a picture above the limits is refused by its size', refused && /10000 x 10000/.test(shown), shown);
     check('maker pictures: no errors on the page', ui.errors.length === 0, ui.errors.join('; '));
     await ui.page.close();
   }

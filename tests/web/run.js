@@ -765,7 +765,7 @@ async function makerMatchesNative(browser, url) {
   await maker.page.close();
 }
 
-const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga });
+const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk });
 
 (async () => {
   let server, browser;
