@@ -264,6 +264,7 @@
       this.inputName = inputName;
       this.output = output;
       this.controls = [];
+      this.table = table;
       for (const slot of form.querySelectorAll('.opt[data-option]')) {
         const option = table.get(slot.dataset.option);
         if (!option) { slot.remove(); continue; }  // an engine without it
@@ -299,12 +300,17 @@
       this.status.textContent = text;
       this.status.classList.toggle('error', !!error);
       const named = error && /^tessaro-rds: (?:option )?--([a-z][\w-]*)/.exec(text);
-      for (const c of this.controls) {
-        const wrong = !!named && c.input.dataset.option === named[1];
-        c.input.classList.toggle('invalid', wrong);
-        if (wrong) c.input.setAttribute('aria-invalid', 'true');
-        else c.input.removeAttribute('aria-invalid');
-      }
+      const mark = (input, wrong) => {
+        input.classList.toggle('invalid', wrong);
+        if (wrong) input.setAttribute('aria-invalid', 'true');
+        else input.removeAttribute('aria-invalid');
+        return wrong;
+      };
+      let marked = false;
+      for (const c of this.controls) marked = mark(c.input, !!named && c.input.dataset.option === named[1] && c.arg() !== null) || marked;
+      // Otherwise the other options' field, when the message is about a word of it.
+      const extra = this.form.querySelector('#maker-args');
+      if (extra) mark(extra, !!error && !marked && words(extra.value).some((w) => w.startsWith('-') && text.includes(w.split('=')[0])));
     }
 
     // The command line, and the options checked by tessaro-rds itself (the
@@ -319,7 +325,15 @@
 
     async check() {
       if (busy) return;
-      const options = this.options().filter((w) => w.startsWith('-') && w !== '-o');
+      // Only options and their values: a file name typed among them (or
+      // -o DIR) is for the make to judge.
+      const options = this.options();
+      const valueOf = (i) => {
+        const before = /^--([a-z][\w-]*)$/.exec(options[i - 1] || '');
+        const row = before && this.table.get(before[1]);
+        return !!(row && row.meta && !row.optional);
+      };
+      if (options.some((w, i) => w === '-o' || (!w.startsWith('-') && !valueOf(i)))) return;
       const asked = this.command.textContent;
       try {
         await window.tessaro.make({}, [...options, '--help']);

@@ -145,8 +145,9 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     // A value tessaro-rds refuses: its own message, while typing and on Make.
     const bad = [
       ['an eye separation of 0', { 'maker-size-preset': '', 'maker-args': '', 'maker-eye-sep': '0' }, ['--eye-sep=0'], 'maker-eye-sep'],
-      ['an unknown option', { 'maker-eye-sep': '', 'maker-args': '--sise=9x9' }, ['--sise=9x9'], null],
+      ['an unknown option', { 'maker-eye-sep': '', 'maker-args': '--sise=9x9' }, ['--sise=9x9'], 'maker-args'],
       ['a size too large', { 'maker-args': '', 'maker-size': '40000x10' }, ['--size=40000x10'], 'maker-size'],
+      ['a seed out of range, its value apart', { 'maker-size': '', 'maker-args': '--seed 4294967296' }, ['--seed', '4294967296'], 'maker-args'],
     ];
     for (const [what, fields, options, field] of bad) {
       await fill(ui.page, fields);
@@ -160,7 +161,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       check('maker controls: ' + what + ' marks ' + (field || 'no control'), JSON.stringify(marked) === JSON.stringify(field ? [field] : []),
             JSON.stringify(marked));
     }
-    await fill(ui.page, { 'maker-size': '' });
+    await fill(ui.page, { 'maker-args': '' });
     const cleared = await ui.page.waitForFunction(() => document.getElementById('maker-status').textContent === '', { timeout: 5000 })
       .then(() => true, () => false);
     check('maker controls: the message goes once the value is mended', cleared);
