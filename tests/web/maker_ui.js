@@ -10,7 +10,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
-module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk }) => {
+module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk, paintAndSave }) => {
   const dirs = [];
   const tmpDir = () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maker-ui-'));
@@ -302,8 +302,8 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     await ui.page.close();
   }
 
-  // The painter's button opens the maker with the painter's picture, the
-  // depth-map file that saving it writes.
+  // The painter's button opens the maker with the painter's picture: the
+  // depth-map file that saving it writes, byte for byte.
   async function painterToMaker(browser, url) {
     const dir = tmpDir();
     const w = 300, hgt = 220;
@@ -311,26 +311,38 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     // A depth-map file in the program's own layout, from the native command.
     const made = runRds(dir, ['--depth-map=DOMEMAP.TGA', 'dome.tga', 'o.tga']);
     if (made.status !== 0) throw new Error('native tessaro-rds: ' + made.message);
-    const map = fs.readFileSync(path.join(dir, 'DOMEMAP.TGA'));
-    const painter = await new h.Page(browser, url).open();
-    await painter.play({ op: 'key', name: 'ESC' });
-    await (await painter.page.$('#open-file')).uploadFile(path.join(dir, 'DOMEMAP.TGA'));
-    await painter.page.waitForFunction(() => document.title === 'Tessaro - DOMEMAP.TGA', { timeout: 10000 });
-    await painter.page.focus('#screen');
-    await painter.play({ op: 'move', x: 600, y: 440 });
-    const opened = new Promise((resolve) => browser.once('targetcreated', (t) => resolve(t.page())));
-    await painter.page.click('#to-maker');
-    const maker = await opened;
-    await maker.waitForFunction(() => document.body.classList.contains('maker-ready'), { timeout: 20000 });
-    const got = await maker.evaluate(() => {
-      const i = window.tessaro.maker.maker.input;
-      return i && { name: i.name, bytes: Array.from(i.bytes), shown: document.getElementById('maker-depth-name').textContent };
-    });
-    check('painter to maker: the maker opens with the painted picture', got && got.name === 'painting.tga', JSON.stringify(got && got.shown));
-    const why = !got ? 'nothing handed over' : samePixels(pixelsOf(Buffer.from(got.bytes)), pixelsOf(map));
-    check('painter to maker: its pixels are the painter\'s depth map', why === '', why);
-    await maker.close();
-    await painter.close();
+    const cases = [
+      ['a depth map opened in it', async (painter) => {
+        await painter.play({ op: 'key', name: 'ESC' });
+        await (await painter.page.$('#open-file')).uploadFile(path.join(dir, 'DOMEMAP.TGA'));
+        await painter.page.waitForFunction(() => document.title === 'Tessaro - DOMEMAP.TGA', { timeout: 10000 });
+        await painter.page.focus('#screen');
+        await painter.play({ op: 'move', x: 600, y: 440 });
+        return fs.readFileSync(path.join(dir, 'DOMEMAP.TGA'));
+      }],
+      ['a picture painted and saved', async (painter) => {
+        for (const step of h.parseScript(paintAndSave('PAINTED'))) await painter.play(step, async () => {});
+        return Buffer.from(await painter.page.evaluate(() => window.tessaro.readFile('PAINTED.TGA')));
+      }],
+    ];
+    for (const [what, paint] of cases) {
+      const painter = await new h.Page(browser, url).open();
+      const saved = await paint(painter);
+      check('painter to maker, ' + what + ': several depth levels in it', new Set(saved.subarray(18)).size > 2);
+      const opened = new Promise((resolve) => browser.once('targetcreated', (t) => resolve(t.page())));
+      await painter.page.click('#to-maker');
+      const maker = await opened;
+      await maker.waitForFunction(() => document.body.classList.contains('maker-ready'), { timeout: 20000 });
+      const got = await maker.evaluate(() => {
+        const i = window.tessaro.maker.maker.input;
+        return i && { name: i.name, bytes: Array.from(i.bytes), shown: document.getElementById('maker-depth-name').textContent };
+      });
+      check('painter to maker, ' + what + ': the maker opens with it', got && got.name === 'painting.tga', JSON.stringify(got && got.shown));
+      check('painter to maker, ' + what + ': the bytes of the saved depth map', got && Buffer.compare(Buffer.from(got.bytes), saved) === 0,
+            got ? samePixels(pixelsOf(Buffer.from(got.bytes)), pixelsOf(saved)) || got.bytes.length + ' bytes' : 'nothing handed over');
+      await maker.close();
+      await painter.close();
+    }
   }
 
   return { makerControls, makerPictures, makerReveal, painterToMaker };

@@ -765,7 +765,10 @@ async function makerMatchesNative(browser, url) {
   await maker.page.close();
 }
 
-const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk });
+// The painting of the screens script, saved as NAME through OKAY's offer.
+const paintAndSave = (n) => fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0] +
+                            icon(47, 207) + 'key Y\n' + name(n) + 'key x\n';
+const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk, paintAndSave });
 
 (async () => {
   let server, browser;
