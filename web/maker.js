@@ -347,7 +347,7 @@
 
   // ------------------------------------------------------------ making
   let busy = false;
-  let result = null;  // { run, args, name, made: { png, tga } }
+  let result = null;  // { run, files, args, name, made: { png, tga } }
   let runs = 0;  // runs ended, for the tests
 
   function setBusy(on) {
@@ -360,10 +360,10 @@
     }
   }
 
-  // One run of the engine for `run`'s form; `format` chooses the output.
-  async function runEngine(run, args, onNote) {
+  // One run of the engine for `run`'s form, its progress on the form.
+  async function runEngine(run, files, args, onNote) {
     const progress = run.form.querySelector('.maker-progress');
-    return window.tessaro.make(run.files(), args, {
+    return window.tessaro.make(files, args, {
       onNote,
       onProgress: (done) => { progress.value = done; },
     });
@@ -375,12 +375,12 @@
     run.say(what === 'reveal' ? 'Looking for the depth\u2026' : 'Making the stereogram\u2026');
     const start = performance.now();
     const notes = [];
-    const args = run.args();
+    const args = run.args(), files = run.files();
     try {
-      const out = await runEngine(run, args, (line) => notes.push(line));
+      const out = await runEngine(run, files, args, (line) => notes.push(line));
       const name = args[args.length - 1];
       await preview(name, out);
-      result = { run, args, name, made: { [isTarga(name) ? 'tga' : 'png']: out } };
+      result = { run, files, args, name, made: { [isTarga(name) ? 'tga' : 'png']: out } };
       $('maker-result-name').textContent = name + ', ' + $('maker-canvas').width + ' x ' + $('maker-canvas').height;
       $('maker-downloads').hidden = false;
       // Where the result is out of sight (a narrow page), it comes to view.
@@ -396,14 +396,14 @@
   }
 
   // A download of the result in `format`, made now if the result was made
-  // in the other one (same options, other output name).
+  // in the other one (the same files and options, the other output name).
   async function download(format) {
     if (!result || busy) return;
     const name = baseOf(result.name) + '.' + format;
     if (!result.made[format]) {
       setBusy(true);
       try {
-        result.made[format] = await runEngine(result.run, [...result.args.slice(0, -1), name]);
+        result.made[format] = await runEngine(result.run, result.files, [...result.args.slice(0, -1), name]);
       } catch (e) {
         result.run.say(e.message, true);
       }

@@ -77,12 +77,19 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
   const shownArgs = (page, form) => page.evaluate((form) => window.tessaro.maker[form].args(), form);
 
   // Both download buttons save the file the native command writes under
-  // that name (the format not made yet is made when asked for).
+  // that name (the format not made yet is made when asked for, from the
+  // files and options of the picture shown).
   async function downloads(page, dir, args) {
     const into = fs.mkdtempSync(path.join(dir, 'downloads-'));
     const cdp = await page.target().createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: into });
     const base = args[args.length - 1].replace(/\.png$/, '');
+    // Another depth map and seed since: the downloads are still the
+    // picture made.
+    fs.writeFileSync(path.join(dir, 'other.tga'), greyTarga(64, 48, depthSamples(64, 48)));
+    await (await page.$('#maker-open-depth')).uploadFile(path.join(dir, 'other.tga'));
+    await page.waitForFunction(() => window.tessaro.maker.maker.input.name === 'other.tga');
+    await fill(page, { 'maker-seed': '12345' });
     for (const format of ['png', 'tga']) {
       const name = base + '.' + format;
       await page.click('#maker-download-' + format);
@@ -95,6 +102,8 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       check('maker controls: Download ' + (format === 'png' ? 'PNG' : 'Targa') + ' saves ' + name + ' as native tessaro-rds writes it', why === '', why);
     }
     await cdp.detach();
+    await (await page.$('#maker-open-depth')).uploadFile(path.join(dir, args[args.length - 2]));
+    await page.waitForFunction((n) => window.tessaro.maker.maker.input.name === n, {}, args[args.length - 2]);
   }
 
   // The controls write tessaro-rds's options; what the page makes is what
