@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -67,11 +66,11 @@ int main(int argc, char** argv) {
             screen[(sy + y / scale) * geometry::kScreenWidth + sx + x / scale];
   }
 
-  std::string error;
-  const bool ok = host::write_palette_png(argv[1], out.data(), side, side, host::frame_colors(), error);
+  const base::Result<> written =
+      host::write_palette_png(argv[1], out.data(), side, side, host::frame_colors());
   closegraph();
-  if (!ok) {
-    std::fprintf(stderr, "tessaro_icon_gen: %s\n", error.c_str());
+  if (!written) {
+    std::fprintf(stderr, "tessaro_icon_gen: %s\n", written.error().message().c_str());
     return 1;
   }
   return 0;

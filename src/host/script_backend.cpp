@@ -102,9 +102,10 @@ class ScriptBackend : public Backend {
         push_key(KeyCode{a.a & 0xFF, (a.b & 1) != 0, (a.b & 2) != 0});
         break;
       case script::Op::Shot: {
-        std::string error;
-        if (a.a == 1 ? !write_live_png(a.text, error) : !write_screen_png(a.text, error)) {
-          std::string why = "script line " + std::to_string(a.line) + ": cannot write " + error;
+        const base::Result<> written = a.a == 1 ? write_live_png(a.text) : write_screen_png(a.text);
+        if (!written) {
+          std::string why =
+              "script line " + std::to_string(a.line) + ": cannot write " + written.error().message();
           abort_run(why.c_str());
         }
         break;
@@ -134,14 +135,12 @@ class ScriptBackend : public Backend {
   }
 
   // The live view is computed here, without a window.
-  static bool write_live_png(const std::string& path, std::string& error) {
+  static base::Result<> write_live_png(const std::string& path) {
     std::vector<std::uint8_t> live(geometry::kScreenWidth * geometry::kScreenHeight);
-    if (!live_view_open() || !render_live_view(live.data())) {
-      error = path + ": the live view is not open (F2 opens it)";
-      return false;
-    }
+    if (!live_view_open() || !render_live_view(live.data()))
+      return base::Error(path + ": the live view is not open (F2 opens it)");
     return write_palette_png(path, live.data(), geometry::kScreenWidth, geometry::kScreenHeight,
-                             frame_colors(), error);
+                             frame_colors());
   }
 
   // The one step that takes real time: it lets a test hold the program at

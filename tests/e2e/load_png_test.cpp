@@ -32,8 +32,8 @@ void write_png(const support::TempDir& dir, const std::string& name) {
     auto g = static_cast<std::uint8_t>(16 * l + 8);
     pal[l] = {g, g, g};
   }
-  std::string error;
-  ASSERT_TRUE(host::write_palette_png((dir / name).string(), idx.data(), kW, kH, pal, error)) << error;
+  const base::Result<> written = host::write_palette_png((dir / name).string(), idx.data(), kW, kH, pal);
+  ASSERT_TRUE(written.ok()) << written.error().message();
 }
 
 // The same picture as an 8-bit grey Targa file, rows top to bottom.
@@ -119,8 +119,9 @@ TEST(PngFallback, ATargaFileOfTheNameComesFirst) {
   std::vector<std::uint8_t> idx(20 * 20, 3);
   host::FrameColors pal{};
   pal[3] = {255, 255, 255};
-  std::string error;
-  ASSERT_TRUE(host::write_palette_png((both / "DEPTH.PNG").string(), idx.data(), 20, 20, pal, error));
+  const base::Result<> written =
+      host::write_palette_png((both / "DEPTH.PNG").string(), idx.data(), 20, 20, pal);
+  ASSERT_TRUE(written.ok()) << written.error().message();
   EXPECT_SCREEN_EQ(run(both, load_script("DEPTH", false)), run(tga_only, load_script("DEPTH", false)));
 }
 

@@ -101,8 +101,8 @@ std::string png_bytes() {
     pal[l] = {g, g, g};
   }
   support::TempDir tmp;
-  std::string error;
-  EXPECT_TRUE(host::write_palette_png((tmp / "p.png").string(), idx.data(), kW, kH, pal, error)) << error;
+  const base::Result<> written = host::write_palette_png((tmp / "p.png").string(), idx.data(), kW, kH, pal);
+  EXPECT_TRUE(written.ok()) << written.error().message();
   return tmp.read("p.png");
 }
 

@@ -1,10 +1,15 @@
 // The test-support helpers every end-to-end test relies on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/png_writer.h"
+#include "support/case_name.h"
 #include "support/png.h"
 #include "support/run.h"
 
@@ -50,8 +55,8 @@ TEST(PalettePng, WhatIsWrittenIsReadBack) {
   for (std::size_t i = 0; i < pix.size(); ++i) pix[i] = static_cast<std::uint8_t>(i % 16);
   host::FrameColors pal{};
   for (int i = 0; i < 16; ++i) pal[i] = {std::uint8_t(i * 16), std::uint8_t(255 - i), std::uint8_t(i)};
-  std::string error;
-  ASSERT_TRUE(host::write_palette_png((dir / "a.png").string(), pix.data(), 7, 3, pal, error)) << error;
+  const base::Result<> written = host::write_palette_png((dir / "a.png").string(), pix.data(), 7, 3, pal);
+  ASSERT_TRUE(written.ok()) << written.error().message();
   support::PngImage img = support::read_png(dir / "a.png");
   ASSERT_TRUE(img.ok()) << img.error;
   EXPECT_EQ(img.width, 7);
@@ -64,20 +69,39 @@ TEST(PalettePng, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(img.count(0, 0, 6, 2, 3), 2);  // indices 3 and 19
 }
 
-TEST(PalettePng, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+// A target that cannot take the file is refused with the reason, and what
+// stands there stays as it was, with no temporary file beside it.
+struct RefusedTarget {
+  const char* name;
+  const char* why;
+};
+
+class PalettePngRefused : public ::testing::TestWithParam<RefusedTarget> {};
+
+TEST_P(PalettePngRefused, KeepsWhatIsThereAndLeavesNoTemporary) {
   support::TempDir dir;
   dir.write("sub/keep.png", "old");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   host::FrameColors pal{};
   std::uint8_t px = 0;
-  std::string error;
-  // A directory cannot be replaced by a file: the rename fails.
-  EXPECT_FALSE(host::write_palette_png((dir / "sub").string(), &px, 1, 1, pal, error));
-  EXPECT_FALSE(error.empty());
+  const std::string target = (dir / GetParam().name).string();
+  const base::Result<> written = host::write_palette_png(target, &px, 1, 1, pal);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().message(), target + ": " + GetParam().why);
   EXPECT_EQ(dir.read("sub/keep.png"), "old");
-  int entries = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
-  EXPECT_EQ(entries, 1);  // only sub/
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+  std::vector<std::string> entries;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) entries.push_back(e.path().filename());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"fifo", "sub"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PalettePngRefused,
+    ::testing::Values(RefusedTarget{"sub", "is a directory"},
+                      RefusedTarget{"fifo", "is not a regular file (a device, FIFO or socket)"},
+                      RefusedTarget{"none/x.png", "its directory does not exist"}),
+    [](const ::testing::TestParamInfo<RefusedTarget>& info) { return support::name_part(info.param.name); });
 
 TEST(PalettePng, ReadingGarbageIsAnErrorNotACrash) {
   support::TempDir dir;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "formats/png_writer.h"
 #include "host/png_writer.h"
 
 namespace support {
@@ -58,35 +59,6 @@ bool decode(std::FILE* f, PngImage& img, std::vector<std::uint8_t>& rows_out) {
   return true;
 }
 
-// As in decode: the caller holds everything with a destructor.
-bool encode(std::FILE* f, const PngImage& img) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  png_color colors[256];
-  const int ncolors = static_cast<int>(img.palette.size());
-  for (int i = 0; i < ncolors; ++i) colors[i] = {img.palette[i].r, img.palette[i].g, img.palette[i].b};
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colors, ncolors);
-  png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y)
-    png_write_row(png, img.index.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 std::string write_png(const std::filesystem::path& path, const PngImage& img) {
@@ -94,10 +66,16 @@ std::string write_png(const std::filesystem::path& path, const PngImage& img) {
       img.index.size() != static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
     return "the picture's size and pixels do not match";
   if (img.palette.empty() || img.palette.size() > 256) return "a palette PNG needs 1 to 256 colours";
+  formats::PngLayout layout;
+  layout.width = img.width;
+  layout.height = img.height;
+  for (const Rgb& c : img.palette) layout.palette.push_back({c.r, c.g, c.b});
+  const auto bytes = formats::encode_png(layout, img.index.data(), img.width, {1, 9});
+  if (!bytes) return path.string() + ": " + bytes.error().message();
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) return "cannot write " + path.string();
-  if (!encode(f.get(), img)) return "PNG encoding failed for " + path.string();
-  if (std::fclose(f.release()) != 0) return "cannot write " + path.string();
+  const bool all = std::fwrite(bytes->data(), 1, bytes->size(), f.get()) == bytes->size();
+  if (std::fclose(f.release()) != 0 || !all) return "cannot write " + path.string();
   return "";
 }
 
@@ -134,8 +112,7 @@ PngImage read_png(const std::filesystem::path& path) {
 }
 
 bool save_framebuffer_png(const std::filesystem::path& path) {
-  std::string error;
-  return host::write_screen_png(path.string(), error);
+  return host::write_screen_png(path.string()).ok();
 }
 
 }  // namespace support
