@@ -19,6 +19,7 @@
 #include "geometry/geometry.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
+#include "tools/input.h"
 #include "workspace/globals.h"
 #include "workspace/layout.h"
 #include "workspace/palette.h"
@@ -106,24 +107,17 @@ bool selectbox(int& x1, int& y1, int& x2, int& y2) {
   const int ay = M_ypos;
   int mx = ax;
   int my = ay;
-  int lastx = 1000;  // no rubber band on screen yet
-  int lasty = 1000;
+  // The box follows the pointer while the left button is held.
+  PointerMark mark;
+  const BandAt box = [ax, ay](int x, int y) { invertrectangle(ax, y, x, ay); };
   bool cancel = false;
   while ((M_buttonstatus & 1) && !cancel) {
-    while (M_xpos == lastx && M_ypos == lasty && !kbhit() && (M_buttonstatus & 1)) {
-    }
-    if (kbhit() && getch() == 27) cancel = true;
-    Mhide();
-    if (lastx != 1000) invertrectangle(ax, lasty, lastx, ay);
-    mx = M_xpos;
-    my = M_ypos;
-    lastx = mx;
-    lasty = my;
-    invertrectangle(ax, my, mx, ay);
-    Mshow();
+    if (followpointer(mark, 1, true, box)) cancel = true;
+    mx = mark.x;
+    my = mark.y;
   }
   Mhide();
-  if (lastx != 1000) invertrectangle(ax, lasty, lastx, ay);
+  if (mark.drawn()) box(mark.x, mark.y);
   if (cancel) {
     Mshow();
     while (M_buttonstatus & 1) {

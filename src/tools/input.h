@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "geometry/geometry.h"
 
@@ -23,6 +24,26 @@ void setdrawingviewport();
 // Draws (and, called again alike, erases) a rubber band from the anchor
 // (ax, ay) to the end point (ex, ey).
 using RubberBand = void (*)(int ax, int ay, int ex, int ey);
+
+// Where a rubber band was last drawn: the screen position of the pointer
+// it followed, none before the first pass.
+struct PointerMark {
+  int x = kNothingDrawn;
+  int y = kNothingDrawn;
+  bool drawn() const { return x != kNothingDrawn; }
+};
+
+// Draws (and, called again alike, erases) a rubber band for the pointer
+// at screen position (x, y).
+using BandAt = std::function<void(int x, int y)>;
+
+// One pass of a rubber band that follows the pointer, as every drag goes:
+// waits while the pointer stands at the mark, no key waits and the
+// buttons of `mask` are down (`down`) or all up (!`down`); reads a
+// waiting key; erases the band at the mark (none before the first pass),
+// marks the pointer and draws the band there. Returns 1 when the key read
+// was ESC; other keys are swallowed.
+int followpointer(PointerMark& mark, int mask, bool down, const BandAt& band);
 
 // Drag input: anchor = pointer at entry (a button is down); follows the
 // pointer until both buttons are up or ESC. Returns 1 when cancelled by
