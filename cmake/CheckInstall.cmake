@@ -1,6 +1,6 @@
 # ctest's check of `cmake --install`: installs the build into a fresh
 # prefix and looks at what arrived.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P CheckInstall.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -DMAINTAINER=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -30,6 +30,18 @@ foreach(page tessaro tessaro-rds)
     message(FATAL_ERROR "no manual page ${page}.1")
   endif()
 endforeach()
+
+# The copyright file and the changelog name the package's maintainer.
+file(STRINGS ${PREFIX}/share/doc/tessaro/copyright contact REGEX "^Upstream-Contact: ")
+if(NOT contact STREQUAL "Upstream-Contact: ${MAINTAINER}")
+  message(FATAL_ERROR "copyright: '${contact}' instead of the maintainer ${MAINTAINER}")
+endif()
+execute_process(COMMAND gzip -dc ${PREFIX}/share/doc/tessaro/changelog.gz OUTPUT_VARIABLE changelog
+                RESULT_VARIABLE rc)
+string(FIND "${changelog}" "\n -- ${MAINTAINER}  " signed)
+if(NOT rc EQUAL 0 OR signed EQUAL -1)
+  message(FATAL_ERROR "changelog.gz: no entry signed by the maintainer ${MAINTAINER}")
+endif()
 
 # Each icon is a PNG of the size its directory says (width and height are
 # the big-endian words at bytes 16 and 20).

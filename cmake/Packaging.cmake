@@ -57,25 +57,31 @@ add_custom_target(tessaro_icons ALL DEPENDS ${icons})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tessaro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # ---------------------------------------------------------------- documents
+# Who answers for the package: the package's Maintainer field, the
+# copyright file's Upstream-Contact and the changelog's sign-off.
+set(TESSARO_MAINTAINER "The Tessaro developers <tessaro@example.org>")
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence in Debian's machine-readable form (with the Hershey fonts'
 # terms) and the changelog, compressed as Debian wants it; its first entry
 # must be this version.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${PACKAGING_DIR}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${PACKAGING_DIR}/changelog @ONLY)
+install(FILES ${PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(STRINGS ${PACKAGING_DIR}/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^tessaro \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog: the first entry is not version ${PROJECT_VERSION}: ${changelog_top}")
+  message(FATAL_ERROR "packaging/changelog.in: the first entry is not version ${PROJECT_VERSION}: ${changelog_top}")
 endif()
 if(GZIP_PROGRAM)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-    COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+    COMMAND ${GZIP_PROGRAM} -9nc ${PACKAGING_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+    DEPENDS ${PACKAGING_DIR}/changelog
     COMMENT "Compressing the changelog")
   add_custom_target(tessaro_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
   install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PACKAGING_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 file(GLOB TESSARO_DOCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${TESSARO_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -83,7 +89,7 @@ install(FILES ${TESSARO_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # ---------------------------------------------------------------- Debian package
 set(CPACK_PACKAGE_NAME tessaro)
 set(CPACK_PACKAGE_VENDOR "The Tessaro developers")
-set(CPACK_PACKAGE_CONTACT "The Tessaro developers <tessaro@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TESSARO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "depth-map painter for random-dot stereograms")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -108,7 +114,8 @@ include(CPack)
 if(TESSARO_TESTS AND NOT TESSARO_TSAN)
   add_test(NAME Install.FilesAndVersion
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/test-tmp/install
-                   -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+                   -DVERSION=${PROJECT_VERSION}
+                   "-DMAINTAINER=${TESSARO_MAINTAINER}" -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
 endif()
 if(TESSARO_TESTS AND TARGET test_e2e)
   # The icon test runs the generator beside the program.
