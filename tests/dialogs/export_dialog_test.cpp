@@ -56,7 +56,7 @@ TEST_F(ExportDialog, WritesTheWholeScreenForEveryKind) {
     std::memcpy(rgbpal, start_rgbpal, sizeof rgbpal);
     const Pixels before = snapshot();
     const std::string want = expected_file(before, c.kind);
-    dir->write("PIC.TGA", "an older file");
+    temp_dir().write("PIC.TGA", "an older file");
     key('Y');
     key(13);
     expect_message_then_key("IMAGE SUCCESFULLY SAVED");
@@ -79,7 +79,7 @@ TEST_F(ExportDialog, FailuresAreReported) {
   EXPECT_TRUE(start_palette());
 
   set_fname("RDS");
-  dir->write("RDS.TGA", "keep me");
+  temp_dir().write("RDS.TGA", "keep me");
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   rlimit small = old;

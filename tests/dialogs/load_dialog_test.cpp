@@ -24,7 +24,7 @@ std::string bytes(std::initializer_list<int> list) {
 bool same_area(const Pixels& a, const Pixels& b) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      if (px(a, x, y) != px(b, x, y)) return false;
+      if (support::pixel(a, x, y) != support::pixel(b, x, y)) return false;
   return true;
 }
 
@@ -44,7 +44,7 @@ TEST_F(LoadDialog, SavedDepthMapComesBackExactly) {
   for (long i = 0; i < kDepthMapPixels; ++i) levels[i] = static_cast<std::int8_t>((i / 5 + i / 572 / 7) % 16);
   std::string f(kDepthMapFileSize, 0);
   encode_depth_map(levels.data(), reinterpret_cast<std::uint8_t*>(f.data()));
-  dir->write("PIC.TGA", f);
+  temp_dir().write("PIC.TGA", f);
   accept_both();
   backend.on_sleep = [] { expect_message(snapshot(), "572 x 465 8-BIT-GRAYSCALE IMAGE"); };
   const auto t0 = host::virtual_ms();
@@ -61,8 +61,8 @@ TEST_F(LoadDialog, SavedDepthMapComesBackExactly) {
 
 TEST_F(LoadDialog, SmallBottomUpColourPictureIsUprightAtTheCorner) {
   // Two rows of two colour pixels, bottom row stored first.
-  dir->write("PIC.TGA", header_bytes(header(2, 24, 2, 2, false)) +
-                            bytes({16, 16, 16, 32, 32, 32, /* top: */ 0, 5, 60, 255, 255, 255}));
+  temp_dir().write("PIC.TGA", header_bytes(header(2, 24, 2, 2, false)) +
+                                  bytes({16, 16, 16, 32, 32, 32, /* top: */ 0, 5, 60, 255, 255, 255}));
   const Pixels before = snapshot();
   accept_both();
   backend.on_sleep = [] { expect_message(snapshot(), "2 x 2 24-BIT-COLOR IMAGE"); };
@@ -98,8 +98,8 @@ TEST_F(LoadDialog, RefusedFilesChangeNothing) {
   for (int box : {0, 1}) {
     for (const Case& c : cases) {
       if (c.box_only && !box) continue;
-      std::filesystem::remove(dir->path() / "PIC.TGA");
-      if (!c.file.empty()) dir->write("PIC.TGA", c.file);
+      std::filesystem::remove(temp_dir().path() / "PIC.TGA");
+      if (!c.file.empty()) temp_dir().write("PIC.TGA", c.file);
       tessaro::loadinbox = static_cast<std::int16_t>(box);
       const Pixels before = snapshot();
       accept_both();
@@ -113,8 +113,8 @@ TEST_F(LoadDialog, RefusedFilesChangeNothing) {
 }
 
 TEST_F(LoadDialog, SpecialFilesAreRefusedWithoutWaiting) {
-  ASSERT_EQ(mkfifo((dir->path() / "PIC.TGA").c_str(), 0600), 0);
-  std::filesystem::create_directory(dir->path() / "DIR.TGA");
+  ASSERT_EQ(mkfifo((temp_dir().path() / "PIC.TGA").c_str(), 0600), 0);
+  std::filesystem::create_directory(temp_dir().path() / "DIR.TGA");
   for (const char* name : {"PIC", "DIR"}) {
     set_fname(name);
     const Pixels before = snapshot();
@@ -139,7 +139,7 @@ TEST_F(LoadDialog, PictureWithoutPixelsLoadedWholePaintsNothing) {
       {header_bytes(header(3, 8, 0, 0)), "0 x 0 8-BIT-GRAYSCALE IMAGE"},
   };
   for (const Case& c : cases) {
-    dir->write("PIC.TGA", c.file);
+    temp_dir().write("PIC.TGA", c.file);
     const Pixels before = snapshot();
     accept_both();
     const char* line = c.line;
@@ -156,7 +156,7 @@ TEST_F(LoadDialog, PictureWithoutPixelsLoadedWholePaintsNothing) {
 }
 
 TEST_F(LoadDialog, CancelledDialogsKeepNameAndAnswer) {
-  dir->write("PIC.TGA", header_bytes(header(3, 8, 1, 1)) + bytes({255}));
+  temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 1, 1)) + bytes({255}));
   const Pixels before = snapshot();
   type("X");
   key(27);  // ESC in the name field
@@ -172,7 +172,7 @@ TEST_F(LoadDialog, CancelledDialogsKeepNameAndAnswer) {
 }
 
 TEST_F(LoadDialog, BoxTwiceThePictureWidth) {
-  dir->write("PIC.TGA", header_bytes(header(3, 8, 3, 1)) + bytes({16, 32, 48}));
+  temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 3, 1)) + bytes({16, 32, 48}));
   tessaro::loadinbox = 1;
   const Pixels before = snapshot();
   accept_both();
@@ -192,7 +192,7 @@ TEST_F(LoadDialog, BoxTwiceThePictureWidth) {
 }
 
 TEST_F(LoadDialog, ClickWithoutDragTakesTheLastPixel) {
-  dir->write("PIC.TGA", header_bytes(header(3, 8, 2, 2, false)) + bytes({16, 32, 48, 250}));
+  temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 2, 2, false)) + bytes({16, 32, 48, 250}));
   tessaro::loadinbox = 1;
   const Pixels before = snapshot();
   accept_both();
@@ -205,7 +205,7 @@ TEST_F(LoadDialog, ClickWithoutDragTakesTheLastPixel) {
 }
 
 TEST_F(LoadDialog, EscDuringTheBoxSelectionChangesNothing) {
-  dir->write("PIC.TGA", header_bytes(header(3, 8, 2, 2)) + bytes({16, 32, 48, 250}));
+  temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 2, 2)) + bytes({16, 32, 48, 250}));
   tessaro::loadinbox = 1;
   for (bool dragging : {false, true}) {
     const Pixels before = snapshot();
@@ -222,8 +222,8 @@ TEST_F(LoadDialog, EscDuringTheBoxSelectionChangesNothing) {
 }
 
 TEST_F(LoadDialog, HugeHeaderOverTinyFileFillsTheAreaWithLevelZero) {
-  dir->write("PIC.TGA", header_bytes(header(3, 8, 65535, 65535)) +
-                            bytes({255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+  temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 65535, 65535)) +
+                                  bytes({255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
   accept_both();
   backend.on_sleep = [] { expect_message(snapshot(), "65535 x 65535 8-BIT-GRAYSCALE IMAGE"); };
   loadimage();
@@ -259,9 +259,9 @@ TEST_F(LoadDialog, ALongStartNameStaysInsideItsField) {
 // reads it the same way and says nothing).
 TEST_F(LoadDialog, AShortFileDroppedLoadsAsTheDialogDoesAndSaysSo) {
   std::string f = header_bytes(header(3, 8, 100, 50)) + std::string(30 * 100 + 40, static_cast<char>(200));
-  dir->write("PIC.TGA", f);
+  temp_dir().write("PIC.TGA", f);
   const auto t0 = host::virtual_ms();
-  loaddropped((dir->path() / "PIC.TGA").string());
+  loaddropped((temp_dir().path() / "PIC.TGA").string());
   EXPECT_EQ(host::virtual_ms() - t0, 0u) << "a dropped file waited";
   const Pixels dropped = snapshot();
   showstatus("the file is shorter than its header: 20 rows missing");
@@ -293,11 +293,11 @@ TEST_F(LoadDialog, APictureThatCoversNothingKeepsTheTitle) {
   } cases[] = {{"0 x 10", 0, false}, {"1 x 10", 1, true}};
   for (const Case& c : cases) {
     for (bool dropped : {false, true}) {
-      dir->write("EMPTY.TGA", header_bytes(header(3, 8, c.width, 10)) + std::string(10 * c.width, 'x'));
+      temp_dir().write("EMPTY.TGA", header_bytes(header(3, 8, c.width, 10)) + std::string(10 * c.width, 'x'));
       picturefile("BEFORE.TGA", true);
       showpicturetitle();
       if (dropped) {
-        loaddropped((dir->path() / "EMPTY.TGA").string());
+        loaddropped((temp_dir().path() / "EMPTY.TGA").string());
       } else {
         set_fname("EMPTY");
         accept_both();

@@ -59,7 +59,7 @@ TEST_F(Screen, NormalRunShowsTheStereogramAndBringsTheMapBack) {
   keys({'x'});  // the key after the picture
   keys({'n'});  // no export
   Okay(7);
-  EXPECT_TRUE(keys_used_up());
+  EXPECT_TRUE(backend.used_up());
   EXPECT_SCREEN_EQ(shown, expected_stereogram(before, kKind4Color, 7));
   EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
   EXPECT_TRUE(same_palette_as_start());
@@ -76,7 +76,7 @@ TEST_F(Screen, ExtendedKeyAfterThePictureDoesNotAnswerTheExport) {
   keys({0, 'N'});  // an extended key whose scan code reads as N
   keys({'N'});
   Okay(7);
-  EXPECT_TRUE(keys_used_up()) << "the export question took the scan code";
+  EXPECT_TRUE(backend.used_up()) << "the export question took the scan code";
   EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
 }
 
@@ -97,7 +97,7 @@ TEST_P(EscDuringLinking, FinishesTheRowAndRestores) {
   last.insert(last.end(), c.keys_with_last_return.begin(), c.keys_with_last_return.end());
   keys(last);
   Okay(7);  // no further key: an export question would run out of keys
-  EXPECT_TRUE(keys_used_up());
+  EXPECT_TRUE(backend.used_up());
   EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
   EXPECT_EQ(quit, 0);
   EXPECT_EQ(grabimage, 1);
@@ -159,7 +159,7 @@ TEST_P(NoRun, LeavesPictureAndSwapFileAlone) {
   std::vector<std::uint8_t> before = snapshot();
   for (const auto& s : GetParam().steps) keys(s);
   Okay(7);
-  EXPECT_TRUE(keys_used_up());
+  EXPECT_TRUE(backend.used_up());
   EXPECT_SCREEN_EQ_IN(snapshot(), before, kArea);
   EXPECT_EQ(swap_size(), 0);
   EXPECT_EQ(rds_state, 1u) << "no random number drawn";
@@ -218,7 +218,7 @@ TEST_P(FailedBackup, LeavesThePictureAndSaysSo) {
   });
   keys({'x'});
   Okay(7);
-  EXPECT_TRUE(keys_used_up());
+  EXPECT_TRUE(backend.used_up());
   EXPECT_GT(status_pixels, 0) << "no message shown";
   std::vector<std::uint8_t> after = snapshot();
   EXPECT_SCREEN_EQ_IN(after, before, kArea);

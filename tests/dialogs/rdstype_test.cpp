@@ -58,7 +58,7 @@ TEST_P(TypeDialog, ResultAndChoices) {
   EXPECT_EQ(GetRDStype(), c.result);
   EXPECT_EQ(RDSType, c.rdstype_after);
   EXPECT_EQ(invert, c.invert_after);
-  EXPECT_TRUE(keys_used_up());
+  EXPECT_TRUE(backend.used_up());
   // The window is gone; only the status line may differ.
   EXPECT_SCREEN_EQ_IN(snapshot(), before, support::ScreenPart({0, 0, 639, 469}));
 }
@@ -87,11 +87,11 @@ TEST_F(Screen, DialogOpensWithTheLastChoices) {
   int first_highlight = -2, second_highlight = -2, after_move = -2;
   bool first_yes = true, second_yes = false, invert_phase_lit = true;
   // The first call opens on Black/White and " NO".
-  input_.steps.insert(input_.steps.begin(), [&] {
+  backend.steps.insert(backend.steps.begin(), [&] {
     first_highlight = highlighted();
     first_yes = shows_yes();
   });
-  input_.steps.insert(input_.steps.begin() + 2, [&] { after_move = highlighted(); });
+  backend.steps.insert(backend.steps.begin() + 2, [&] { after_move = highlighted(); });
   ASSERT_EQ(GetRDStype(), 3);
   then([&] {
     second_highlight = highlighted();

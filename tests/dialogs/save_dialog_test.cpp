@@ -14,7 +14,7 @@ namespace {
 std::string depth_bytes(const Pixels& s) {
   std::string b;
   for (int y = 2; y <= 466; ++y)
-    for (int x = 66; x <= 637; ++x) b.push_back(static_cast<char>(height[px(s, x, y)] * 16));
+    for (int x = 66; x <= 637; ++x) b.push_back(static_cast<char>(height[support::pixel(s, x, y)] * 16));
   return b;
 }
 
@@ -50,7 +50,7 @@ struct SaveWay {
 class SaveWays : public DialogTest, public ::testing::WithParamInterface<SaveWay> {};
 
 TEST_P(SaveWays, WriteTheDrawingAreaAndReplaceAnOldFile) {
-  dir->write("PIC.TGA", "old");
+  temp_dir().write("PIC.TGA", "old");
   const Pixels before = snapshot();
   if (GetParam().asks) key('Y');
   key(13);
@@ -97,7 +97,7 @@ TEST_F(SaveDialog, CannotOpenWritesNothing) {
 }
 
 TEST_F(SaveDialog, FailedWriteIsReportedAndKeepsTheOldFile) {
-  dir->write("PIC.TGA", "the previous depth map");
+  temp_dir().write("PIC.TGA", "the previous depth map");
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   rlimit small = old;

@@ -16,9 +16,7 @@ using namespace tessaro;
 namespace stereotest {
 
 void Screen::SetUp() {
-  ASSERT_TRUE(support::open_device());
-  host::clear_keys();
-  host::install_backend(&input_);
+  ScriptedTest::SetUp();
   if (tessaro::bitmap == nullptr) tessaro::bitmap = new unsigned char[tessaro::kBitmapSize];
   tessaro::swpfle = std::tmpfile();
   ASSERT_NE(tessaro::swpfle, nullptr);
@@ -37,11 +35,9 @@ void Screen::SetUp() {
 }
 
 void Screen::TearDown() {
-  host::install_backend(nullptr);
-  host::clear_keys();
   if (tessaro::swpfle) std::fclose(tessaro::swpfle);
   tessaro::swpfle = nullptr;
-  closegraph();
+  ScriptedTest::TearDown();
 }
 
 void Screen::paint_depth_map() {

@@ -56,7 +56,7 @@ TEST_F(Cylinder, BandsOfTheSpecimenParallelogram) {
     tessaro::setdrawingviewport();
     place(kLeft);
     tessaro::Cyl(4, 0);  // left button: outline 0, axis 4
-    expect_events_used_up();
+    expect_script_used_up();
     const Screen s = snapshot();
     // Across the axis each position has its band's level; along the axis
     // (sampled at both ends and the middle) the level does not change.

@@ -110,7 +110,7 @@ TEST_F(Dispatch, PointerIsConfinedToTheAreaOnlyWhileTheToolRuns) {
   driver(0, 0, kLeft);
   driver(0, 0, 0);
   tessaro::Draw(15, 0, 9);
-  expect_events_used_up();
+  expect_script_used_up();
   const Screen s = snapshot();
   EXPECT_EQ(height[area_pixel(s, 0, 0)], 15);
   EXPECT_EQ(height[area_pixel(s, 10, 10)], 15) << "the stroke runs to the corner";

@@ -44,7 +44,7 @@ TEST_F(FlatTools, BoxTakesTheLevelOfTheFinishingButton) {
     tessaro::setdrawingviewport();
     place(kQuad, c.drag, c.finish);
     tessaro::Box(kFg, kBg);
-    expect_events_used_up();
+    expect_script_used_up();
     const Screen got = snapshot();
     const Screen want =
         reference([&] { fillquadangle(100, 100, 220, 130, 250, 260, 130, 230, color[c.level]); });
@@ -106,7 +106,7 @@ TEST_F(FlatTools, EllipseDraggedUpLeftEqualsTheMirroredDrag) {
     pointer(c.ex, c.ey, c.button);
     pointer(c.ex, c.ey, 0);
     tessaro::Eli(kFg, kBg);
-    expect_events_used_up();
+    expect_script_used_up();
     EXPECT_TRUE(same_area(snapshot(), (c.level == kFg ? want_fg : want_bg)))
         << "drag to " << c.ex << "," << c.ey;
   }
@@ -126,7 +126,7 @@ TEST_F(FlatTools, EllipseLevelIsTheButtonHeldBeforeTheRelease) {
   pointer(230, 220, kRight);
   pointer(230, 220, 0);
   tessaro::Eli(kFg, kBg);
-  expect_events_used_up();
+  expect_script_used_up();
   const Screen got = snapshot();
   EXPECT_TRUE(same_area(got, reference([] { filleli(200, 200, 30, 20, color[kBg]); })));
 }
@@ -164,7 +164,7 @@ TEST_F(FlatTools, PolygonOfClickedCornersInTheLastClicksLevel) {
     pointer(300, 300, 0);  // the finishing key's position adds no vertex
     key('x');
     tessaro::Poly(kFg, kBg);
-    expect_events_used_up();
+    expect_script_used_up();
     const Screen want = reference([&] {
       std::vector<int> pts{100, 100};
       for (auto [x, y] : c.corners) pts.insert(pts.end(), {x, y});
@@ -186,7 +186,7 @@ TEST_F(FlatTools, PolygonWithoutCornersOrCancelledDrawsNothing) {
     pointer(250, 200, 0);
     key(esc ? kEsc : 'x');
     tessaro::Poly(kFg, kBg);
-    expect_events_used_up();
+    expect_script_used_up();
     EXPECT_TRUE(same_area(snapshot(), before)) << (esc ? "ESC after a corner" : "key without a corner");
   }
 }
@@ -201,7 +201,7 @@ TEST_F(FlatTools, PolygonPressWhileMovingCountsWhereThePointerStops) {
   pointer(200, 120, 0);
   key('x');
   tessaro::Poly(kFg, kBg);
-  expect_events_used_up();
+  expect_script_used_up();
   const Screen want = reference([] {
     const int pts[] = {100, 100, 200, 120};
     setcolor(color[kFg]);
@@ -230,7 +230,7 @@ TEST_F(FlatTools, PolygonIsAbandonedBeyondNinetyNineVertices) {
     }
     if (clicks < 100) key('x');
     tessaro::Poly(kFg, kBg);
-    expect_events_used_up();
+    expect_script_used_up();
     if (clicks == 98) {
       const Screen want = reference([&] {
         setcolor(color[kFg]);
@@ -338,7 +338,7 @@ TEST_F(FlatTools, FreehandStampsAtUnitSpacing) {
     shot();
     pointer(c.tox, 10, 0);
     tessaro::Freehanddraw(kFg, kBg);
-    expect_events_used_up();
+    expect_script_used_up();
     ASSERT_EQ(backend.shots.size(), 1u);
     const Screen after = snapshot();
     for (int x = 4; x <= 16; ++x) {

@@ -1,6 +1,5 @@
-// Driving the modal tools of the text, grab and option tests: scripted
-// input steps, taken while the program waits, and a fixture with an open
-// device.
+// Driving the modal tools of the text, grab and option tests: the
+// scripted base with the tools' start options.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@
 #include "screen/mouse.h"
 #include "support/device.h"
 #include "support/screen_assert.h"
-#include "support/step_backend.h"
+#include "support/scripted_test.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
@@ -47,67 +46,25 @@ inline std::string bytes_difference(const std::string& got, const std::string& w
 // program really spins on its input.
 inline constexpr int kSettle = 12;
 
-// The fixture: device open, drawing-area viewport, start options, the
-// pointer on a given screen point with given buttons.
-class ModalToolTest : public ::testing::Test {
+// The fixture: the scripted base with the tools' start options and a
+// buffer for what the pop-up window covers; the pointer steps write the
+// mouse globals.
+class ModalToolTest : public support::ScriptedTest {
  protected:
+  ModalToolTest() : ScriptedTest(kSettle, 200000) {}
+
   void SetUp() override {
-    ASSERT_TRUE(support::open_device());
-    host::clear_keys();
-    host::install_backend(&backend);
+    ScriptedTest::SetUp();
     tessaro::inittoolsettings();
-    M_buttonstatus.store(0);
     // The pop-up window keeps what it covers here.
     window_block.assign(tessaro::bitmapsize(), 0);
     tessaro::bitmap = window_block.data();
   }
   void TearDown() override {
-    host::install_backend(nullptr);
-    host::clear_keys();
-    M_buttonstatus.store(0);
+    ScriptedTest::TearDown();
     tessaro::bitmap = nullptr;
-    closegraph();
   }
 
-  // Where the pointer is and which buttons are down when the tool starts.
-  void start_at(int x, int y, int buttons) {
-    M_xpos.store(x);
-    M_ypos.store(y);
-    M_buttonstatus.store(buttons);
-  }
-
-  void move(int x, int y) {
-    backend.add([x, y] {
-      M_xpos.store(x);
-      M_ypos.store(y);
-    });
-  }
-  void buttons(int b) {
-    backend.add([b] { M_buttonstatus.store(b); });
-  }
-  void key(int code) {
-    backend.add([code] { host::push_key(code); });
-  }
-  void extended(int scan) {
-    backend.add([scan] { host::push_extended_key(scan); });
-  }
-  void idle() {
-    backend.add([] {});
-  }
-  void shot() { backend.add_shot(); }
-  void type(const std::string& text) {
-    for (char c : text) key(static_cast<unsigned char>(c));
-  }
-
-  // Every step must have been taken by the tool, and no key left over.
-  void expect_script_used_up() {
-    EXPECT_TRUE(backend.steps.empty()) << backend.steps.size() << " steps not taken";
-    EXPECT_FALSE(host::key_waiting()) << "a key was left unread";
-  }
-
-  // When the steps are used up and the tool still waits, the run is broken
-  // off instead of hanging the test.
-  support::StepBackend backend{kSettle, 200000};
   std::vector<unsigned char> window_block;
 };
 

@@ -34,7 +34,7 @@ TEST_F(ReliefPolygon, TriangleGradedTowardItsMean) {
   corners(kTriangle, kLeft);
   key('m');
   tessaro::Poly3d(3, 7);
-  expect_events_used_up();
+  expect_script_used_up();
   const Screen s = snapshot();
   EXPECT_EQ(height[area_pixel(s, 200, 167)], 3);
   // Down the middle from the top edge to the peak: 7, 6, 5, 4, 3.
@@ -86,7 +86,7 @@ TEST_F(ReliefPolygon, FewerThanTwoCornersOrEscapeDrawNothing) {
       key(c.peakkey);
     }
     tessaro::Poly3d(15, 0);
-    expect_events_used_up();
+    expect_script_used_up();
     EXPECT_TRUE(same_area(snapshot(), before)) << c.what;
   }
 }
@@ -105,7 +105,7 @@ TEST_F(ReliefPolygon, ClickedPeakDecidesTheLevels) {
   pointer(240, 220, 0);
   click(240, 220, kRight);
   tessaro::Poly3d(3, 7);
-  expect_events_used_up();
+  expect_script_used_up();
   const Screen s = snapshot();
   EXPECT_EQ(height[area_pixel(s, 240, 220)], 7);
   EXPECT_EQ(height[area_pixel(s, 101, 200)], 3);

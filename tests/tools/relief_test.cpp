@@ -71,7 +71,7 @@ TEST_F(ReliefTools, BoxBandsStepFromTheOutlineToTheMiddle) {
     // A 400 x 400 square: P0 (50, 30), P1 (450, 30), P2 (450, 430).
     place({50, 30, 450, 30, 450, 430}, c.finish);
     tessaro::Box3d(c.fg, c.bg);
-    expect_events_used_up();
+    expect_script_used_up();
     const Screen s = snapshot();
     EXPECT_EQ(levels_along_row(s, 230, 50, 250), c.outward_in)
         << c.fg << "/" << c.bg << " button " << c.finish;
@@ -131,7 +131,7 @@ TEST_F(ReliefTools, EllipseBandRadii) {
       // Foreground 3, background 7, left button: outline 7 down to 3.
       drag(250, 200, mirrored ? 150 : 350, mirrored ? 150 : 250, kLeft);
       tessaro::Eli3d(3, 7);
-      expect_events_used_up();
+      expect_script_used_up();
       const Screen got = snapshot();
       const Screen want = reference([&] {
         for (std::size_t k = 0; k < c.radii.size(); ++k)
@@ -170,7 +170,7 @@ TEST_F(ReliefTools, EscapeDrawsNoRelief) {
   pointer(200, 200, 0);
   tessaro::Box3d(15, 0);
   EXPECT_TRUE(same_area(snapshot(), before));
-  expect_events_used_up();
+  expect_script_used_up();
 }
 
 }  // namespace

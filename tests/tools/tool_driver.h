@@ -23,7 +23,7 @@
 #include "screen/mouse.h"
 #include "support/device.h"
 #include "support/screen_assert.h"
-#include "support/step_backend.h"
+#include "support/scripted_test.h"
 #include "tools/input.h"
 #include "tools/tools.h"
 #include "workspace/globals.h"
@@ -83,23 +83,21 @@ inline constexpr int kRight = 2;
 // Consecutive waiting polls before the next event is delivered.
 inline constexpr int kSettle = 12;
 
-class ToolTest : public ::testing::Test {
+// The scripted base with the tools' start options, the drawing area in
+// level 7 and its viewport. The tools work in drawing-area coordinates,
+// and so do this fixture's pointer steps (they hide the base's, which
+// take screen coordinates; `driver` still takes screen coordinates).
+class ToolTest : public support::ScriptedTest {
  protected:
+  ToolTest() : ScriptedTest(kSettle, 100000, support::Fonts::kNone) {}
+
   void SetUp() override {
-    ASSERT_TRUE(support::open_device(support::Fonts::kNone));
-    host::clear_keys();
-    host::install_backend(&backend);
+    ScriptedTest::SetUp();
     tessaro::inittoolsettings();
     tessaro::round = 1;
     setcolor(15);  // the status line leaves it so for the XOR ellipse
     fill_area(tessaro::color[7]);
     tessaro::setdrawingviewport();
-  }
-  void TearDown() override {
-    host::install_backend(nullptr);
-    host::clear_keys();
-    M_buttonstatus.store(0);
-    closegraph();
   }
 
   static void fill_area(int index) {
@@ -110,43 +108,18 @@ class ToolTest : public ::testing::Test {
 
   // Pointer state when the tool starts, in drawing-area coordinates.
   static void start_at(int x, int y, int buttons) {
-    M_xpos.store(x + tessaro::kAreaLeft);
-    M_ypos.store(y + tessaro::kAreaTop);
-    M_buttonstatus.store(buttons);
+    ScriptedTest::start_at(x + tessaro::kAreaLeft, y + tessaro::kAreaTop, buttons);
   }
   // Queues a pointer state, in drawing-area coordinates, written straight
   // into the mouse globals.
   void pointer(int x, int y, int buttons) {
-    backend.add([x = x + tessaro::kAreaLeft, y = y + tessaro::kAreaTop, buttons] {
-      M_xpos.store(x);
-      M_ypos.store(y);
-      M_buttonstatus.store(buttons);
-    });
-  }
-  // Queues a movement through the mouse driver, in screen coordinates
-  // (limits apply; needs the program's handler installed).
-  void driver(int x, int y, int buttons) {
-    backend.add([x, y, buttons] {
-      host::mouse_set_buttons(buttons);
-      host::mouse_move_to(x, y);
-    });
+    ScriptedTest::pointer(x + tessaro::kAreaLeft, y + tessaro::kAreaTop, buttons);
   }
   // Press and release where the pointer stands.
   void click(int x, int y, int button) {
     pointer(x, y, button);
     pointer(x, y, 0);
   }
-  void key(int code) {
-    backend.add([code] { host::push_key(code); });
-  }
-  void shot() { backend.add_shot(); }
-
-  void expect_events_used_up() {
-    EXPECT_TRUE(backend.used_up()) << backend.steps.size() << " events not taken";
-    EXPECT_FALSE(host::key_waiting()) << "a key was left unread";
-  }
-
-  support::StepBackend backend{kSettle, 100000};
 };
 
 // A parallelogram placed with the parallelogram input: drag P0 to P1 with

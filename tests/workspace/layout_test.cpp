@@ -242,18 +242,18 @@ TEST_F(Clicks, CodesOfCompletedClicks) {
       {48, 176, 2, 121},  // right on GRAB
   };
   for (const auto& c : cases) {
-    pointer_at(c.x, c.y, c.button);
+    driver_start_at(c.x, c.y, c.button);
     idle(200);
-    buttons(0);
+    driver_buttons(0);
     EXPECT_EQ(tessaro::ChkIcons(), c.code) << c.x << "," << c.y;
-    input_.clear();
+    backend.clear();
   }
 }
 
 TEST_F(Clicks, BorderPixelsDoNotCount) {
   for (auto [x, y] :
        {std::pair{3, 230}, {59, 230}, {10, 227}, {10, 240}, {0, 15}, {30, 15}, {15, 0}, {62, 300}}) {
-    pointer_at(x, y, 1);
+    driver_start_at(x, y, 1);
     const auto before = snapshot();
     EXPECT_EQ(tessaro::ChkIcons(), 0) << x << "," << y;
     EXPECT_SCREEN_EQ(snapshot(), before) << "nothing drawn for " << x << "," << y;
@@ -261,21 +261,21 @@ TEST_F(Clicks, BorderPixelsDoNotCount) {
 }
 
 TEST_F(Clicks, ReleasedOffTheIconGivesNothing) {
-  pointer_at(15, 15, 1);
+  driver_start_at(15, 15, 1);
   idle(200);
-  move(100, 100);  // off: raised again
+  driver_move(100, 100);  // off: raised again
   idle(5);
-  buttons(0);
+  driver_buttons(0);
   EXPECT_EQ(tessaro::ChkIcons(), 0);
   EXPECT_EQ(px(15, 0), 3) << "raised after sliding off";
   // Sliding back on before the release completes the click, left sunken.
-  pointer_at(15, 15, 1);
+  driver_start_at(15, 15, 1);
   idle(200);
-  move(100, 100);
+  driver_move(100, 100);
   idle(5);
-  move(16, 16);
+  driver_move(16, 16);
   idle(5);
-  buttons(0);
+  driver_buttons(0);
   EXPECT_EQ(tessaro::ChkIcons(), 10);
   EXPECT_EQ(px(15, 0), 1) << "sunken after the click";
 }

@@ -117,13 +117,13 @@ class ColourPick : public wstest::Device {
 };
 
 TEST_F(ColourPick, BackgroundSwatchPicksLevelOfPixel) {
-  pointer_at(40, 474, 1);
+  driver_start_at(40, 474, 1);
   idle(5);
-  buttons(0);
-  move(305, 205);
-  buttons(1);
+  driver_buttons(0);
+  driver_move(305, 205);
+  driver_buttons(1);
   idle(2);
-  buttons(0);
+  driver_buttons(0);
   EXPECT_EQ(tessaro::chkgetcol(fg, bg), 1);
   EXPECT_EQ(bg, 13);
   EXPECT_EQ(fg, 15);
@@ -132,17 +132,17 @@ TEST_F(ColourPick, BackgroundSwatchPicksLevelOfPixel) {
 }
 
 TEST_F(ColourPick, ForegroundSwatchWithRightButtonAndStrayKeys) {
-  pointer_at(10, 475, 2);  // either button starts a pick
+  driver_start_at(10, 475, 2);  // either button starts a pick
   idle(5);
-  buttons(0);
-  move(305, 205);
-  key('A');    // discarded
-  buttons(2);  // the right button does not pick
+  driver_buttons(0);
+  driver_move(305, 205);
+  key('A');           // discarded
+  driver_buttons(2);  // the right button does not pick
   idle(2);
-  buttons(0);
-  buttons(1);
+  driver_buttons(0);
+  driver_buttons(1);
   idle(2);
-  buttons(0);
+  driver_buttons(0);
   EXPECT_EQ(tessaro::chkgetcol(fg, bg), 1);
   EXPECT_EQ(fg, 13);
   EXPECT_EQ(bg, 7);
@@ -151,9 +151,9 @@ TEST_F(ColourPick, ForegroundSwatchWithRightButtonAndStrayKeys) {
 TEST_F(ColourPick, EscapeLeavesLevelsAndRestoresIdleText) {
   tessaro::resetstatus();
   const auto idle_screen = snapshot();
-  pointer_at(40, 474, 1);
+  driver_start_at(40, 474, 1);
   idle(5);
-  buttons(0);
+  driver_buttons(0);
   key(27);
   EXPECT_EQ(tessaro::chkgetcol(fg, bg), 1);
   EXPECT_EQ(fg, 15);
@@ -166,7 +166,7 @@ TEST_F(ColourPick, EscapeLeavesLevelsAndRestoresIdleText) {
 
 TEST_F(ColourPick, PressesOffTheSwatchesStartNoPick) {
   for (auto [x, y] : {std::pair{31, 474}, {1, 474}, {61, 474}, {10, 471}, {10, 478}}) {
-    pointer_at(x, y, 1);
+    driver_start_at(x, y, 1);
     EXPECT_EQ(tessaro::chkgetcol(fg, bg), 0) << x << "," << y;
   }
   EXPECT_EQ(fg, 15);
