@@ -8,47 +8,19 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "support/band_picture.h"
 #include "support/png.h"
 #include "support/run.h"
 #include "support/screen_assert.h"
 
 namespace {
 
-constexpr int kW = 300, kH = 200;
-
-// Level of the test picture at (x, y): bands in both directions.
-int level_at(int x, int y) {
-  return (x / 23 + 3 * (y / 17)) % 16;
-}
-
-// The picture as a palette PNG whose entry L is the grey 16 L + 8 (inside
-// level L however the colour is weighed).
+// The banded picture as a palette PNG and as a grey Targa file.
 void write_png(const support::TempDir& dir, const std::string& name) {
-  std::vector<std::uint8_t> idx(kW * kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) idx[y * kW + x] = static_cast<std::uint8_t>(level_at(x, y));
-  host::FrameColors pal{};
-  for (int l = 0; l < 16; ++l) {
-    auto g = static_cast<std::uint8_t>(16 * l + 8);
-    pal[l] = {g, g, g};
-  }
-  const base::Result<> written = host::write_palette_png((dir / name).string(), idx.data(), kW, kH, pal);
-  ASSERT_TRUE(written.ok()) << written.error().message();
+  dir.write(name, support::bands_png());
 }
-
-// The same picture as an 8-bit grey Targa file, rows top to bottom.
 void write_tga(const support::TempDir& dir, const std::string& name) {
-  std::string f(18, '\0');
-  f[2] = 3;
-  f[12] = static_cast<char>(kW & 0xFF);
-  f[13] = static_cast<char>(kW >> 8);
-  f[14] = static_cast<char>(kH & 0xFF);
-  f[15] = static_cast<char>(kH >> 8);
-  f[16] = 8;
-  f[17] = 0x20;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) f.push_back(static_cast<char>(16 * level_at(x, y) + 8));
-  dir.write(name, f);
+  dir.write(name, support::bands_targa());
 }
 
 // LOAD IMAGE clicked and the start-up name (the directory and NONAME)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "support/band_picture.h"
 #include "support/case_name.h"
 #include "support/png.h"
 #include "support/run.h"
@@ -70,44 +70,8 @@ TEST(WheelInADialog, WaitsForTheMainScreen) {
   EXPECT_SCREEN_EQ(shot_after(typing + "wheel up\nkey ESC\n"), shot_after(typing + "key ESC\nkey UP\n"));
 }
 
-constexpr int kW = 300, kH = 200;
-
-int level_at(int x, int y) {
-  return (x / 23 + 3 * (y / 17)) % 16;
-}
-
-// The test picture as an 8-bit grey Targa file and as a palette PNG.
-std::string tga_bytes() {
-  std::string f(18, '\0');
-  f[2] = 3;
-  f[12] = static_cast<char>(kW & 0xFF);
-  f[13] = static_cast<char>(kW >> 8);
-  f[14] = static_cast<char>(kH & 0xFF);
-  f[15] = static_cast<char>(kH >> 8);
-  f[16] = 8;
-  f[17] = 0x20;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) f.push_back(static_cast<char>(16 * level_at(x, y) + 8));
-  return f;
-}
-
-std::string png_bytes() {
-  std::vector<std::uint8_t> idx(kW * kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) idx[y * kW + x] = static_cast<std::uint8_t>(level_at(x, y));
-  host::FrameColors pal{};
-  for (int l = 0; l < 16; ++l) {
-    auto g = static_cast<std::uint8_t>(16 * l + 8);
-    pal[l] = {g, g, g};
-  }
-  support::TempDir tmp;
-  const base::Result<> written = host::write_palette_png((tmp / "p.png").string(), idx.data(), kW, kH, pal);
-  EXPECT_TRUE(written.ok()) << written.error().message();
-  return tmp.read("p.png");
-}
-
 TEST(Drop, ATargaOrPngFileLoadsAsLoadImageWithoutABox) {
-  const std::string tga = tga_bytes(), png = png_bytes();
+  const std::string tga = support::bands_targa(), png = support::bands_png();
   support::PngImage by_dialog = shot_after(open_load("HILLS") + "key N\nkey RETURN\n", {"HILLS.TGA", tga});
   EXPECT_GT(support::count_differences(support::screen_of(by_dialog), support::screen_of(shot_after(""))), 0);
   EXPECT_SCREEN_EQ(shot_after("drop HILLS.TGA\n", {"HILLS.TGA", tga}), by_dialog);
@@ -120,7 +84,7 @@ TEST(Drop, ATargaOrPngFileLoadsAsLoadImageWithoutABox) {
 }
 
 TEST(Drop, InADialogWaitsForTheMainScreen) {
-  const std::string tga = tga_bytes();
+  const std::string tga = support::bands_targa();
   const std::string typing = open_load("OTHER", false);
   // The dialog goes on as if nothing came; once it is closed the file loads.
   EXPECT_SCREEN_EQ(shot_after(typing + "drop HILLS.TGA\n", {"HILLS.TGA", tga}, "key ESC\n" + kQuit),
@@ -187,7 +151,7 @@ TEST(CtrlS, SavesAsOkaysYDoesAndReturnsToThePicture) {
 
 TEST(Title, NamesThePicturesFileAndMarksChanges) {
   support::TempDir dir;
-  dir.write("hills.png", png_bytes());
+  dir.write("hills.png", support::bands_png());
   std::string save = "move 47 207\npress left\nwait 200\nrelease left\nkey Y\n";
   for (int i = 0; i < 80; ++i) save += "key BACKSPACE\n";
   save += "type SAVED\nkey RETURN\nkey RETURN\n";
