@@ -384,7 +384,8 @@
       $('maker-result-name').textContent = name + ', ' + $('maker-canvas').width + ' x ' + $('maker-canvas').height;
       $('maker-downloads').hidden = false;
       // Where the result is out of sight (a narrow page), it comes to view.
-      if ($('maker-result').getBoundingClientRect().top > innerHeight) $('maker-result').scrollIntoView();
+      const top = $('maker-result').getBoundingClientRect().top;
+      if (top < 0 || top > innerHeight) $('maker-result').scrollIntoView();
       const took = ' (' + ((performance.now() - start) / 1000).toFixed(1) + ' s)';
       run.say((notes.length ? notes.join(' ') : 'Made ' + name + '.') + took);
     } catch (e) {
