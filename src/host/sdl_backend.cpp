@@ -18,6 +18,7 @@
 
 #include "geometry/geometry.h"
 #include "host/frame.h"
+#include "host/input_queue.h"
 #include "host/keys.h"
 #include "host/mouse_driver.h"
 #include "host/sdl_keymap.h"
@@ -44,19 +45,6 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 constexpr long kSettleReads = 1000;
 constexpr int kIdleWaitMs = 50;
 constexpr auto kPresentInterval = std::chrono::milliseconds(16);  // about 60 a second
-// A button change reaches the program only after the previous one has been
-// in force this long and for this many of its reads: a touchpad tap or a
-// synthetic click brings press and release together, and the release would
-// otherwise arrive before the loop that follows the press (an icon's) runs.
-constexpr auto kMinButtonHold = std::chrono::milliseconds(30);
-constexpr long kMinButtonReads = 2000;
-// A button change also waits until the pointer has been where the change
-// happened for this many reads: a move and a press in the same instant
-// would otherwise reach the program together, and a loop that chose what
-// to do from the pointer before (the main loop's drawing area or toolbar)
-// would take the press for where the pointer was.
-constexpr long kMinMoveReads = 64;
-
 // TESSARO_SCALE=n (1..8) or the largest scale up to 3 that fits the display.
 int window_scale() {
   if (const char* s = std::getenv("TESSARO_SCALE"); s && *s) {
@@ -137,8 +125,7 @@ class SdlBackend : public Backend {
 
   void poll(bool waiting) override {
     if (!window_) return;
-    ++reads_since_button_;
-    ++reads_since_move_;
+    input_.read();
     quiet_reads_ = waiting ? quiet_reads_ + 1 : 0;
     const bool settled = quiet_reads_ >= kSettleReads;
     Clock::time_point now = Clock::now();
@@ -147,12 +134,11 @@ class SdlBackend : public Backend {
     if (drain_events() != kNothing) quiet_reads_ = 0;
     present_if_due(now);
     if (!settled || quiet_reads_ == 0) return;
-    if (button_held_back()) {
+    if (now = Clock::now(); input_.held_back(now)) {
       // The program has read the button state often enough; let the rest
       // of the hold pass without spinning.
-      if (reads_since_button_ >= kMinButtonReads && reads_since_move_ >= kMinMoveReads) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(last_button_ + kMinButtonHold - now);
+      if (input_.reads_done()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(input_.hold_left(now));
         SDL_Delay(static_cast<Uint32>(std::clamp<long long>(left.count(), 1, 30)));
       }
       return;
@@ -165,8 +151,8 @@ class SdlBackend : public Backend {
                      .count();
       timeout = static_cast<int>(std::clamp<long long>(due, 1, kIdleWaitMs));
     }
-    // Wait without taking the event: drain_events decides whether a button
-    // change may go through yet.
+    // Wait without taking the event; drain_events takes it, and input_
+    // decides whether a button change may go through yet.
     if (SDL_WaitEventTimeout(nullptr, timeout) && drain_events() != kNothing) quiet_reads_ = 0;
     last_pump_ = Clock::now();
     present_if_due(last_pump_);
@@ -184,7 +170,7 @@ class SdlBackend : public Backend {
       if (now >= end || !window_) break;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
       int slice = static_cast<int>(std::clamp<long long>(left, 1, 16));
-      if (button || button_held_back())
+      if (button || input_.held_back(now))
         SDL_Delay(static_cast<Uint32>(slice));
       else
         SDL_WaitEventTimeout(nullptr, slice);
@@ -198,45 +184,34 @@ class SdlBackend : public Backend {
     return false;
   }
 
-  // Handles what is queued, but stops after a button change: the program
-  // must get a read of the new state before the next change (a quick click
-  // would otherwise come and go between two of its reads).
+  // Takes what the window has sent and hands the program what may go now
+  // (input_ stops after a button change: the program must get a read of
+  // the new state before the next change). The window's own events are
+  // handled at once.
   enum Drained { kNothing, kSome, kButton };
   Drained drain_events() {
-    Drained got = kNothing;
+    bool window_event = false;
     SDL_Event e;
     SDL_PumpEvents();
-    while (window_ && !button_held_back() && SDL_PollEvent(&e)) {
-      got = kSome;
-      if (handle(e)) {
-        last_button_ = Clock::now();
-        reads_since_button_ = 0;
+    while (window_ && SDL_PollEvent(&e)) window_event |= handle(e);
+    switch (input_.deliver(Clock::now(), program_input())) {
+      case InputQueue::Delivered::kButton:
         return kButton;
-      }
+      case InputQueue::Delivered::kSome:
+        return kSome;
+      case InputQueue::Delivered::kNothing:
+        break;
     }
-    return got;
+    return window_event ? kSome : kNothing;
   }
 
-  // The next queued event is a button change that must wait for the hold.
-  // A change away from where the program sees the pointer first moves the
-  // pointer there (the event's own position), then waits for the program
-  // to have seen it.
-  bool button_held_back() {
-    SDL_Event e;
-    if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
-    if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) return false;
-    if (reads_since_button_ < kMinButtonReads || Clock::now() - last_button_ < kMinButtonHold) return true;
-    move(e.button.x, e.button.y);
-    return reads_since_move_ < kMinMoveReads;
-  }
-
-  // True when the event changed the buttons.
+  // Input goes into input_; true for an event of the window itself.
   bool handle(const SDL_Event& e) {
-    if (live_.handle(e)) return false;
+    if (live_.handle(e)) return true;
     switch (e.type) {
       case SDL_QUIT:
         if (may_close()) request_quit();
-        break;
+        return true;
       case SDL_WINDOWEVENT:
         // With the live view's window open, closing this one sends no SDL_QUIT.
         if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window_) &&
@@ -245,53 +220,51 @@ class SdlBackend : public Backend {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_scale();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           force_present_ = true;
-        break;
+        return true;
       case SDL_MOUSEMOTION:
-        move(e.motion.x, e.motion.y);
-        break;
+        input_.move(screen_x(e.motion.x), screen_y(e.motion.y));
+        return false;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-        if (!bit) break;
-        move(e.button.x, e.button.y);
-        buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-        mouse_set_buttons(buttons_);
-        return true;
+        if (!bit) return false;
+        int buttons = input_.buttons_after();
+        buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons | bit) : (buttons & ~bit);
+        input_.buttons(screen_x(e.button.x), screen_y(e.button.y), buttons);
+        return false;
       }
       case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
             (e.key.keysym.mod & KMOD_ALT)) {
           if (!e.key.repeat) toggle_fullscreen();
-          break;
+          return true;
         }
         if (KeyCode k; key_from_sdl(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod, k))
-          push_key(k);
-        break;
+          input_.key(k);
+        return false;
       case SDL_TEXTINPUT:
         for (const char* p = e.text.text; *p; ++p) {
           SDL_Keymod mod = SDL_GetModState();
           if (KeyCode k; key_from_text(static_cast<unsigned char>(*p), (mod & KMOD_CTRL) != 0,
                                        (mod & KMOD_LALT) != 0, k))
-            push_key(k);
+            input_.key(k);
         }
-        break;
+        return false;
       case SDL_MOUSEWHEEL: {
         int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         if (notches != 0)
-          post_window_request(
-              {WindowRequest::Kind::kWheel, notches, (SDL_GetModState() & KMOD_CTRL) != 0, {}});
-        break;
+          input_.request({WindowRequest::Kind::kWheel, notches, (SDL_GetModState() & KMOD_CTRL) != 0, {}});
+        return false;
       }
       case SDL_DROPFILE:
         if (e.drop.file) {
-          post_window_request({WindowRequest::Kind::kDrop, 0, false, e.drop.file});
+          input_.request({WindowRequest::Kind::kDrop, 0, false, e.drop.file});
           SDL_free(e.drop.file);
         }
-        break;
+        return false;
       default:
-        break;
+        return true;
     }
-    return false;
   }
 
   // The close button ends the program as the quit question's Y does; while
@@ -318,14 +291,8 @@ class SdlBackend : public Backend {
 
   // Event coordinates are already in the logical 640x480 space; the
   // letterbox bars lie outside it.
-  void move(int x, int y) {
-    x = std::clamp(x, 0, geometry::kScreenWidth - 1);
-    y = std::clamp(y, 0, geometry::kScreenHeight - 1);
-    if (x != moved_x_ || y != moved_y_) reads_since_move_ = 0;
-    moved_x_ = x;
-    moved_y_ = y;
-    mouse_move_to(x, y);
-  }
+  static int screen_x(int x) { return std::clamp(x, 0, geometry::kScreenWidth - 1); }
+  static int screen_y(int y) { return std::clamp(y, 0, geometry::kScreenHeight - 1); }
 
   void toggle_fullscreen() {
     if (own_fullscreen_ || !window_manager_present(window_)) {
@@ -396,15 +363,11 @@ class SdlBackend : public Backend {
   SdlLiveWindow live_;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int buttons_ = 0;
+  InputQueue input_;
   bool own_fullscreen_ = false;
   SDL_Rect windowed_{};  // the window before our own full screen
   bool force_present_ = false;
   std::uint64_t shown_generation_ = 0, shown_pointer_ = 0;
-  Clock::time_point last_button_{};
-  long reads_since_button_ = kMinButtonReads;
-  long reads_since_move_ = kMinMoveReads;
-  int moved_x_ = -1, moved_y_ = -1;  // where move() last put the pointer
   long quiet_reads_ = 0;
   std::uint64_t shown_title_ = 0;
   Clock::time_point last_pump_{}, last_present_{};
