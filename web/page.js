@@ -35,8 +35,9 @@
       ended = true;
       scanFiles();
       const text = output.trim();
-      status('Tessaro has ended' + (code ? ' (status ' + code + ')' : '') + '. Reload the page to start again.' +
-             (text ? '\n' + text : ''));
+      const said = 'Tessaro has ended' + (code ? ' (status ' + code + ')' : '') + '.';
+      status(said + (text ? '\n' + text : ''));
+      showEnd(said);
     },
     onAbort: (what) => { status('Tessaro stopped: ' + what); },
   };
@@ -478,18 +479,104 @@
     return new Uint8Array(await blob.arrayBuffer());
   }
 
+  // ---------------------------------------------------------------- the end
+  // The screen gives way to a word that the program has ended and a way to
+  // start it again: the page comes anew, the files kept in the browser
+  // written back first.
+  function showEnd(said) {
+    $('ended-text').textContent = said;
+    $('ended').hidden = false;
+    document.documentElement.classList.add('ended');
+    $('restart').focus({ preventScroll: true });
+  }
+
+  async function restart() {
+    $('restart').disabled = true;
+    await window.tessaro.flush();
+    location.reload();
+  }
+
+  // ---------------------------------------------------------------- keys on the page
+  // For a screen without a keyboard: the keys the program's questions and
+  // fields ask for, and a text field whose writing reaches the program as
+  // its keys while it is written (a letter added is typed, one taken away
+  // is a Backspace), so that the phone's own keyboard types a name.
+  function pageKey(name) {
+    if (ended || !Module._tessaro_web_key) return;
+    Module.ccall('tessaro_web_key', null, ['string'], [name]);
+  }
+
+  let typed = '';  // what the text field has typed so far
+  const typable = (text) => Array.from(text).filter((c) => c >= ' ' && c <= '~').join('');
+
+  function typeField() {
+    const now = typable($('typing').value);
+    let same = 0;
+    while (same < typed.length && same < now.length && typed[same] === now[same]) same++;
+    for (let i = same; i < typed.length; i++) pageKey('Backspace');
+    for (const c of now.slice(same)) pageKey(c);
+    typed = now;
+  }
+
+  function clearField() {
+    $('typing').value = '';
+    typed = '';
+  }
+
+  function pressPageKey(name) {
+    const field = $('typing');
+    if (name === 'Backspace' && field.value) {
+      field.value = Array.from(field.value).slice(0, -1).join('');
+      typeField();
+      return;
+    }
+    if (name === 'Enter' || name === 'Escape') clearField();
+    pageKey(name);
+  }
+
+  function wireKeys() {
+    for (const b of document.querySelectorAll('#keys button[data-key]')) {
+      // A key leaves the focus where it is: the text field keeps the
+      // phone's keyboard up.
+      b.addEventListener('mousedown', (e) => e.preventDefault());
+      b.addEventListener('click', () => pressPageKey(b.dataset.key));
+    }
+    const field = $('typing');
+    field.addEventListener('input', typeField);
+    field.addEventListener('keydown', (e) => {
+      if (e.isComposing) return;
+      if ((e.key === 'Backspace' && !field.value) || e.key === 'Escape') {
+        e.preventDefault();
+        pressPageKey(e.key);
+      }
+    });
+    // Return ends the writing: the program gets RETURN, the phone's
+    // keyboard goes away.
+    $('typing-form').addEventListener('submit', (e) => {
+      e.preventDefault();
+      pressPageKey('Enter');
+      field.blur();
+    });
+  }
+
   // ---------------------------------------------------------------- size and full screen
-  // The largest whole scale that fits; the screen never shrinks below 1.
-  // The live view stands beside the screen when both fit side by side.
+  // The largest whole scale that fits; the screen never shrinks below 1,
+  // but on a page narrower than the screen (a phone) it is scaled down to
+  // the page's width. The live view stands beside the screen when both fit
+  // side by side.
   function fit() {
     const frame = $('screen-frame');
-    const width = document.documentElement.clientWidth - 40;
+    const body = getComputedStyle(document.body);
+    const width = document.documentElement.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
     const height = window.innerHeight - frame.getBoundingClientRect().top - 40 + window.scrollY;
     const byHeight = Math.floor(Math.max(height, 480) / 480);
     Module.liveWanted = width >= 2 * 640 + 20;
     const across = Module.liveWanted ? Math.floor((width - 20) / 1280) : Math.floor(width / 640);
-    const scale = Math.max(1, Math.min(across, byHeight));
+    const scale = width < 640 ? Math.max(width, 160) / 640 : Math.max(1, Math.min(across, byHeight));
     document.documentElement.style.setProperty('--scale', scale);
+    // Below one screen pixel a device pixel, nearest pixels would drop
+    // whole lines of the screen: it is smoothed instead.
+    document.documentElement.classList.toggle('smooth', scale * (window.devicePixelRatio || 1) < 1);
     if (!Module.liveWanted) $('live-area').hidden = true;
     const full = Math.max(1, Math.floor(Math.min(screen.width / 640, screen.height / 480)));
     document.documentElement.style.setProperty('--full-scale', full);
@@ -505,6 +592,7 @@
   // ---------------------------------------------------------------- for the tests
   window.tessaro = Object.assign(window.tessaro || {}, {
     liveShown: () => !$('live-area').hidden,
+    endShown: () => !$('ended').hidden,
     settled: () => !!(Module._tessaro_web_settled && Module._tessaro_web_settled()),
     ended: () => ended,
     pointerBox: () => {
@@ -527,6 +615,11 @@
 
   // ---------------------------------------------------------------- wiring
   window.addEventListener('DOMContentLoaded', () => {
+    // The page's keys show where a finger is the pointer.
+    const touch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+    document.documentElement.classList.toggle('touch', touch);
+    wireKeys();
+    $('restart').addEventListener('click', restart);
     fit();
     window.addEventListener('resize', fit);
     window.addEventListener('pagehide', scanFiles);

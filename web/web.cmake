@@ -49,7 +49,7 @@ target_link_options(tessaro PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box','_tessaro_web_drop','_tessaro_web_max_picture_pixels','_tessaro_web_drops_handled','_tessaro_web_drop_loaded','_tessaro_web_drop_message','_tessaro_web_depth_map','_tessaro_web_depth_map_size']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_tessaro_web_settled','_tessaro_web_pointer_box','_tessaro_web_drop','_tessaro_web_max_picture_pixels','_tessaro_web_drops_handled','_tessaro_web_drop_loaded','_tessaro_web_drop_message','_tessaro_web_depth_map','_tessaro_web_depth_map_size','_tessaro_web_key','_tessaro_web_touch']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','ccall','UTF8ToString']"
   -lidbfs.js)
 

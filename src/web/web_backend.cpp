@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <deque>
+#include <string_view>
 #include <vector>
 
 #include "geometry/geometry.h"
 #include "host/frame.h"
+#include "host/input_queue.h"
 #include "host/keys.h"
 #include "host/live_view.h"
 #include "host/mouse_driver.h"
@@ -91,7 +93,7 @@ EM_JS(void, web_hide_live, (), {
 
 // The screen pixel under a point of the page, clamped to the screen, as
 // x * 65536 + y; -1 when the point is off the canvas and `clamp` is 0.
-EM_JS(int, web_screen_point, (int client_x, int client_y, int clamp), {
+EM_JS(int, web_screen_point, (double client_x, double client_y, int clamp), {
   var canvas = document.getElementById('screen');
   if (!canvas) return -1;
   var r = canvas.getBoundingClientRect();
@@ -103,6 +105,25 @@ EM_JS(int, web_screen_point, (int client_x, int client_y, int clamp), {
   x = Math.min(Math.max(x, 0), 639);
   y = Math.min(Math.max(y, 0), 479);
   return x * 65536 + y;
+});
+
+// Fingers on the screen, each changed point handed to tessaro_web_touch
+// (phase 0 down, 1 moved, 2 up or cancelled). The page's style keeps the
+// browser from scrolling or zooming under a finger (touch-action); an
+// event is cancelled, so that no mouse events follow a tap, only where
+// the browser lets it be, which it otherwise reports as an error.
+EM_JS(void, web_listen_touch, (), {
+  var canvas = document.getElementById('screen');
+  if (!canvas) return;
+  var phases = {touchstart : 0, touchmove : 1, touchend : 2, touchcancel : 2};
+  var handler = function(e) {
+    if (e.cancelable) e.preventDefault();
+    for (var i = 0; i < e.changedTouches.length; i++) {
+      var t = e.changedTouches[i];
+      Module._tessaro_web_touch(phases[e.type], t.identifier, t.clientX, t.clientY);
+    }
+  };
+  for (var type in phases) canvas.addEventListener(type, handler, {passive : false});
 });
 
 // When the program last settled on waiting for input after some work (the
@@ -125,19 +146,8 @@ constexpr int kIdleWaitMs = 100;  // an event ends the wait at once
 // program counts as settled and may sleep: its loop has then seen the
 // last event through, however many times a pass reads the mouse.
 constexpr long kSettleReads = 256;
-// A button change reaches the program only after the previous one has been
-// in force this long and for this many of its reads (as in the window: a
-// quick click must not come and go between two reads of the program).
-constexpr double kMinButtonHoldMs = 30;
-constexpr long kMinButtonReads = 2000;
 // The live view follows the picture at most this often while it changes.
 constexpr double kLiveIntervalMs = 30;
-
-struct Event {
-  enum Kind { kMove, kButtons, kKey } kind;
-  int x = 0, y = 0, buttons = 0;
-  KeyCode key{};
-};
 
 class WebBackend : public Backend {
  public:
@@ -151,7 +161,7 @@ class WebBackend : public Backend {
   void display_closed() override { open_ = false; }
 
   void poll(bool waiting) override {
-    ++reads_since_button_;
+    input_.read();
     double now = emscripten_get_now();
     if (!waiting) {
       quiet_reads_ = 0;
@@ -172,12 +182,12 @@ class WebBackend : public Backend {
     // Only a waiting program's picture is followed: a busy one (a
     // stereogram run) keeps the whole of its time.
     show_live();
-    if (button_held_back()) {
+    if (InputQueue::Clock::time_point at = InputQueue::Clock::now(); input_.held_back(at)) {
       // The program has read the button state often enough; let the rest
       // of the hold pass in the browser's hands.
-      if (reads_since_button_ < kMinButtonReads) return;
-      double left = last_button_ + kMinButtonHoldMs - emscripten_get_now();
-      wait(static_cast<int>(std::clamp(left, 1.0, kMinButtonHoldMs)), false);
+      if (!input_.reads_done()) return;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(input_.hold_left(at)).count();
+      wait(static_cast<int>(std::clamp<long long>(left, 1, 30)), false);
       return;
     }
     settled_ = true;
@@ -192,7 +202,35 @@ class WebBackend : public Backend {
 
   // For the page and its tests: the program waits for input with every
   // event handed over and the screen shown as it is.
-  bool settled() const { return settled_ && queue_.empty() && !frame_changed() && !live_pending(); }
+  bool settled() const { return settled_ && input_.empty() && !frame_changed() && !live_pending(); }
+
+  // A key of the page's own (its on-screen keys, its text field), by the
+  // DOM's name for it: as the same key of the keyboard.
+  void page_key(std::string_view name) {
+    if (!open_) return;
+    KeyCode c;
+    if (key_from_dom(DomKey{name, {}, false, false, false, false}, c)) queue_key(c);
+  }
+
+  // A finger of the page's touch events: `phase` 0 down, 1 moved, 2 up or
+  // cancelled, at a point of the page.
+  void page_touch(int phase, long id, double client_x, double client_y) {
+    if (!open_) return;
+    if (phase == 0 && touch_id_ < 0) touch_id_ = id;
+    if (id != touch_id_) return;
+    int p = web_screen_point(client_x, client_y, 1);
+    if (p < 0) return;
+    int x = p >> 16, y = p & 0xFFFF;
+    if (phase == 1) {
+      if (x != last_x_ || y != last_y_) input_.move(x, y);
+    } else {
+      input_.buttons(x, y, phase == 0 ? input_.buttons_after() | 1 : input_.buttons_after() & ~1);
+      if (phase == 2) touch_id_ = -1;
+    }
+    last_x_ = x;
+    last_y_ = y;
+    web_wake();
+  }
 
  private:
   void listen() {
@@ -204,10 +242,7 @@ class WebBackend : public Backend {
     emscripten_set_keyup_callback("#screen", this, true, &WebBackend::on_key);
     emscripten_set_blur_callback("#screen", this, true, &WebBackend::on_blur);
     emscripten_set_wheel_callback("#screen", this, true, &WebBackend::on_wheel);
-    emscripten_set_touchstart_callback("#screen", this, true, &WebBackend::on_touch);
-    emscripten_set_touchmove_callback("#screen", this, true, &WebBackend::on_touch);
-    emscripten_set_touchend_callback("#screen", this, true, &WebBackend::on_touch);
-    emscripten_set_touchcancel_callback("#screen", this, true, &WebBackend::on_touch);
+    web_listen_touch();
   }
 
   void take_turn() {
@@ -220,8 +255,8 @@ class WebBackend : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
-  void queue(const Event& e) {
-    queue_.push_back(e);
+  void queue_key(const KeyCode& k) {
+    input_.key(k);
     web_wake();
   }
 
@@ -234,9 +269,6 @@ class WebBackend : public Backend {
   static EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void* self) {
     return static_cast<WebBackend*>(self)->wheel(*e) ? EM_TRUE : EM_FALSE;
   }
-  static EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* self) {
-    return static_cast<WebBackend*>(self)->touch(type, *e) ? EM_TRUE : EM_FALSE;
-  }
   static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
     static_cast<WebBackend*>(self)->left_alt_ = false;
     return EM_FALSE;
@@ -248,24 +280,26 @@ class WebBackend : public Backend {
     if (!open_) return false;
     int bit = e.button == 0 ? 1 : e.button == 2 ? 2 : 0;
     // Outside the canvas only a drag that began on it is followed.
-    bool ours = type == EMSCRIPTEN_EVENT_MOUSEDOWN || queued_buttons_ != 0;
-    int p = web_screen_point(static_cast<int>(e.clientX), static_cast<int>(e.clientY), ours ? 1 : 0);
+    bool ours = type == EMSCRIPTEN_EVENT_MOUSEDOWN || input_.buttons_after() != 0;
+    int p = web_screen_point(static_cast<double>(e.clientX), static_cast<double>(e.clientY), ours ? 1 : 0);
     if (p < 0) return false;
     int x = p >> 16, y = p & 0xFFFF;
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
       if (x == last_x_ && y == last_y_) return ours;
       last_x_ = x;
       last_y_ = y;
-      queue({Event::kMove, x, y, 0, {}});
+      input_.move(x, y);
+      web_wake();
       return ours;
     }
     if (!bit) return false;
-    int buttons = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? (queued_buttons_ | bit) : (queued_buttons_ & ~bit);
-    if (type == EMSCRIPTEN_EVENT_MOUSEUP && buttons == queued_buttons_) return false;  // not pressed on us
-    queued_buttons_ = buttons;
+    int before = input_.buttons_after();
+    int buttons = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? (before | bit) : (before & ~bit);
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP && buttons == before) return false;  // not pressed on us
     last_x_ = x;
     last_y_ = y;
-    queue({Event::kButtons, x, y, buttons, {}});
+    input_.buttons(x, y, buttons);
+    web_wake();
     return true;
   }
 
@@ -278,37 +312,8 @@ class WebBackend : public Backend {
     int notches = static_cast<int>(wheel_sum_);
     if (notches != 0) {
       wheel_sum_ -= notches;
-      post_window_request({WindowRequest::Kind::kWheel, notches, e.mouse.ctrlKey != 0, {}});
+      input_.request({WindowRequest::Kind::kWheel, notches, e.mouse.ctrlKey != 0, {}});
       web_wake();
-    }
-    return true;
-  }
-
-  // One finger is the left button: down where it touches, dragged, up
-  // where it leaves. Further fingers are ignored; the page does not scroll
-  // or zoom under the finger.
-  bool touch(int type, const EmscriptenTouchEvent& e) {
-    if (!open_) return false;
-    for (int i = 0; i < e.numTouches; ++i) {
-      const EmscriptenTouchPoint& t = e.touches[i];
-      if (!t.isChanged) continue;
-      if (type == EMSCRIPTEN_EVENT_TOUCHSTART && touch_id_ < 0) touch_id_ = t.identifier;
-      if (t.identifier != touch_id_) continue;
-      int p = web_screen_point(static_cast<int>(t.clientX), static_cast<int>(t.clientY), 1);
-      if (p < 0) return true;
-      int x = p >> 16, y = p & 0xFFFF;
-      if (x != last_x_ || y != last_y_ || type == EMSCRIPTEN_EVENT_TOUCHSTART)
-        queue({Event::kMove, x, y, 0, {}});
-      last_x_ = x;
-      last_y_ = y;
-      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-        queued_buttons_ |= 1;
-        queue({Event::kButtons, x, y, queued_buttons_, {}});
-      } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
-        queued_buttons_ &= ~1;
-        queue({Event::kButtons, x, y, queued_buttons_, {}});
-        touch_id_ = -1;
-      }
     }
     return true;
   }
@@ -324,39 +329,14 @@ class WebBackend : public Backend {
     }
     KeyCode c;
     if (!key_from_dom(k, c)) return false;
-    queue({Event::kKey, 0, 0, 0, c});
+    queue_key(c);
     return true;
   }
 
-  // Hands queued events to the program, stopping after a button change:
-  // the program must read the new state before the next change.
+  // Hands the program what may go now (input_ stops after a button
+  // change: the program must read the new state before the next change).
   bool deliver() {
-    bool got = false;
-    while (!queue_.empty() && !button_held_back()) {
-      Event e = queue_.front();
-      queue_.pop_front();
-      got = true;
-      switch (e.kind) {
-        case Event::kMove:
-          mouse_move_to(e.x, e.y);
-          break;
-        case Event::kKey:
-          push_key(e.key);
-          break;
-        case Event::kButtons:
-          mouse_move_to(e.x, e.y);
-          mouse_set_buttons(e.buttons);
-          last_button_ = emscripten_get_now();
-          reads_since_button_ = 0;
-          return true;
-      }
-    }
-    return got;
-  }
-
-  bool button_held_back() const {
-    if (queue_.empty() || queue_.front().kind != Event::kButtons) return false;
-    return reads_since_button_ < kMinButtonReads || emscripten_get_now() - last_button_ < kMinButtonHoldMs;
+    return input_.deliver(InputQueue::Clock::now(), program_input()) != InputQueue::Delivered::kNothing;
   }
 
   bool frame_changed() const {
@@ -421,14 +401,12 @@ class WebBackend : public Backend {
   bool open_ = false;
   bool settled_ = false;
   bool left_alt_ = false;
-  std::deque<Event> queue_;
-  int queued_buttons_ = 0;  // the buttons once the queue is through
-  long touch_id_ = -1;      // the finger that is the left button
-  double wheel_sum_ = 0;    // notches not yet whole
+  InputQueue input_;
+  long touch_id_ = -1;    // the finger that is the left button
+  double wheel_sum_ = 0;  // notches not yet whole
   std::uint64_t shown_title_ = 0;
   int last_x_ = -1, last_y_ = -1;
-  double last_turn_ = 0, last_button_ = -1e9;
-  long reads_since_button_ = kMinButtonReads;
+  double last_turn_ = 0;
   long quiet_reads_ = 0;
   std::uint64_t shown_generation_ = ~std::uint64_t{0}, shown_pointer_ = ~std::uint64_t{0};
   bool live_shown_ = false;
@@ -465,6 +443,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tessaro_web_settled() {
 extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_drop(const char* path) {
   host::post_window_request({host::WindowRequest::Kind::kDrop, 0, false, path});
   web_wake();
+}
+
+// The page's own keys and the touch points of web_listen_touch.
+extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_key(const char* name) {
+  host::the_backend().page_key(name);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_touch(int phase, int id, double client_x, double client_y) {
+  host::the_backend().page_touch(phase, id, client_x, client_y);
 }
 
 // Where the program's pointer is drawn, for tests that read the canvas:

@@ -780,8 +780,9 @@ const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, s
     browser = await h.startBrowser();
     // TESSARO_WEB_TESTS=name,name runs only those.
     const only = (process.env.TESSARO_WEB_TESTS || '').split(',').filter(Boolean);
+    const phone = require('./phone')({ h, check, nativeBinary, describeDiffs });
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
-                     leaveWarning, touch, wheel, pageControls, idleCpu, stereogramTime, makerMatchesNative,
+                     leaveWarning, touch, wheel, pageControls, ...phone, idleCpu, stereogramTime, makerMatchesNative,
                      makerUi.makerControls, makerUi.makerPictures, makerUi.makerReveal, makerUi.painterToMaker]) {
       if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
