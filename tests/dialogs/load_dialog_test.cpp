@@ -171,6 +171,23 @@ TEST_F(LoadDialog, CancelledDialogsKeepNameAndAnswer) {
   EXPECT_TRUE(same_area(snapshot(), before));
 }
 
+namespace {
+
+// The 3 x 1 picture of levels 1, 2, 3 loaded into the box (300, 100) to
+// (306, 100), twice its width, and nothing else changed.
+void expect_three_levels_in_the_box(const Pixels& before) {
+  const Pixels s = snapshot();
+  const int want[7] = {1, 1, 2, 2, 3, 3, 3};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(support::pixel(s, 300 + i, 100), color[want[i]]) << i;
+  for (int y = 2; y <= 466; ++y)
+    for (int x = 66; x <= 637; ++x)
+      if (y != 100 || x < 300 || x > 306) {
+        ASSERT_EQ(support::pixel(s, x, y), support::pixel(before, x, y)) << x << "," << y;
+      }
+}
+
+}  // namespace
+
 TEST_F(LoadDialog, BoxTwiceThePictureWidth) {
   temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 3, 1)) + bytes({16, 32, 48}));
   tessaro::loadinbox = 1;
@@ -181,14 +198,23 @@ TEST_F(LoadDialog, BoxTwiceThePictureWidth) {
   pointer(300, 100, 1);
   pointer(300, 100, 0);
   loadimage();
-  const Pixels s = snapshot();
-  const int want[7] = {1, 1, 2, 2, 3, 3, 3};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(px(s, 300 + i, 100), color[want[i]]) << i;
-  for (int y = 2; y <= 466; ++y)
-    for (int x = 66; x <= 637; ++x)
-      if (y != 100 || x < 300 || x > 306) {
-        ASSERT_EQ(px(s, x, y), px(before, x, y)) << x << "," << y;
-      }
+  expect_three_levels_in_the_box(before);
+}
+
+// The box is the left button's: the right one starts none, and letting
+// go of the left ends it while the right is still held.
+TEST_F(LoadDialog, TheBoxFollowsTheLeftButtonOnly) {
+  temp_dir().write("PIC.TGA", header_bytes(header(3, 8, 3, 1)) + bytes({16, 32, 48}));
+  tessaro::loadinbox = 1;
+  const Pixels before = snapshot();
+  accept_both();
+  pointer(200, 200, 2);
+  pointer(200, 200, 0);
+  pointer(306, 100, 1);
+  pointer(303, 100, 3);
+  pointer(300, 100, 2);
+  loadimage();
+  expect_three_levels_in_the_box(before);
 }
 
 TEST_F(LoadDialog, ClickWithoutDragTakesTheLastPixel) {
