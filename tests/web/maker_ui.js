@@ -189,6 +189,14 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     const after = await press(ui.page, 'maker');
     check('maker controls: Cancel stops the run and the next one makes its picture',
           cancelled.said === 'Cancelled: nothing was made.' && cancelled.ready && !!after.bytes, JSON.stringify(cancelled) + '; ' + after.said);
+    // A damaged depth map: tessaro-rds's message, and the page goes on.
+    fs.writeFileSync(path.join(dir, 'short.tga'), greyTarga(w, hgt, depthSamples(w, hgt)).subarray(0, 700));
+    await (await ui.page.$('#maker-open-depth')).uploadFile(path.join(dir, 'short.tga'));
+    await ui.page.waitForFunction(() => window.tessaro.maker.maker.input.name === 'short.tga');
+    const damaged = await press(ui.page, 'maker');
+    const native = runRds(dir, ['--size=160x100', 'short.tga', 'o.tga']).message;
+    check('maker controls: a damaged depth map shows tessaro-rds\'s message', damaged.said === native && !damaged.bytes,
+          damaged.said + ' / ' + native);
     check('maker controls: no errors on the page', ui.errors.length === 0, ui.errors.join('; '));
     await ui.page.close();
   }
