@@ -341,6 +341,10 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
         for (const step of h.parseScript(paintAndSave('PAINTED'))) await painter.play(step, async () => {});
         return Buffer.from(await painter.page.evaluate(() => window.tessaro.readFile('PAINTED.TGA')));
       }],
+      ['the help page over a painted picture', async (painter) => {
+        for (const step of h.parseScript(paintAndSave('HELPED') + 'key F1\nwait 5\n')) await painter.play(step, async () => {});
+        return Buffer.from(await painter.page.evaluate(() => window.tessaro.readFile('HELPED.TGA')));
+      }],
     ];
     for (const [what, paint] of cases) {
       const painter = await new h.Page(browser, url).open();
