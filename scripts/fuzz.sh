@@ -23,16 +23,42 @@ for n in "${names[@]}"; do targets+=("fuzz_$n"); done
 cmake --build build-fuzz -j 4 --target "${targets[@]}" >/dev/null
 
 artifacts=build-fuzz/fuzz-artifacts
-mkdir -p "$artifacts"
+logs=build-fuzz/fuzz-logs
+mkdir -p "$artifacts" "$logs"
 for n in "${names[@]}"; do
-  seeds=fuzz/corpus/$n
-  if [ ! -d "$seeds" ]; then
-    echo "fuzz: $n has no seed corpus $seeds" >&2
+  if [ ! -d "fuzz/corpus/$n" ]; then
+    echo "fuzz: $n has no seed corpus fuzz/corpus/$n" >&2
     exit 2
   fi
-  work=build-fuzz/corpus/$n
-  mkdir -p "$work"
-  echo "fuzz: $n for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz_$n" "$work" "$seeds" -max_total_time="$seconds" \
-    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$n-" -print_final_stats=1
 done
+
+# A fuzzer is one process on one core: as many targets at a time as there
+# are cores, each with a log of its own, shown when it fails.
+fuzz_one() {
+  local n=$1 work=build-fuzz/corpus/$1 rc=0
+  mkdir -p "$work"
+  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz_$n" "$work" "fuzz/corpus/$n" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$n-" -print_final_stats=1 \
+    >"$logs/$n.log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$n.rc"
+}
+slots=$(nproc)
+for n in "${names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  echo "fuzz: $n for ${seconds}s"
+  rm -f "$logs/$n.rc"
+  fuzz_one "$n" &
+done
+wait
+failed=0
+for n in "${names[@]}"; do
+  rc=$(cat "$logs/$n.rc" 2>/dev/null || echo lost)
+  if [ "$rc" != 0 ]; then
+    cat "$logs/$n.log" >&2
+    echo "fuzz: $n failed ($rc); its input is in $artifacts/" >&2
+    failed=1
+  else
+    echo "fuzz: $n: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$n.log" | grep -o '[0-9]*$') runs, clean"
+  fi
+done
+exit "$failed"
