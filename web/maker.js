@@ -379,9 +379,12 @@
     try {
       const out = await runEngine(run, files, args, (line) => notes.push(line));
       const name = args[args.length - 1];
-      await preview(name, out);
+      // A picture larger than the browser's canvas is still downloaded.
+      const shown = await preview(name, out).then(() => true, () => false);
+      if (!shown) $('maker-canvas').width = $('maker-canvas').height = 0;
       result = { run, files, args, name, made: { [isTarga(name) ? 'tga' : 'png']: out } };
-      $('maker-result-name').textContent = name + ', ' + $('maker-canvas').width + ' x ' + $('maker-canvas').height;
+      $('maker-result-name').textContent = name + (shown ? ', ' + $('maker-canvas').width + ' x ' + $('maker-canvas').height
+                                                         : ': too large for this browser to show; download it');
       $('maker-downloads').hidden = false;
       // Where the result is out of sight (a narrow page), it comes to view.
       const top = $('maker-result').getBoundingClientRect().top;

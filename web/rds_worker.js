@@ -36,7 +36,12 @@ async function run(files, args) {
   let status = null;
   const module = await TessaroRds({
     print: (text) => printed.push(text),
-    printErr: (text) => errors.push(text),
+    // A line as a terminal leaves it: the progress that tessaro-rds
+    // redraws with \r and ESC [K gone, only what was written last kept.
+    printErr: (text) => {
+      const line = text.slice(text.lastIndexOf('\r') + 1).replace(/\x1b\[K/g, '');
+      if (line) errors.push(line);
+    },
     onExit: (code) => { status = code; },
     instantiateWasm: (imports, done) => {
       WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));

@@ -189,6 +189,12 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     const after = await press(ui.page, 'maker');
     check('maker controls: Cancel stops the run and the next one makes its picture',
           cancelled.said === 'Cancelled: nothing was made.' && cancelled.ready && !!after.bytes, JSON.stringify(cancelled) + '; ' + after.said);
+    // A run long enough for tessaro-rds to show its progress: the status
+    // says what was made, without the progress it drew.
+    await fill(ui.page, { 'maker-size': '9000x6000', 'maker-format': 'tga' });
+    const long = await press(ui.page, 'maker');
+    check('maker controls: a long run says what it made, without its progress', /^Made dome-stereogram\.tga\. \(\d+\.\d s\)$/.test(long.said),
+          JSON.stringify(long.said.slice(0, 120)));
     // A damaged depth map: tessaro-rds's message, and the page goes on.
     fs.writeFileSync(path.join(dir, 'short.tga'), greyTarga(w, hgt, depthSamples(w, hgt)).subarray(0, 700));
     await (await ui.page.$('#maker-open-depth')).uploadFile(path.join(dir, 'short.tga'));
