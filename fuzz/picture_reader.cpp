@@ -14,17 +14,14 @@ namespace {
 
 class CheckingSink : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     if (began_ || s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
     began_ = true;
     shape_ = s;
     // What a receiver would allocate; refuse what the fuzzer's memory limit would not hold.
-    if (static_cast<long long>(s.width) * s.height > (1LL << 24)) {
-      error = "too large";
-      return false;
-    }
+    if (static_cast<long long>(s.width) * s.height > (1LL << 24)) return base::Error("too large");
     seen_.assign(static_cast<std::size_t>(s.height), false);
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     if (!began_ || y < 0 || y >= shape_.height || seen_[static_cast<std::size_t>(y)]) std::abort();
@@ -51,17 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(size ? data : &empty), size ? size : 1, "rb");
   if (in == nullptr) return 0;
   CheckingSink sink;
-  std::string error;
-  bool ok;
-  if (formats::looks_like_netpbm(data, size)) {
-    const base::Result<> read = formats::read_netpbm_picture(in, static_cast<long long>(size), sink);
-    ok = read.ok();
-    if (!ok) error = read.error().message();
-  } else {
-    ok = formats::read_targa_picture(in, static_cast<long long>(size), sink, error);
-  }
+  const base::Result<> read = formats::looks_like_netpbm(data, size)
+                                  ? formats::read_netpbm_picture(in, static_cast<long long>(size), sink)
+                                  : formats::read_targa_picture(in, static_cast<long long>(size), sink);
   // Success means every row arrived; failure always has a reason.
-  if (ok ? !sink.complete() : error.empty()) std::abort();
+  if (read ? !sink.complete() : read.error().message().empty()) std::abort();
   std::fclose(in);
   return 0;
 }

@@ -21,21 +21,18 @@ namespace {
 class CheckingSink : public formats::PictureSink {
  public:
   explicit CheckingSink(std::size_t input, bool bounded = true) : input_(input), bounded_(bounded) {}
-  bool begin(const formats::PictureShape& s, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     if (began_ || s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
     // The fast reader's own bound: no picture beyond what deflate can
     // expand the input to. libpng's rows come one at a time: a receiver
     // refuses what it would not hold.
     const double pixels = static_cast<double>(s.width) * s.height;
     if (bounded_ && pixels > 1100.0 * static_cast<double>(input_) + 1e6) std::abort();
-    if (!bounded_ && pixels > (1 << 22)) {
-      error = "too large";
-      return false;
-    }
+    if (!bounded_ && pixels > (1 << 22)) return base::Error("too large");
     began_ = true;
     shape_ = s;
     seen_.assign(static_cast<std::size_t>(s.height), false);
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     if (!began_ || y < 0 || y >= shape_.height || seen_[static_cast<std::size_t>(y)]) std::abort();
@@ -61,8 +58,11 @@ class CheckingSink : public formats::PictureSink {
   std::vector<std::vector<std::uint16_t>> rows_;  // in the order handed over
 };
 
+// The fast reader's outcome: done, not handled, or failed.
+enum class Fast { kDone, kNotHandled, kFailed };
+
 struct Outcome {
-  formats::FastPng result;
+  Fast result;
   std::string error;
   std::vector<std::vector<std::uint16_t>> rows;
 };
@@ -71,12 +71,13 @@ Outcome read(const std::uint8_t* data, std::size_t size, int threads) {
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (in == nullptr) std::abort();
   CheckingSink sink(size);
-  std::string error;
-  const formats::FastPng r = formats::read_png_fast(in, static_cast<long long>(size), sink, error, threads);
-  if (r == formats::FastPng::kDone && !sink.complete()) std::abort();
-  if (r == formats::FastPng::kFailed && error.empty()) std::abort();
+  const auto got = formats::read_png_fast(in, static_cast<long long>(size), sink, threads);
+  const Fast r = !got ? Fast::kFailed : *got == formats::FastPng::kDone ? Fast::kDone : Fast::kNotHandled;
+  const std::string error = got ? std::string() : got.error().message();
+  if (r == Fast::kDone && !sink.complete()) std::abort();
+  if (r == Fast::kFailed && error.empty()) std::abort();
   std::fclose(in);
-  return {r, error, r == formats::FastPng::kDone ? sink.rows() : std::vector<std::vector<std::uint16_t>>{}};
+  return {r, error, r == Fast::kDone ? sink.rows() : std::vector<std::vector<std::uint16_t>>{}};
 }
 
 }  // namespace
@@ -85,14 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Outcome one = read(data, size, 1), two = read(data, size, 2);
   if (one.result != two.result || one.error != two.error || one.rows != two.rows) std::abort();
-  if (one.result == formats::FastPng::kNotHandled) {
+  if (one.result == Fast::kNotHandled) {
     std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (in == nullptr) std::abort();
     CheckingSink sink(size, false);
-    std::string error;
-    const bool ok = formats::read_png_picture(in, sink, error, static_cast<long long>(size));
+    const auto read = formats::read_png_picture(in, sink, static_cast<long long>(size));
     std::fclose(in);
-    if (ok ? !sink.complete() : error.empty()) std::abort();
+    if (read ? !sink.complete() : read.error().message().empty()) std::abort();
   }
   return 0;
 }

@@ -28,10 +28,9 @@ void read(const std::uint8_t* data, std::size_t size, int width, int height) {
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (in == nullptr) return;
   std::memset(cells, -1, static_cast<std::size_t>(width) * height);
-  std::string error;
-  const bool ok = formats::read_png_levels(in, cells, width, height, error);
+  const auto read = formats::read_png_levels(in, cells, width, height);
   std::fclose(in);
-  if (!ok && error.empty()) std::abort();
+  if (!read && read.error().message().empty()) std::abort();
   if (!levels_in_range(cells, width * height)) std::abort();
 }
 

@@ -2,8 +2,10 @@
 // host and the batch command): a failure is a message a person can read,
 // complete in itself ("damaged PNG file: ..."), and what may fail returns
 // a Result. Callers add what they know (the file name, the frame number)
-// in front with `context`. The program's classic functions keep their own
-// returns.
+// in front with `context`. A caller that must tell failures apart reads
+// the code, a number whose meaning the failing function documents (an
+// errno value for opening, an exit status in the batch command); 0 says
+// nothing more. The program's classic functions keep their own returns.
 #pragma once
 
 #include <string>
@@ -14,13 +16,17 @@ namespace base {
 
 class Error {
  public:
-  explicit Error(std::string message) : message_(std::move(message)) {}
+  explicit Error(std::string message, int code = 0) : message_(std::move(message)), code_(code) {}
   const std::string& message() const { return message_; }
-  // The same failure with "what: " in front.
-  Error context(const std::string& what) const { return Error(what + ": " + message_); }
+  int code() const { return code_; }
+  // The same failure with "what: " in front (and the same code).
+  Error context(const std::string& what) const { return Error(what + ": " + message_, code_); }
+  // The same message with another code.
+  Error with_code(int code) const { return Error(message_, code); }
 
  private:
   std::string message_;
+  int code_;
 };
 
 // A value or the Error that stopped it. Result<> (void) is a plain

@@ -283,16 +283,16 @@ void safe_remove_temporary_on_signals() {
   }
 }
 
-int safe_write_file(const char* path, const void* data, std::size_t size, SafeOpenProblem* problem,
-                    int* error_number) {
-  static SafeFile f;  // two path buffers: too large for the stack of a dialog
-  if (!safe_open(f, path)) {
-    if (problem) *problem = f.problem;
-    if (error_number) *error_number = f.error_number;
-    return kSaveCannotOpen;
-  }
+std::string cannot_write_there(const std::string& name, const SafeFile& f) {
+  return name + ": cannot write there: " + safe_open_problem_text(f.problem, f.error_number);
+}
+
+Result<> safe_write_file(const std::string& path, const void* data, std::size_t size) {
+  SafeFile f;
+  if (!safe_open(f, path.c_str())) return Error(cannot_write_there(path, f), static_cast<int>(f.problem));
   safe_write(f, data, size);
-  return safe_commit(f) ? kSaveOk : kSaveWriteFailed;
+  if (!safe_commit(f)) return Error(writing_failed(path));
+  return {};
 }
 
 }  // namespace base

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/result.h"
+
 namespace base {
 
 inline constexpr int kSafePathSize = 4096;
@@ -56,12 +58,13 @@ bool safe_commit(SafeFile& f);
 // Gives up: closes and removes the temporary file.
 void safe_discard(SafeFile& f);
 
-// Opens, writes the whole buffer and commits: 0 saved, 1 cannot open,
-// 2 writing failed.
-enum { kSaveOk = 0, kSaveCannotOpen = 1, kSaveWriteFailed = 2 };
-// With `problem`, says why a kSaveCannotOpen failed.
-int safe_write_file(const char* path, const void* data, std::size_t size, SafeOpenProblem* problem = nullptr,
-                    int* error_number = nullptr);
+// "NAME: cannot write there: WHY", for a safe_open of `f` that failed.
+std::string cannot_write_there(const std::string& name, const SafeFile& f);
+
+// Opens, writes the whole buffer and commits. The Error is the whole line
+// (cannot_write_there, or writing_failed); its code is the SafeOpenProblem
+// when the file could not be opened, 0 when the bytes did not all get there.
+Result<> safe_write_file(const std::string& path, const void* data, std::size_t size);
 
 // For a command that runs no event loop: SIGINT, SIGTERM, SIGHUP and
 // SIGQUIT remove the temporary files being written (up to 64 at once, from

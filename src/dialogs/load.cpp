@@ -28,8 +28,6 @@
 
 namespace tessaro {
 
-using base::InputOpen;
-using base::open_input_file;
 using formats::kTgaTypeTrueColor;
 using formats::tga_fit_box;
 using formats::tga_one_to_one;
@@ -41,6 +39,23 @@ using formats::TgaHeader;
 using formats::TgaPlacement;
 
 namespace {
+
+// How a file opened, as the dialog tells its refusals apart.
+enum class InputOpen { kOk, kCannotOpen, kNotRegular };
+
+// Never waits: a FIFO or device is refused instead of blocking for ever.
+// On kCannotOpen errno says why.
+InputOpen open_input_file(const std::string& path, std::FILE*& in) {
+  auto file = base::open_input_file(path);
+  in = nullptr;
+  if (file) {
+    in = file->stream.release();
+    return InputOpen::kOk;
+  }
+  if (file.error().code() == base::kNotRegularFile) return InputOpen::kNotRegular;
+  errno = file.error().code();
+  return InputOpen::kCannotOpen;
+}
 
 // Levels of the area being loaded into (the drawing area at most); -1
 // marks pixels the picture does not cover, which keep their old level.
@@ -202,7 +217,7 @@ void loadimage() {
   std::string name = std::string(fname) + ".TGA";
   // Never waits: a FIFO or device is refused instead of blocking for ever.
   std::FILE* in = nullptr;
-  InputOpen opened = open_input_file(path.c_str(), in);
+  InputOpen opened = open_input_file(path, in);
   if (opened == InputOpen::kCannotOpen && errno == ENOENT) {
     in = open_png_as_targa(pnghostpath());  // NAME.PNG then
     if (in != nullptr) {
@@ -218,7 +233,7 @@ void loaddropped(const std::string& path) {
   Mhide();
   std::FILE* in = nullptr;
   std::string why;  // a model or depth pass that could not be made a picture
-  InputOpen opened = open_input_file(path.c_str(), in);
+  InputOpen opened = open_input_file(path, in);
   if (opened == InputOpen::kOk && is_scene_file(path)) {
     std::fclose(in);
     in = open_scene_as_targa(path, why);

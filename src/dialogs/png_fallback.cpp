@@ -1,7 +1,5 @@
 #include "dialogs/png_fallback.h"
 
-#include <sys/stat.h>
-
 #include "base/input_file.h"
 #include "dialogs/targa_of_levels.h"
 #include "formats/png_reader.h"
@@ -15,18 +13,13 @@ std::string pnghostpath() {
 }
 
 std::FILE* open_png_as_targa(const std::string& path) {
-  std::FILE* png = nullptr;  // never waits on a FIFO
-  if (base::open_input_file(path.c_str(), png) != base::InputOpen::kOk) return nullptr;
+  const auto png = base::open_input_file(path);  // never waits on a FIFO
+  if (!png) return nullptr;
   // The picture stays here until the next PNG is loaded; LOAD IMAGE has
   // closed the stream over it by then.
   static TargaOfLevels targa;
-  std::string error;
   // The file's size bounds what an interlaced file, held whole, can claim.
-  struct stat st {};
-  const long long size = fstat(fileno(png), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-  const bool read = formats::read_png_picture(png, targa, error, size);
-  std::fclose(png);
-  if (!read) return nullptr;
+  if (!formats::read_png_picture(png->get(), targa, static_cast<long long>(png->size))) return nullptr;
   return fmemopen(targa.file.data(), targa.file.size(), "rb");
 }
 

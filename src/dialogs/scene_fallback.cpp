@@ -63,12 +63,9 @@ base::Result<std::vector<std::uint16_t>> area_depth(const std::string& path) {
 bool is_scene_file(const std::string& path) {
   models::ModelFormat format{};
   if (models::model_format_of_name(path, format) || float_depth_name(path)) return true;
-  std::FILE* f = nullptr;
-  if (base::open_input_file(path.c_str(), f) != base::InputOpen::kOk) return false;
   std::uint8_t head[4] = {};
-  const std::size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return formats::looks_like_float_depth(head, n);
+  const auto n = base::read_input_head(path, head, sizeof head);
+  return n && formats::looks_like_float_depth(head, *n);
 }
 
 std::FILE* open_scene_as_targa(const std::string& path, std::string& error) {
@@ -82,7 +79,10 @@ std::FILE* open_scene_as_targa(const std::string& path, std::string& error) {
   static TargaOfLevels targa;
   formats::PictureShape shape;
   shape.width = kW, shape.height = kH, shape.channels = 1, shape.max_value = 65535, shape.top_down = true;
-  if (!targa.begin(shape, error)) return nullptr;
+  if (const auto begun = targa.begin(shape); !begun) {
+    error = begun.error().message();
+    return nullptr;
+  }
   for (int y = 0; y < kH; ++y) targa.row(y, depth->data() + static_cast<std::size_t>(y) * kW);
   return fmemopen(targa.file.data(), targa.file.size(), "rb");
 }

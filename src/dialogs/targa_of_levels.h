@@ -17,19 +17,16 @@ namespace tessaro {
 
 class TargaOfLevels : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     // Every level is held at once: a picture beyond the limit is refused.
-    if (static_cast<long long>(s.width) * s.height > kMaxPngPixels) {
-      error = "too many pixels";
-      return false;
-    }
+    if (static_cast<long long>(s.width) * s.height > kMaxPngPixels) return base::Error("too many pixels");
     file.assign(
         formats::kTgaHeaderSize + static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height), 0);
     formats::encode_tga_header(formats::make_tga_header(formats::kTgaTypeGrey, s.width, s.height),
                                file.data());
     width_ = s.width;
     levels_.emplace(reinterpret_cast<std::int8_t*>(file.data() + formats::kTgaHeaderSize), s.width, s.height);
-    return levels_->begin(s, error);
+    return levels_->begin(s);
   }
   void row(int y, const std::uint16_t* samples) override {
     levels_->row(y, samples);

@@ -1,12 +1,9 @@
 #include "formats/float_depth.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <memory>
 
 #include "base/input_file.h"
 #include "formats/float_depth_readers.h"
@@ -27,27 +24,15 @@ base::Result<FloatDepth> read_float_depth(const std::uint8_t* data, std::size_t 
 }
 
 base::Result<FloatDepth> read_float_depth_file(const std::string& path) {
-  std::FILE* opened = nullptr;
-  switch (base::open_input_file(path.c_str(), opened)) {
-    case base::InputOpen::kOk:
-      break;
-    case base::InputOpen::kNotRegular:
-      return base::Error("not a regular file");
-    case base::InputOpen::kCannotOpen:
-      return base::Error(std::string("cannot open: ") + std::strerror(errno));
-  }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(opened, std::fclose);
-  std::fseek(f.get(), 0, SEEK_END);
-  const long size = std::ftell(f.get());
-  std::rewind(f.get());
+  auto file = base::open_input_file(path);
+  if (!file) return file.error();
   // A float a pixel, compressed perhaps, but never more than eight times
   // the largest picture's bytes (four floats a pixel, the header aside).
-  constexpr long long kMaxBytes = kMaxPicturePixels * 16 + (1 << 20);
-  if (size < 0 || size > kMaxBytes) return base::Error("file too large");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-    return base::Error(std::string("read error: ") + std::strerror(errno));
-  return read_float_depth(bytes.data(), bytes.size());
+  constexpr std::uint64_t kMaxBytes = kMaxPicturePixels * 16 + (1 << 20);
+  if (file->size > kMaxBytes) return base::Error("file too large");
+  auto bytes = base::read_whole(*file);
+  if (!bytes) return bytes.error();
+  return read_float_depth(bytes->data(), bytes->size());
 }
 
 base::Result<> depth_codes(const FloatDepth& d, std::optional<double> near, std::optional<double> far,

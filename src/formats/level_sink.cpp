@@ -6,9 +6,9 @@
 
 namespace formats {
 
-bool LevelSink::begin(const PictureShape& s, std::string&) {
+base::Result<> LevelSink::begin(const PictureShape& s) {
   shape_ = s;
-  return true;
+  return {};
 }
 
 void LevelSink::row(int y, const std::uint16_t* v) {

@@ -18,7 +18,7 @@ namespace formats {
 class LevelSink : public PictureSink {
  public:
   LevelSink(std::int8_t* levels, int width, int height) : levels_(levels), width_(width), height_(height) {}
-  bool begin(const PictureShape& s, std::string& error) override;
+  base::Result<> begin(const PictureShape& s) override;
   void row(int y, const std::uint16_t* samples) override;
 
  private:

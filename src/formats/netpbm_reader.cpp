@@ -151,10 +151,8 @@ base::Result<> read_netpbm_picture(std::FILE* in, long long file_size, PictureSi
   // PBM's 1 is black; every other sample is scaled to the full range,
   // exactly for the usual maxvals 255 and 65535.
   const int top = h.maxval > 255 ? 65535 : 255;
-  std::string error;
-  if (!sink.begin(PictureShape{static_cast<int>(h.width), static_cast<int>(h.height), channels, top, true},
-                  error))
-    return base::Error(error);
+  BASE_TRY(
+      sink.begin(PictureShape{static_cast<int>(h.width), static_cast<int>(h.height), channels, top, true}));
   const auto scaled = [&](long long v) -> std::uint16_t {
     if (bitmap) return v ? 0 : 255;
     if (v > h.maxval) v = h.maxval;

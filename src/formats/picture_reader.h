@@ -9,9 +9,9 @@
 namespace formats {
 
 // Opens `path` without blocking (a FIFO or a device is refused as not a
-// regular file) and decodes it into `sink`. False with a one-line message
-// in `error` when the file cannot be opened or read. Large PNG files are
+// regular file) and decodes it into `sink`. An Error with a one-line
+// message when the file cannot be opened or read. Large PNG files are
 // decoded on up to `threads` threads. "-" reads standard input whole first.
-bool read_picture(const std::string& path, PictureSink& sink, std::string& error, int threads = 1);
+base::Result<> read_picture(const std::string& path, PictureSink& sink, int threads = 1);
 
 }  // namespace formats

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "base/result.h"
 
 namespace formats {
 
@@ -19,9 +20,9 @@ struct PictureShape {
 class PictureSink {
  public:
   virtual ~PictureSink() = default;
-  // Called once, after the file's own checks and before any row. False
-  // refuses the picture, with a one-line reason in `error`.
-  virtual bool begin(const PictureShape& shape, std::string& error) = 0;
+  // Called once, after the file's own checks and before any row. An Error
+  // refuses the picture, with a one-line reason.
+  virtual base::Result<> begin(const PictureShape& shape) = 0;
   // Row y (0 is the top) as width * channels samples 0..max_value. Rows
   // come in file order, which may be bottom first, one at a time, but
   // perhaps from another thread than the one that started the reading.

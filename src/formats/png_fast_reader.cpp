@@ -16,6 +16,7 @@
 #include "base/wait_counter.h"
 #include "formats/isal_library.h"
 #include "formats/picture_limits.h"
+#include "formats/png_bounds.h"
 #include "formats/png_unfilter.h"
 
 namespace formats {
@@ -26,8 +27,6 @@ std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// The most deflate can expand: 258 bytes from a 2-bit code, with slack.
-constexpr long long kMaxInflateRatio = 1100;
 // Compressed bytes read from the file at a time.
 constexpr std::size_t kInputPiece = std::size_t{1} << 17;
 
@@ -284,13 +283,10 @@ class RowUndoer {
 
   // `more`: rows after these will come, so a run of Paeth rows cut short
   // by the end of these is left for the next call, which sets `done`.
-  bool undo(std::uint64_t y, std::uint64_t n, bool more, std::uint64_t& done, std::string& error) {
-    for (std::uint64_t i = y; i < y + n; ++i) {
-      if (row(i)[0] > 4) {
-        error = "damaged PNG file: unknown filter type " + std::to_string(row(i)[0]);
-        return false;
-      }
-    }
+  base::Result<> undo(std::uint64_t y, std::uint64_t n, bool more, std::uint64_t& done) {
+    for (std::uint64_t i = y; i < y + n; ++i)
+      if (row(i)[0] > 4)
+        return base::Error("damaged PNG file: unknown filter type " + std::to_string(row(i)[0]));
     done = 0;
     for (std::uint64_t i = y; i < y + n;) {
       std::uint64_t run = 1;
@@ -324,7 +320,7 @@ class RowUndoer {
       }
       done = i - y;
     }
-    return true;
+    return {};
   }
 
  private:
@@ -354,7 +350,7 @@ std::uint32_t piece_rows(const Layout& l) {
 }
 
 // One thread: inflate a piece of rows, undo and hand them over, again.
-bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
+base::Result<> rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink) {
   // Room for a piece, the row above it and a run of Paeth rows held over.
   const std::uint32_t piece = piece_rows(l), slots = piece + 16;
   const base::HugeArray<std::uint8_t> ring =
@@ -365,31 +361,23 @@ bool rows_on_one_thread(const Layout& l, Inflater& inflater, PictureSink& sink, 
     // Rows y.. go after those still held and the row above them.
     const std::uint64_t slot = y % slots, held = y - undone;
     const std::uint64_t n = std::min<std::uint64_t>({piece, slots - slot, l.height - y, slots - 1 - held});
-    if (!inflater.fill(ring.get() + slot * l.stride, n * l.stride)) {
-      error = inflater.error();
-      return false;
-    }
+    if (!inflater.fill(ring.get() + slot * l.stride, n * l.stride)) return base::Error(inflater.error());
     y += n;
     std::uint64_t done = 0;
-    if (!undoer.undo(undone, y - undone, y < l.height, done, error)) return false;
+    BASE_TRY(undoer.undo(undone, y - undone, y < l.height, done));
     undone += done;
   }
   std::uint32_t adler = 0;
   bool surplus = false;
-  if (!inflater.finish_stream(adler, surplus)) {
-    error = inflater.error();
-    return false;
-  }
-  if (!surplus && ((adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks())) {
-    error = inflater.error();
-    return false;
-  }
-  return true;
+  if (!inflater.finish_stream(adler, surplus)) return base::Error(inflater.error());
+  if (!surplus && ((adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks()))
+    return base::Error(inflater.error());
+  return {};
 }
 
 // Two threads: this one inflates into a ring of rows while the other
 // undoes the filters and hands the rows over.
-bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink, std::string& error) {
+base::Result<> rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink) {
   // Room for the piece being undone, the one being inflated and more:
   // the threads hand over whole pieces, and rarely wait for each other
   // (eight pieces, one huge page: in interleaved runs a little faster than
@@ -402,7 +390,7 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
   std::atomic<std::uint64_t> given{0};  // the same, never moved by a poke
   base::WaitCounter released;           // rows undone and handed over
   std::atomic<bool> stop{false};
-  std::string undo_error;
+  base::Result<> undone;  // the undoer's failure
   const auto stopped = [&] { return stop.load(std::memory_order_relaxed); };
 
   std::thread undoing([&] {
@@ -418,7 +406,7 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
       if (halted && have <= y) return;
       const std::uint64_t n = std::min<std::uint64_t>(have - y, piece);
       std::uint64_t done = 0;
-      if (!undoer.undo(y, n, !halted && y + n < l.height, done, undo_error)) {
+      if (undone = undoer.undo(y, n, !halted && y + n < l.height, done); !undone) {
         stop.store(true);
         released.poke();
         return;
@@ -453,17 +441,12 @@ bool rows_on_two_threads(const Layout& l, Inflater& inflater, PictureSink& sink,
     inflated.poke();
   }
   undoing.join();
-  if (!undo_error.empty()) {
-    error = undo_error;
-    return false;
-  }
+  if (!undone) return undone;
   // The sum is the undoer's, complete once it has handed over every row.
   if (!ok ||
-      (!surplus && ((adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks()))) {
-    error = inflater.error();
-    return false;
-  }
-  return true;
+      (!surplus && ((adler != undoer.adler() && !inflater.fail_checksum()) || !inflater.finish_chunks())))
+    return base::Error(inflater.error());
+  return {};
 }
 
 }  // namespace
@@ -472,8 +455,7 @@ bool png_fast_available() {
   return isal_library().loaded();
 }
 
-FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error,
-                      int threads) {
+base::Result<FastPng> read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, int threads) {
   if (!isal_library().loaded()) return FastPng::kNotHandled;
   std::uint8_t head[8 + 8 + 13 + 4];  // signature, IHDR length and type, its data, CRC
   if (std::fread(head, 1, sizeof head, in) != sizeof head || be32(head + 8) != 13 ||
@@ -487,10 +469,7 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
       ihdr[10] != 0 || ihdr[11] != 0 || interlaced || (depth != 8 && depth != 16) ||
       !(colour == 0 || colour == 2 || colour == 4 || colour == 6))
     return FastPng::kNotHandled;  // libpng says what is wrong, or reads what this does not
-  if (width > kMaxPictureSide || height > kMaxPictureSide) {
-    error = picture_too_large();
-    return FastPng::kFailed;
-  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return base::Error(picture_too_large());
 
   Layout l{};
   l.width = width;
@@ -506,23 +485,20 @@ FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std
   // (In floating point: the product of two 31-bit sides and 8 bytes a
   // pixel does not fit 64 bits.)
   if (static_cast<double>(height) * static_cast<double>(l.stride) >
-      static_cast<double>(file_size) * kMaxInflateRatio) {
-    error = "damaged or truncated PNG file: " + std::to_string(file_size) + " bytes cannot hold a " +
-            std::to_string(width) + " x " + std::to_string(height) + " picture";
-    return FastPng::kFailed;
-  }
+      static_cast<double>(file_size) * kMaxInflateRatio)
+    return base::Error(png_cannot_hold(file_size, width, height));
   PictureShape shape{static_cast<int>(width), static_cast<int>(height), l.channels, 0, true};
   shape.max_value = depth == 16 ? 65535 : 255;
-  if (!sink.begin(shape, error)) return FastPng::kFailed;
+  BASE_TRY(sink.begin(shape));
 
   ImageData data(in, file_size);
   Inflater inflater(data);
   // Inflating and undoing the filters (and summing the Adler-32) are each
   // one chain from the first row to the last, so two threads are all that
   // helps; the inflater is the longer.
-  const bool ok = threads >= 2 && height > 1 ? rows_on_two_threads(l, inflater, sink, error)
-                                             : rows_on_one_thread(l, inflater, sink, error);
-  return ok ? FastPng::kDone : FastPng::kFailed;
+  BASE_TRY(threads >= 2 && height > 1 ? rows_on_two_threads(l, inflater, sink)
+                                      : rows_on_one_thread(l, inflater, sink));
+  return FastPng::kDone;
 }
 
 }  // namespace formats
@@ -535,7 +511,7 @@ bool png_fast_available() {
   return false;
 }
 
-FastPng read_png_fast(std::FILE*, long long, PictureSink&, std::string&, int) {
+base::Result<FastPng> read_png_fast(std::FILE*, long long, PictureSink&, int) {
   return FastPng::kNotHandled;
 }
 

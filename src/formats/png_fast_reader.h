@@ -8,23 +8,21 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "formats/picture_sink.h"
 
 namespace formats {
 
-enum class FastPng { kDone, kFailed, kNotHandled };
+enum class FastPng { kDone, kNotHandled };
 
 // The stream is at the file's first byte, `file_size` bytes long. On
 // kNotHandled nothing was handed to `sink` and the caller rewinds and
-// reads the file another way. kFailed sets `error`; rows may have been
-// handed over by then, since damage late in a file is only found when the
-// stream gets there.
+// reads the file another way. On an Error rows may have been handed over
+// already, since damage late in a file is only found when the stream gets
+// there.
 // Unfiltering runs on up to `threads` threads; the rows are the same for
 // any number.
-FastPng read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, std::string& error,
-                      int threads = 1);
+base::Result<FastPng> read_png_fast(std::FILE* in, long long file_size, PictureSink& sink, int threads = 1);
 
 // Whether this build has the fast path (it needs ISA-L).
 bool png_fast_available();

@@ -3,15 +3,14 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "base/input_file.h"
 #include "formats/picture_limits.h"
-#include "formats/picture_reader.h"
+#include "formats/png_bounds.h"
 #include "formats/targa_level_reader.h"
 
 namespace formats {
@@ -40,8 +39,8 @@ struct PngReader {
   png_infop info = nullptr;
   ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
   // Creates libpng's state with what it says going to `said` and every
-  // limit set; false (with `error`) when there is no memory for it.
-  bool start(PngMessages& said, std::string& error);
+  // limit set; an Error when there is no memory for it.
+  base::Result<> start(PngMessages& said);
 };
 
 // The most a depth map's chunks can need: a palette and its transparency
@@ -59,17 +58,14 @@ void set_limits(png_structp png) {
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 }
 
-bool PngReader::start(PngMessages& said, std::string& error) {
+base::Result<> PngReader::start(PngMessages& said) {
   png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &said, png_error_fn, png_warning_fn);
   if (png) info = png_create_info_struct(png);
-  if (!png || !info) {
-    error = "out of memory";
-    return false;
-  }
+  if (!png || !info) return base::Error("out of memory");
   // No chunk a picture needs is anywhere near the limits; a header that
   // claims more is refused before anything is allocated for it.
   set_limits(png);
-  return true;
+  return {};
 }
 
 // The file as libpng reads it. Once the last row is in, libpng goes on
@@ -110,28 +106,6 @@ std::string png_failure(const PngMessages& said) {
   return "damaged or truncated PNG file: " + said.error;
 }
 
-}  // namespace
-
-bool read_png_levels(const std::string& path, std::int8_t* levels, int area_width, int area_height,
-                     std::string& error) {
-  std::FILE* f = nullptr;
-  switch (base::open_input_file(path.c_str(), f)) {
-    case base::InputOpen::kOk:
-      break;
-    case base::InputOpen::kNotRegular:
-      error = "not a regular file";
-      return false;
-    case base::InputOpen::kCannotOpen:
-      error = "cannot open: " + std::string(std::strerror(errno));
-      return false;
-  }
-  const bool ok = read_png_levels(f, levels, area_width, area_height, error);
-  std::fclose(f);
-  return ok;
-}
-
-namespace {
-
 // What the reading of levels keeps outside the guarded frame: the rows
 // held and where they land, so that the last row is laid out even when
 // reading stops in the middle of its png_read_row (at the rows' end).
@@ -161,7 +135,7 @@ struct LevelRows {
 // object with a destructor, and the work they guard is kept out of line
 // and uses only buffers their callers own, so a jump leaks nothing and no
 // variable it needs can be clobbered.
-[[gnu::noinline]] bool read_levels_rows(png_structp png, png_infop info, Source& source, LevelRows& r,
+[[gnu::noinline]] void read_levels_rows(png_structp png, png_infop info, Source& source, LevelRows& r,
                                         int area_height) {
   png_set_read_fn(png, &source, read_source);
   png_read_info(png, info);
@@ -185,10 +159,10 @@ struct LevelRows {
   // the file's passes run on below.
   r.used_rows = std::min(height, static_cast<png_uint_32>(area_height));
   r.columns = std::min(width, static_cast<png_uint_32>(r.area_width));
-  // Deflate expands at most about 1030 times: a small file that claims
-  // wide interlaced rows is refused before they are held.
+  // A small file that claims wide interlaced rows is refused before they are held.
   if (r.passes > 1 && source.size >= 0 &&
-      static_cast<double>(r.row_bytes) * (r.used_rows + 1) > static_cast<double>(source.size) * 1100.0)
+      static_cast<double>(r.row_bytes) * (r.used_rows + 1) >
+          static_cast<double>(source.size) * static_cast<double>(kMaxInflateRatio))
     png_error(png, "its image data cannot hold so large an interlaced picture");
   r.bytes.resize(r.row_bytes * (r.passes > 1 ? r.used_rows + 1 : 1));
   for (int pass = 0; pass < r.passes - 1; ++pass)
@@ -198,28 +172,27 @@ struct LevelRows {
     r.lay_out(y);
   }
   if (r.used_rows == height) png_read_end(png, nullptr);
-  return true;
 }
 
-bool guarded_levels(png_structp png, png_infop info, Source& source, LevelRows& r, int area_height,
-                    const PngMessages& said, std::string& error) {
+base::Result<> guarded_levels(png_structp png, png_infop info, Source& source, LevelRows& r, int area_height,
+                              const PngMessages& said) {
   if (setjmp(png_jmpbuf(png))) {
     if (source.stopped) {  // in the last row's png_read_row (its bytes are in), or after it
       r.lay_out(r.used_rows - 1);
-      return true;
+      return {};
     }
-    error = png_failure(said);
-    return false;
+    return base::Error(png_failure(said));
   }
-  return read_levels_rows(png, info, source, r, area_height);
+  read_levels_rows(png, info, source, r, area_height);
+  return {};
 }
 
 }  // namespace
 
-bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area_height, std::string& error) {
+base::Result<> read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area_height) {
   PngMessages png_message;
   PngReader reader;
-  if (!reader.start(png_message, error)) return false;
+  BASE_TRY(reader.start(png_message));
   Source source;
   source.file = f;
   const long at = std::ftell(f);
@@ -228,7 +201,7 @@ bool read_png_levels(std::FILE* f, std::int8_t* levels, int area_width, int area
   LevelRows rows;
   rows.levels = levels;
   rows.area_width = area_width;
-  return guarded_levels(reader.png, reader.info, source, rows, area_height, png_message, error);
+  return guarded_levels(reader.png, reader.info, source, rows, area_height, png_message);
 }
 
 namespace {
@@ -244,7 +217,8 @@ struct PictureRows {
   bool sixteen = false;
 
   png_byte* row(png_uint_32 y) { return bytes.data() + (passes > 1 ? y : 0) * row_bytes; }
-  png_uint_32 handed = 0;  // rows handed over
+  png_uint_32 handed = 0;              // rows handed over
+  std::optional<base::Error> refusal;  // why the picture was refused before its rows
 
   void hand_over(png_uint_32 y, PictureSink& sink) {
     handed = y + 1;
@@ -260,8 +234,9 @@ struct PictureRows {
 };
 
 // Out of line and on its caller's buffers, as read_levels_rows.
+// False when the picture is refused (then `r.refusal` says why).
 [[gnu::noinline]] bool read_picture_rows(png_structp png, png_infop info, Source& source, PictureSink& sink,
-                                         PictureRows& r, long long file_size, std::string& error) {
+                                         PictureRows& r, long long file_size) {
   png_set_read_fn(png, &source, read_source);
   png_read_info(png, info);
   know_rows(png, info, source);
@@ -286,18 +261,21 @@ struct PictureRows {
   shape.max_value = r.sixteen ? 65535 : 255;
   shape.top_down = true;
   if (r.passes > 1 && static_cast<long long>(width) * height > kMaxPicturePixels) {
-    error = "interlaced pictures are read whole: at most " + std::to_string(kMaxPicturePixels) + " pixels";
+    r.refusal = base::Error("interlaced pictures are read whole: at most " +
+                            std::to_string(kMaxPicturePixels) + " pixels");
     return false;
   }
-  // Deflate expands at most about 1030 times: a small file that claims a
-  // huge interlaced picture is refused before it is held.
+  // A small file that claims a huge interlaced picture is refused before it is held.
   if (r.passes > 1 && file_size >= 0 &&
-      static_cast<double>(png_get_rowbytes(png, info)) * height > static_cast<double>(file_size) * 1100.0) {
-    error = "damaged or truncated PNG file: " + std::to_string(file_size) + " bytes cannot hold a " +
-            std::to_string(width) + " x " + std::to_string(height) + " picture";
+      static_cast<double>(png_get_rowbytes(png, info)) * height >
+          static_cast<double>(file_size) * static_cast<double>(kMaxInflateRatio)) {
+    r.refusal = base::Error(png_cannot_hold(file_size, width, height));
     return false;
   }
-  if (!sink.begin(shape, error)) return false;
+  if (auto begun = sink.begin(shape); !begun) {
+    r.refusal = begun.error();
+    return false;
+  }
   r.height = height;
   r.row_bytes = png_get_rowbytes(png, info);
   r.bytes.resize(r.row_bytes * (r.passes > 1 ? height : 1));
@@ -312,29 +290,29 @@ struct PictureRows {
   return true;
 }
 
-bool guarded_picture(png_structp png, png_infop info, Source& source, PictureSink& sink, PictureRows& r,
-                     long long file_size, const PngMessages& said, std::string& error) {
+base::Result<> guarded_picture(png_structp png, png_infop info, Source& source, PictureSink& sink,
+                               PictureRows& r, long long file_size, const PngMessages& said) {
   if (setjmp(png_jmpbuf(png))) {
     if (source.stopped) {  // in the last row's png_read_row (its bytes are in), or after it
       if (r.handed < r.height) r.hand_over(r.height - 1, sink);
-      return true;
+      return {};
     }
-    error = png_failure(said);
-    return false;
+    return base::Error(png_failure(said));
   }
-  return read_picture_rows(png, info, source, sink, r, file_size, error);
+  if (!read_picture_rows(png, info, source, sink, r, file_size)) return *r.refusal;
+  return {};
 }
 
 }  // namespace
 
-bool read_png_picture(std::FILE* in, PictureSink& sink, std::string& error, long long file_size) {
+base::Result<> read_png_picture(std::FILE* in, PictureSink& sink, long long file_size) {
   PngMessages message;
   PngReader r;
-  if (!r.start(message, error)) return false;
+  BASE_TRY(r.start(message));
   Source source;
   source.file = in;
   PictureRows rows;
-  return guarded_picture(r.png, r.info, source, sink, rows, file_size, message, error);
+  return guarded_picture(r.png, r.info, source, sink, rows, file_size, message);
 }
 
 }  // namespace formats

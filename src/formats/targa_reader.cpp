@@ -76,72 +76,56 @@ std::string type_text(const formats::TgaHeader& h) {
 
 }  // namespace
 
-bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, std::string& error) {
+base::Result<> read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink) {
   using formats::kTgaHeaderSize;
   ByteSource src(in);
   std::uint8_t head[kTgaHeaderSize];
-  if (file_size < kTgaHeaderSize || !src.read(head, kTgaHeaderSize)) {
-    error = "not an image: too short for a Targa header";
-    return false;
-  }
+  if (file_size < kTgaHeaderSize || !src.read(head, kTgaHeaderSize))
+    return base::Error("not an image: too short for a Targa header");
   const formats::TgaHeader h = formats::decode_tga_header(head);
   const int type = h.image_type;
   const bool rle = type >= kRleMapped;
-  const int base = rle ? type - 8 : type;
-  const bool mapped = base == kMapped;
-  const bool grey = base == kGrey;
+  const int plain = rle ? type - 8 : type;  // the type without run-length coding
+  const bool mapped = plain == kMapped;
+  const bool grey = plain == kGrey;
   const int bits = h.pixel_depth;
   bool layout_ok = false;
   if (type == kMapped || type == kColour || type == kGrey || type == kRleMapped || type == kRleColour ||
       type == kRleGrey) {
     if (mapped) layout_ok = h.colormap_type == 1 && (bits == 8 || bits == 16);
-    if (base == kColour) layout_ok = bits == 15 || bits == 16 || bits == 24 || bits == 32;
+    if (plain == kColour) layout_ok = bits == 15 || bits == 16 || bits == 24 || bits == 32;
     if (grey) layout_ok = bits == 8 || bits == 16;  // 16: grey and alpha
   } else {
-    error = "not a Targa, PNG or Netpbm image";
-    return false;
+    return base::Error("not a Targa, PNG or Netpbm image");
   }
-  if (!layout_ok) {
-    error = "unsupported " + type_text(h);
-    return false;
-  }
+  if (!layout_ok) return base::Error("unsupported " + type_text(h));
   const long long width = h.width, height = h.height;
-  if (width == 0 || height == 0) {
-    error = "the image has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
-    return false;
-  }
+  if (width == 0 || height == 0)
+    return base::Error("the image has no pixels (" + std::to_string(width) + " x " + std::to_string(height) +
+                       ")");
 
   // The colour map, turned into red, green, blue once.
   const int map_first = h.colormap_spec[0] | (h.colormap_spec[1] << 8);
   const int map_length = h.colormap_spec[2] | (h.colormap_spec[3] << 8);
   const int map_bits = h.colormap_spec[4];
   const int map_entry_bytes = (map_bits + 7) / 8;
-  if (mapped && !(map_bits == 15 || map_bits == 16 || map_bits == 24 || map_bits == 32)) {
-    error = "unsupported Targa colour map of " + std::to_string(map_bits) + "-bit entries";
-    return false;
-  }
+  if (mapped && !(map_bits == 15 || map_bits == 16 || map_bits == 24 || map_bits == 32))
+    return base::Error("unsupported Targa colour map of " + std::to_string(map_bits) + "-bit entries");
   const long long bpp = (bits + 7) / 8;
   const long long pixels = width * height;
   // The fewest bytes the pixels can take: all of them, or one packet of
   // 128 equal pixels (a byte and one value) per 128 pixels.
   const long long least = rle ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
   const long long extras = formats::tga_extra_bytes(h);
-  if (file_size < kTgaHeaderSize + extras + least) {
-    error = "truncated Targa file: " + std::to_string(file_size) + " bytes cannot hold a " +
-            std::to_string(width) + " x " + std::to_string(height) + " " + type_text(h);
-    return false;
-  }
-  if (!src.skip(h.id_length)) {
-    error = "truncated Targa file";
-    return false;
-  }
+  if (file_size < kTgaHeaderSize + extras + least)
+    return base::Error("truncated Targa file: " + std::to_string(file_size) + " bytes cannot hold a " +
+                       std::to_string(width) + " x " + std::to_string(height) + " " + type_text(h));
+  if (!src.skip(h.id_length)) return base::Error("truncated Targa file");
   std::vector<std::uint16_t> map;
   if (h.colormap_type == 1) {
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(map_length) * map_entry_bytes);
-    if (!src.read(raw.data(), raw.size())) {
-      error = "truncated Targa file: the colour map is cut short";
-      return false;
-    }
+    if (!src.read(raw.data(), raw.size()))
+      return base::Error("truncated Targa file: the colour map is cut short");
     if (mapped) {
       map.resize(static_cast<std::size_t>(map_length) * 3);
       for (int i = 0; i < map_length; ++i) colour_of(raw.data() + i * map_entry_bytes, map_bits, &map[i * 3]);
@@ -150,8 +134,7 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
 
   const int channels = grey ? 1 : 3;
   const bool top = formats::tga_top_to_bottom(h);
-  if (!sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, 255, top}, error))
-    return false;
+  BASE_TRY(sink.begin(PictureShape{static_cast<int>(width), static_cast<int>(height), channels, 255, top}));
 
   std::vector<std::uint16_t> row(static_cast<std::size_t>(width * channels));
   std::uint8_t value[4] = {0, 0, 0, 0};
@@ -159,9 +142,8 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
   bool run = false;        // the packet repeats `value`
   const bool right_first = (h.descriptor & 0x10) != 0;
   const auto truncated = [&](long long r) {
-    error = "truncated Targa file: the pixels stop in row " + std::to_string(r + 1) + " of " +
-            std::to_string(height);
-    return false;
+    return base::Error("truncated Targa file: the pixels stop in row " + std::to_string(r + 1) + " of " +
+                       std::to_string(height));
   };
   for (long long r = 0; r < height; ++r) {
     for (long long c = 0; c < width; ++c) {
@@ -185,11 +167,9 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
         out[0] = value[0];
       } else if (mapped) {
         const int index = (bits == 8 ? value[0] : value[0] | (value[1] << 8)) - map_first;
-        if (index < 0 || index >= map_length) {
-          error = "damaged Targa file: colour index " + std::to_string(index + map_first) +
-                  " is not in the colour map";
-          return false;
-        }
+        if (index < 0 || index >= map_length)
+          return base::Error("damaged Targa file: colour index " + std::to_string(index + map_first) +
+                             " is not in the colour map");
         std::copy_n(&map[static_cast<std::size_t>(index) * 3], 3, out);
       } else {
         colour_of(value, bits, out);
@@ -197,11 +177,8 @@ bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, s
     }
     sink.row(static_cast<int>(top ? r : height - 1 - r), row.data());
   }
-  if (std::ferror(in)) {
-    error = "read error";
-    return false;
-  }
-  return true;
+  if (std::ferror(in)) return base::Error("read error");
+  return {};
 }
 
 }  // namespace formats

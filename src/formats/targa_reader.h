@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "formats/picture_sink.h"
 
@@ -17,8 +16,8 @@ namespace formats {
 // whatever the header says; the file size is checked against the least a
 // picture of the declared size can take before the sink is asked to
 // accept it, so a small file cannot make the receiver allocate much.
-// False with a one-line message in `error` for anything unreadable:
-// unknown types, truncated data, colour indices beyond the map.
-bool read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink, std::string& error);
+// An Error with a one-line message for anything unreadable: unknown
+// types, truncated data, colour indices beyond the map.
+base::Result<> read_targa_picture(std::FILE* in, long long file_size, PictureSink& sink);
 
 }  // namespace formats

@@ -4,7 +4,6 @@
 // transforms; every triangle primitive's POSITION accessor and indices
 // are read, each range checked against its buffer view and buffer.
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -264,25 +263,11 @@ class Reader {
     if (escapes) return damaged("buffer uri '" + uri + "' is not a file beside the glTF file");
     if (dir_.empty()) return damaged("buffer '" + uri + "' is not embedded");
     const std::string full = dir_ + "/" + path;
-    std::FILE* f = nullptr;
-    switch (base::open_input_file(full.c_str(), f)) {
-      case base::InputOpen::kOk:
-        break;
-      case base::InputOpen::kNotRegular:
-        return base::Error(path + ": not a regular file");
-      case base::InputOpen::kCannotOpen:
-        return base::Error(path + ": cannot open: " + std::strerror(errno));
-    }
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::rewind(f);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxModelFileBytes) {
-      std::fclose(f);
-      return base::Error(path + ": too large");
-    }
-    out.resize(static_cast<std::size_t>(size));
-    const std::size_t got = std::fread(out.data(), 1, out.size(), f);
-    std::fclose(f);
+    auto file = base::open_input_file(full);
+    if (!file) return file.error().context(path);
+    if (file->size > kMaxModelFileBytes) return base::Error(path + ": too large");
+    out.resize(static_cast<std::size_t>(file->size));
+    const std::size_t got = std::fread(out.data(), 1, out.size(), file->get());
     if (got != out.size()) return base::Error(path + ": read error");
     return {};
   }

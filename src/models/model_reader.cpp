@@ -1,12 +1,7 @@
 #include "models/model_reader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "base/file_bytes.h"
@@ -53,31 +48,12 @@ base::Result<std::unique_ptr<Mesh>> read_model_bytes(ModelFormat format, const s
   return base::Error("unknown model format");
 }
 
-namespace {
-
-struct Closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
 base::Result<std::unique_ptr<Mesh>> read_model(const std::string& path) {
   ModelFormat format{};
   if (!model_format_of_name(path, format)) return base::Error("not a model file name");
-  std::FILE* opened = nullptr;
-  switch (base::open_input_file(path.c_str(), opened)) {
-    case base::InputOpen::kOk:
-      break;
-    case base::InputOpen::kNotRegular:
-      return base::Error("not a regular file");
-    case base::InputOpen::kCannotOpen:
-      return base::Error(std::string("cannot open: ") + std::strerror(errno));
-  }
-  std::unique_ptr<std::FILE, Closer> file(opened);
-  struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0)
-    return base::Error(std::string("cannot open: ") + std::strerror(errno));
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  auto file = base::open_input_file(path);
+  if (!file) return file.error();
+  const std::uint64_t size = file->size;
   if (size > kMaxModelFileBytes)
     return base::Error("file too large: " + std::to_string(size) + " bytes (models up to " +
                        std::to_string(kMaxModelFileBytes >> 30) + " GiB are read)");
@@ -88,15 +64,14 @@ base::Result<std::unique_ptr<Mesh>> read_model(const std::string& path) {
     // A binary STL is mapped, not read: its triangles are used where they
     // lie (the renderer guards against the file shrinking meanwhile).
     auto bytes = std::make_shared<base::FileBytes>();
-    if (bytes->map(fileno(file.get()), 0, static_cast<std::size_t>(size)) &&
+    if (bytes->map(fileno(file->get()), 0, static_cast<std::size_t>(size)) &&
         stl_is_binary(bytes->data(), bytes->size()))
       return read_stl(bytes->data(), bytes->size(), bytes, true);
   }
   // Everything else is parsed from a copy.
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  if (std::fread(data.data(), 1, data.size(), file.get()) != data.size())
-    return base::Error(std::string("read error: ") + std::strerror(errno));
-  return read_model_bytes(format, data.data(), data.size(), dir);
+  auto data = base::read_whole(*file);
+  if (!data) return data.error();
+  return read_model_bytes(format, data->data(), data->size(), dir);
 }
 
 }  // namespace models

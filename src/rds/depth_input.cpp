@@ -1,13 +1,11 @@
 #include "rds/depth_input.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "base/file_bytes.h"
@@ -24,12 +22,7 @@ namespace rds {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, std::string& error) {
+base::Result<> read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels) {
   using namespace formats;
   // Netpbm headers can be shorter than a Targa header: the first bytes
   // tell, before the Targa size is checked.
@@ -37,35 +30,27 @@ bool read_targa_levels(std::FILE* f, long long file_size, std::int8_t* levels, s
   const std::size_t got = std::fread(magic, 1, sizeof magic, f);
   std::rewind(f);
   if (looks_like_netpbm(magic, got))
-    return read_picture_levels(f, file_size, levels, geometry::kAreaWidth, geometry::kAreaHeight, error);
+    return read_picture_levels(f, file_size, levels, geometry::kAreaWidth, geometry::kAreaHeight);
   const TgaHeader h = tga_read_header(f);
-  if (file_size < kTgaHeaderSize) {
-    error = "not an image: too short for a Targa header";
-    return false;
-  }
+  if (file_size < kTgaHeaderSize) return base::Error("not an image: too short for a Targa header");
   if (!tga_pair_supported(h)) {
     // The layouts LOAD IMAGE does not take: run-length encoded, colour-mapped, 16- and 32-bit.
     std::rewind(f);
-    return read_picture_levels(f, file_size, levels, geometry::kAreaWidth, geometry::kAreaHeight, error);
+    return read_picture_levels(f, file_size, levels, geometry::kAreaWidth, geometry::kAreaHeight);
   }
-  if (h.width == 0 || h.height == 0) {
-    error = "the image has no pixels (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";
-    return false;
-  }
+  if (h.width == 0 || h.height == 0)
+    return base::Error("the image has no pixels (" + std::to_string(h.width) + " x " +
+                       std::to_string(h.height) + ")");
   const long long needed = kTgaHeaderSize + tga_extra_bytes(h) +
                            static_cast<long long>(h.width) * h.height * tga_bytes_per_pixel(h);
-  if (file_size < needed) {
-    error = "truncated Targa file: " + std::to_string(file_size) + " bytes, a " + std::to_string(h.width) +
-            " x " + std::to_string(h.height) + " image needs " + std::to_string(needed);
-    return false;
-  }
+  if (file_size < needed)
+    return base::Error("truncated Targa file: " + std::to_string(file_size) + " bytes, a " +
+                       std::to_string(h.width) + " x " + std::to_string(h.height) + " image needs " +
+                       std::to_string(needed));
   tga_skip_extras(f, h);
   tga_read_levels(f, h, tga_one_to_one(), levels, geometry::kAreaWidth, geometry::kAreaHeight);
-  if (std::ferror(f)) {
-    error = std::string("read error: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (std::ferror(f)) return base::Error(std::string("read error: ") + std::strerror(errno));
+  return {};
 }
 
 // Whether `head` (`got` bytes) starts a PNG file.
@@ -127,73 +112,45 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
 
 namespace {
 
-// A file held in memory (standard input): the stream readers only.
-bool read_held_depth_map(const base::HeldInput& in, const AreaCells& area, int background,
-                         std::string& error) {
+// The stream readers (PNG by the first bytes, `head`, else Targa or
+// Netpbm) into levels side by side, then laid out in the area.
+base::Result<> read_stream_levels(std::FILE* f, long long size, const std::uint8_t* head, long got,
+                                  const AreaCells& area, int background) {
   std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
-  const auto size = static_cast<long long>(in.bytes.size());
-  const bool read = is_png(in.bytes.data(), size)
-                        ? formats::read_png_levels(in.stream.get(), levels.data(), geometry::kAreaWidth,
-                                                   geometry::kAreaHeight, error)
-                        : read_targa_levels(in.stream.get(), size, levels.data(), error);
-  if (!read) return false;
+  BASE_TRY(is_png(head, got)
+               ? formats::read_png_levels(f, levels.data(), geometry::kAreaWidth, geometry::kAreaHeight)
+               : read_targa_levels(f, size, levels.data()));
   for (long y = 0; y < geometry::kAreaHeight; ++y)
     std::memcpy(area.cells + y * area.stride, levels.data() + y * geometry::kAreaWidth, geometry::kAreaWidth);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool read_depth_map(const std::string& path, int background, const AreaCells& area, std::string& error) {
+base::Result<> read_depth_map(const std::string& path, int background, const AreaCells& area) {
   if (path == "-") {
     auto held = base::read_standard_input();
-    if (!held) {
-      error = held.error().message();
-      return false;
-    }
-    return read_held_depth_map(**held, area, background, error);
+    if (!held) return held.error();
+    const base::HeldInput& in = **held;
+    const auto size = static_cast<long long>(in.bytes.size());
+    return read_stream_levels(in.stream.get(), size, in.bytes.data(), static_cast<long>(size), area,
+                              background);
   }
   // Opened without waiting and checked as opened: a FIFO or device is
   // refused, and the file read is the file checked.
-  std::FILE* opened = nullptr;
-  switch (base::open_input_file(path.c_str(), opened)) {
-    case base::InputOpen::kOk:
-      break;
-    case base::InputOpen::kNotRegular:
-      error = "not a regular file";
-      return false;
-    case base::InputOpen::kCannotOpen:
-      error = std::string("cannot open: ") + std::strerror(errno);
-      return false;
-  }
-  File f(opened);
-  const int fd = fileno(f.get());
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
+  auto file = base::open_input_file(path);
+  if (!file) return file.error();
+  const int fd = fileno(file->get());
+  const auto size = static_cast<long long>(file->size);
   // The first bytes tell the format; read past the stream, which stays at
   // the start for the readers below.
   std::uint8_t head[formats::kTgaHeaderSize];
   ssize_t got;
   do got = pread(fd, head, sizeof head, 0);
   while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    error = std::string("read error: ") + std::strerror(errno);
-    return false;
-  }
-  if (!is_png(head, got) && read_mapped_targa(fd, st.st_size, head, got, area, background)) return true;
-
-  // Everything else is read into levels side by side, then laid out.
-  std::vector<std::int8_t> levels(sizeof(AreaLevels), static_cast<std::int8_t>(background));
-  const bool read = is_png(head, got) ? formats::read_png_levels(f.get(), levels.data(), geometry::kAreaWidth,
-                                                                 geometry::kAreaHeight, error)
-                                      : read_targa_levels(f.get(), st.st_size, levels.data(), error);
-  if (!read) return false;
-  for (long y = 0; y < geometry::kAreaHeight; ++y)
-    std::memcpy(area.cells + y * area.stride, levels.data() + y * geometry::kAreaWidth, geometry::kAreaWidth);
-  return true;
+  if (got < 0) return base::Error(std::string("read error: ") + std::strerror(errno));
+  if (!is_png(head, got) && read_mapped_targa(fd, size, head, got, area, background)) return {};
+  return read_stream_levels(file->get(), size, head, got, area, background);
 }
 
 }  // namespace rds

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.h"
 #include "geometry/geometry.h"
 
 namespace rds {
@@ -19,8 +20,8 @@ struct AreaCells {
 };
 
 // Fills the area with `background`, then paints the picture's levels from
-// the top-left corner, one pixel per cell (the rest is cut off). False with
-// a message in `error` when the file cannot be read or is no image we take.
-bool read_depth_map(const std::string& path, int background, const AreaCells& area, std::string& error);
+// the top-left corner, one pixel per cell (the rest is cut off). An Error
+// when the file cannot be read or is no image we take.
+base::Result<> read_depth_map(const std::string& path, int background, const AreaCells& area);
 
 }  // namespace rds

@@ -53,9 +53,7 @@ void DepthStream::fail(const std::string& why) {
 }
 
 void DepthStream::read() {
-  std::string error;
-  const bool ok = formats::read_picture(path_, *this, error, threads_);
-  if (!ok) fail(error);
+  if (const auto read = formats::read_picture(path_, *this, threads_); !read) fail(read.error().message());
   {
     std::lock_guard lock(m_);
     ended_ = true;
@@ -103,8 +101,8 @@ bool DepthStream::finish() {
   return !failed();
 }
 
-bool DepthStream::begin(const formats::PictureShape& shape, std::string& error) {
-  if (!picture_size_allowed(shape, error)) return false;
+base::Result<> DepthStream::begin(const formats::PictureShape& shape) {
+  BASE_TRY(picture_size_allowed(shape));
   shape_ = shape;
   width_ = shape.width;
   height_ = shape.height;
@@ -126,13 +124,13 @@ bool DepthStream::begin(const formats::PictureShape& shape, std::string& error) 
   depth_ = base::make_huge_array<std::uint16_t>(n);
   if (ring_rows_ == height_) done_.assign(static_cast<std::size_t>(height_), 0);
   groups_.reset(new base::WaitCounter[static_cast<std::size_t>(group_count(height_))]);
-  if (consumer_ && !consumer_->start(width_, height_, error)) return false;
+  if (consumer_) BASE_TRY(consumer_->start(width_, height_));
   {
     std::lock_guard lock(m_);
     shape_known_ = true;
   }
   shape_cv_.notify_all();
-  return true;
+  return {};
 }
 
 bool DepthStream::room_for(int y) {

@@ -26,9 +26,9 @@ class DepthStream : private formats::PictureSink {
   class Consumer {
    public:
     virtual ~Consumer() = default;
-    // The size is known (rows() can be called from here on); false
+    // The size is known (rows() can be called from here on); an Error
     // refuses the picture with a one-line reason.
-    virtual bool start(int width, int height, std::string& error) = 0;
+    virtual base::Result<> start(int width, int height) = 0;
     // Rows 0..ready-1 are in; false when nothing more is wanted.
     virtual bool rows_ready(int ready) = 0;
   };
@@ -71,7 +71,7 @@ class DepthStream : private formats::PictureSink {
   const std::string& error() const { return error_; }
 
  private:
-  bool begin(const formats::PictureShape& shape, std::string& error) override;
+  base::Result<> begin(const formats::PictureShape& shape) override;
   void row(int y, const std::uint16_t* samples) override;
   std::uint16_t* row_target(int y) override;
   // Waits until row y's room is free; false when the row is not wanted.

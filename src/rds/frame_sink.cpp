@@ -87,6 +87,17 @@ class PatternSink : public FrameSink {
     writers_.clear();  // joins
   }
 
+  // One frame's file: what went wrong, or nothing.
+  std::string write_frame(const Frame& frame) const {
+    const std::string name = frame_file_name(pattern_, frame.index);
+    auto writer = ImageWriter::open(name, kind_, shape_.width, shape_.height, shape_.channels);
+    if (!writer) return writer.error().message();
+    if (!(*writer)->write_rows(frame.pixels.data(), shape_.height, row_bytes_))
+      return name + ": " + base::kWritingFailed;
+    if (const auto finished = (*writer)->finish(); !finished) return finished.error().message();
+    return {};
+  }
+
   void write_frames() {
     std::unique_lock lock(m_);
     for (;;) {
@@ -96,12 +107,7 @@ class PatternSink : public FrameSink {
       queue_.pop_front();
       room_.notify_one();
       lock.unlock();
-      std::string error;
-      const std::string name = frame_file_name(pattern_, frame.index);
-      auto writer = ImageWriter::open(name, kind_, shape_.width, shape_.height, shape_.channels, error);
-      if (writer &&
-          (!writer->write_rows(frame.pixels.data(), shape_.height, row_bytes_) || !writer->finish(error)))
-        if (error.empty()) error = name + ": " + base::kWritingFailed;
+      const std::string error = write_frame(frame);
       lock.lock();
       spare_.push_back(std::move(frame.pixels));
       if (!error.empty() && error_.empty()) {
@@ -137,9 +143,7 @@ class AnimationSink : public FrameSink {
     grey_ = shape.channels == 1;
     auto module = video_module();
     if (!module) return module.error();
-    if (!base::safe_open(file_, output.c_str()))
-      return base::Error(output + ": cannot write there: " +
-                         base::safe_open_problem_text(file_.problem, file_.error_number));
+    if (!base::safe_open(file_, output.c_str())) return base::Error(base::cannot_write_there(output, file_));
     // FFmpeg opens the temporary file by name: "file:" keeps a colon in
     // the name from being taken for a protocol.
     temp_url_ = std::string("file:") + file_.temp;

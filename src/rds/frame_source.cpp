@@ -15,6 +15,8 @@ namespace rds {
 
 namespace {
 
+constexpr const char* kNoPixels = "the picture has no pixels";
+
 bool is_file(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -24,17 +26,14 @@ bool is_file(const std::string& path) {
 class DepthSink : public formats::PictureSink {
  public:
   explicit DepthSink(stereo::DepthMap16& depth) : depth_(depth) {}
-  bool begin(const formats::PictureShape& s, std::string& error) override {
-    if (!picture_size_allowed(s, error)) return false;
-    if (s.width <= 0 || s.height <= 0) {
-      error = "the picture has no pixels";
-      return false;
-    }
+  base::Result<> begin(const formats::PictureShape& s) override {
+    BASE_TRY(picture_size_allowed(s));
+    if (s.width <= 0 || s.height <= 0) return base::Error(kNoPixels);
     shape_ = s;
     depth_.width = s.width;
     depth_.height = s.height;
     depth_.depth.resize(static_cast<std::size_t>(s.width) * s.height);
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* samples) override {
     to_depth_codes(shape_, samples, depth_.depth.data() + static_cast<std::size_t>(y) * shape_.width);
@@ -48,11 +47,10 @@ class DepthSink : public formats::PictureSink {
 // Only the size: the reading stops at the header.
 class ShapeSink : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     shape = s;
     known = true;
-    error = "(size only)";
-    return false;
+    return base::Error("(size only)");
   }
   void row(int, const std::uint16_t*) override {}
   formats::PictureShape shape;
@@ -72,8 +70,7 @@ class FileSource : public FrameSource {
     if (index >= count_) return false;
     const std::string path = count_ == 1 && first_ < 0 ? pattern_ : frame_file_name(pattern_, first_ + index);
     DepthSink sink(depth);
-    std::string error;
-    if (!formats::read_picture(path, sink, error)) return base::Error(path + ": " + error);
+    if (auto read = formats::read_picture(path, sink); !read) return read.error().context(path);
     return true;
   }
 
@@ -85,11 +82,9 @@ class FileSource : public FrameSource {
 
 base::Result<formats::PictureShape> shape_of(const std::string& path) {
   ShapeSink sink;
-  std::string error;
-  formats::read_picture(path, sink, error);
-  if (!sink.known) return base::Error(path + ": " + error);
-  if (sink.shape.width <= 0 || sink.shape.height <= 0)
-    return base::Error(path + ": the picture has no pixels");
+  const auto read = formats::read_picture(path, sink);
+  if (!sink.known) return read.error().context(path);
+  if (sink.shape.width <= 0 || sink.shape.height <= 0) return base::Error(kNoPixels).context(path);
   return sink.shape;
 }
 

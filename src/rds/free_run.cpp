@@ -99,19 +99,18 @@ bool grey_rows(const stereo::FreeParams& p) {
 }
 
 int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pictures) {
-  std::string error;
   params = base_params(opt);
   // Pattern and texture pictures are part of the command line: a file
   // that cannot be read is a bad command line, found before any output.
   const PatternChoice choice = pattern_of(opt);
   if (choice.kind == stereo::PatternKind::kPicture) {
-    if (!read_rgb_image(choice.file, pictures.pattern, error))
-      return report_failure(kStatusUsage, "--pattern=" + choice.file + ": " + error);
+    if (const auto read = read_rgb_image(choice.file, pictures.pattern); !read)
+      return report_failure(kStatusUsage, "--pattern=" + choice.file + ": " + read.error().message());
     params.pattern_image = &pictures.pattern;
   }
   if (!opt.picture.texture.empty()) {
-    if (!read_rgb_image(opt.picture.texture, pictures.texture, error))
-      return report_failure(kStatusUsage, "--texture=" + opt.picture.texture + ": " + error);
+    if (const auto read = read_rgb_image(opt.picture.texture, pictures.texture); !read)
+      return report_failure(kStatusUsage, "--texture=" + opt.picture.texture + ": " + read.error().message());
     params.texture = &pictures.texture;
   }
   params.width = opt.picture.width;  // 0: the depth map's own size

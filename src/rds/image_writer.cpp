@@ -14,21 +14,17 @@ namespace {
 // Where the bytes go: a safely replaced file or standard output.
 class Sink {
  public:
-  bool open(const std::string& path, std::string& error) {
+  base::Result<> open(const std::string& path) {
     if (path == "-") {
       stream_ = stdout;
-      return true;
+      return {};
     }
-    if (!base::safe_open(file_, path.c_str())) {
-      error =
-          path + ": cannot write there: " + base::safe_open_problem_text(file_.problem, file_.error_number);
-      return false;
-    }
+    if (!base::safe_open(file_, path.c_str())) return base::Error(base::cannot_write_there(path, file_));
     stream_ = file_.stream;
     // Large writes: fewer system calls for pictures of many megabytes.
     buffer_.resize(1 << 20);
     std::setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
-    return true;
+    return {};
   }
   ~Sink() {
     if (file_.stream) base::safe_discard(file_);
@@ -38,20 +34,14 @@ class Sink {
     if (failed_ || std::fwrite(data, 1, n, stream_) != n) failed_ = true;
     return !failed_;
   }
-  bool finish(const std::string& path, std::string& error) {
+  base::Result<> finish(const std::string& path) {
     if (stream_ == stdout) {
-      if (failed_ || std::fflush(stdout) != 0) {
-        error = "writing to standard output failed";
-        return false;
-      }
-      return true;
+      if (failed_ || std::fflush(stdout) != 0) return base::Error("writing to standard output failed");
+      return {};
     }
     if (failed_) file_.failed = true;
-    if (!base::safe_commit(file_)) {
-      error = base::writing_failed(path);
-      return false;
-    }
-    return true;
+    if (!base::safe_commit(file_)) return base::Error(base::writing_failed(path));
+    return {};
   }
 
  private:
@@ -63,17 +53,17 @@ class Sink {
 
 class TargaWriter : public ImageWriter {
  public:
-  bool start(const std::string& path, int width, int height, int channels, std::string& error) {
+  base::Result<> start(const std::string& path, int width, int height, int channels) {
     path_ = path;
     row_bytes_ = static_cast<long>(width) * channels;
-    if (!sink_.open(path, error)) return false;
+    BASE_TRY(sink_.open(path));
     std::uint8_t head[formats::kTgaHeaderSize];
     formats::encode_tga_header(
         formats::make_tga_header(channels == 1 ? formats::kTgaTypeGrey : formats::kTgaTypeTrueColor, width,
                                  height),
         head);
     sink_.write(head, sizeof head);
-    return true;
+    return {};
   }
   bool bgr() const override { return true; }
   bool write_rows(const std::uint8_t* rows, int count, long stride) override {
@@ -82,7 +72,7 @@ class TargaWriter : public ImageWriter {
       if (!sink_.write(rows + i * stride, static_cast<std::size_t>(row_bytes_))) return false;
     return true;
   }
-  bool finish(std::string& error) override { return sink_.finish(path_, error); }
+  base::Result<> finish() override { return sink_.finish(path_); }
 
  private:
   Sink sink_;
@@ -93,10 +83,10 @@ class TargaWriter : public ImageWriter {
 // PNG through the one PNG writer, compressed on `threads` threads.
 class PngWriter : public ImageWriter {
  public:
-  bool start(const std::string& path, int width, int height, int channels, int threads, std::string& error,
-             int bit_depth = 8) {
+  base::Result<> start(const std::string& path, int width, int height, int channels, int threads,
+                       int bit_depth = 8) {
     path_ = path;
-    if (!sink_.open(path, error)) return false;
+    BASE_TRY(sink_.open(path));
     formats::PngLayout layout;
     layout.width = width;
     layout.height = height;
@@ -105,24 +95,18 @@ class PngWriter : public ImageWriter {
     auto w = formats::PngWriter::start(
         layout, [this](const std::uint8_t* p, std::size_t n) { return sink_.write(p, n); },
         formats::PngWriteOptions{threads, 1});
-    if (!w) {
-      error = path + ": " + w.error().message();
-      return false;
-    }
+    if (!w) return w.error().context(path);
     png_ = std::move(*w);
-    return true;
+    return {};
   }
   bool bgr() const override { return false; }
   bool write_rows(const std::uint8_t* rows, int count, long stride) override {
     if (!png_->write_rows(rows, count, stride)) failed_ = true;
     return !failed_;
   }
-  bool finish(std::string& error) override {
-    if (failed_ || !png_->finish()) {
-      error = base::writing_failed(path_);
-      return false;
-    }
-    return sink_.finish(path_, error);
+  base::Result<> finish() override {
+    if (failed_ || !png_->finish()) return base::Error(base::writing_failed(path_));
+    return sink_.finish(path_);
   }
 
  private:
@@ -134,23 +118,23 @@ class PngWriter : public ImageWriter {
 
 }  // namespace
 
-std::unique_ptr<ImageWriter> ImageWriter::open(const std::string& path, Kind kind, int width, int height,
-                                               int channels, std::string& error, int threads) {
+base::Result<std::unique_ptr<ImageWriter>> ImageWriter::open(const std::string& path, Kind kind, int width,
+                                                             int height, int channels, int threads) {
   if (kind == Kind::kTarga) {
     auto w = std::make_unique<TargaWriter>();
-    if (!w->start(path, width, height, channels, error)) return nullptr;
-    return w;
+    BASE_TRY(w->start(path, width, height, channels));
+    return std::unique_ptr<ImageWriter>(std::move(w));
   }
   auto w = std::make_unique<PngWriter>();
-  if (!w->start(path, width, height, channels, threads, error)) return nullptr;
-  return w;
+  BASE_TRY(w->start(path, width, height, channels, threads));
+  return std::unique_ptr<ImageWriter>(std::move(w));
 }
 
-std::unique_ptr<ImageWriter> ImageWriter::open_grey16(const std::string& path, int width, int height,
-                                                      std::string& error, int threads) {
+base::Result<std::unique_ptr<ImageWriter>> ImageWriter::open_grey16(const std::string& path, int width,
+                                                                    int height, int threads) {
   auto w = std::make_unique<PngWriter>();
-  if (!w->start(path, width, height, 1, threads, error, 16)) return nullptr;
-  return w;
+  BASE_TRY(w->start(path, width, height, 1, threads, 16));
+  return std::unique_ptr<ImageWriter>(std::move(w));
 }
 
 }  // namespace rds

@@ -7,28 +7,29 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
+
 namespace rds {
 
 class ImageWriter {
  public:
   enum class Kind { kTarga, kPng };
-  // `channels` is 1 (grey) or 3 (RGB). Null with a message in `error`
-  // when the output cannot be created. PNG files are compressed on
-  // `threads` threads.
-  static std::unique_ptr<ImageWriter> open(const std::string& path, Kind kind, int width, int height,
-                                           int channels, std::string& error, int threads = 1);
+  // `channels` is 1 (grey) or 3 (RGB). An Error when the output cannot be
+  // created. PNG files are compressed on `threads` threads.
+  static base::Result<std::unique_ptr<ImageWriter>> open(const std::string& path, Kind kind, int width,
+                                                         int height, int channels, int threads = 1);
   // A 16-bit grey PNG; its rows are two bytes a sample, most significant first.
-  static std::unique_ptr<ImageWriter> open_grey16(const std::string& path, int width, int height,
-                                                  std::string& error, int threads = 1);
+  static base::Result<std::unique_ptr<ImageWriter>> open_grey16(const std::string& path, int width,
+                                                                int height, int threads = 1);
   virtual ~ImageWriter() = default;
   // The bytes rows must have: grey bytes, or blue, green, red for Targa
   // and red, green, blue for PNG, so the renderer can fill them directly.
   virtual bool bgr() const = 0;
   // Appends `count` rows, `stride` bytes apart. False once a write failed.
   virtual bool write_rows(const std::uint8_t* rows, int count, long stride) = 0;
-  // Completes the file; false (nothing replaced) with a message otherwise.
-  // Without it, the destructor throws the temporary file away.
-  virtual bool finish(std::string& error) = 0;
+  // Completes the file; an Error (nothing replaced) otherwise. Without it,
+  // the destructor throws the temporary file away.
+  virtual base::Result<> finish() = 0;
 };
 
 }  // namespace rds

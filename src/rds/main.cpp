@@ -44,33 +44,19 @@ int fail(int status, const std::string& message) {
 
 // Writes to a file through a temporary (an existing file survives any
 // failure), or to standard output for "-".
-bool write_output(const std::string& name, const std::uint8_t* bytes, std::size_t size, std::string& error) {
+base::Result<> write_output(const std::string& name, const std::uint8_t* bytes, std::size_t size) {
   if (name == "-") {
     // Straight to the descriptor: no stdio buffer to allocate and copy through.
     while (size > 0) {
       const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = "writing to standard output failed";
-        return false;
-      }
+      if (n <= 0) return base::Error("writing to standard output failed");
       bytes += n;
       size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return {};
   }
-  base::SafeOpenProblem problem{};
-  int error_number = 0;
-  switch (base::safe_write_file(name.c_str(), bytes, size, &problem, &error_number)) {
-    case base::kSaveOk:
-      return true;
-    case base::kSaveCannotOpen:
-      error = name + ": cannot write there: " + base::safe_open_problem_text(problem, error_number);
-      return false;
-    default:
-      error = base::writing_failed(name);
-      return false;
-  }
+  return base::safe_write_file(name, bytes, size);
 }
 
 // The memory of a classic run. At this size, first touches of fresh pages
@@ -96,7 +82,6 @@ std::vector<std::int8_t> area_levels(const tessaro::RdsPicture& picture) {
 
 // The classic stereogram of one depth map, made as OKAY makes it.
 int make_classic(const rds::Options& opt, const std::string& input, const std::string& output, bool png) {
-  std::string error;
   auto& picture = *reinterpret_cast<tessaro::RdsPicture*>(work.block + 64);
   const bool grey = opt.kindoffset == 0;
   std::uint8_t* const targa = grey ? work.block + 64 - formats::kTgaHeaderSize : work.colour_file;
@@ -107,13 +92,14 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   // covers everything around it.
   const rds::AreaCells area{reinterpret_cast<std::int8_t*>(&picture[geometry::kAreaTop][geometry::kAreaLeft]),
                             geometry::kScreenWidth};
-  if (!rds::read_depth_map(input, opt.background, area, error))
-    return fail(kStatusInput, input + ": " + error);
+  if (const auto read = rds::read_depth_map(input, opt.background, area); !read)
+    return fail(kStatusInput, input + ": " + read.error().message());
 
   if (!opt.depth_map.empty()) {
     std::vector<std::uint8_t> depth(formats::kDepthMapFileSize);
     formats::encode_depth_map(area_levels(picture).data(), depth.data());
-    if (!write_output(opt.depth_map, depth.data(), depth.size(), error)) return fail(kStatusOutput, error);
+    if (const auto written = write_output(opt.depth_map, depth.data(), depth.size()); !written)
+      return fail(kStatusOutput, written.error().message());
   }
 
   tessaro::StereogramSettings settings{opt.kindoffset, opt.invert ? 1 : 0, opt.black_percent, opt.background};
@@ -131,9 +117,10 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
     std::vector<std::uint8_t> bytes;
     if (!rds::targa_to_png(std::vector<std::uint8_t>(targa, targa + size), opt.kindoffset == 0, bytes))
       return fail(kStatusOutput, "PNG encoding failed");
-    if (!write_output(output, bytes.data(), bytes.size(), error)) return fail(kStatusOutput, error);
-  } else if (!write_output(output, targa, static_cast<std::size_t>(size), error)) {
-    return fail(kStatusOutput, error);
+    if (const auto written = write_output(output, bytes.data(), bytes.size()); !written)
+      return fail(kStatusOutput, written.error().message());
+  } else if (const auto written = write_output(output, targa, static_cast<std::size_t>(size)); !written) {
+    return fail(kStatusOutput, written.error().message());
   }
   return 0;
 }
@@ -141,10 +128,9 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
 // Takes a picture's size from its header and stops there.
 class ShapeProbe : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& shape, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& shape) override {
     shape_ = shape;
-    error = "enough";
-    return false;
+    return base::Error("enough");
   }
   void row(int, const std::uint16_t*) override {}
   const formats::PictureShape& shape() const { return shape_; }
@@ -159,8 +145,7 @@ class ShapeProbe : public formats::PictureSink {
 void note_if_cropped(const std::string& input) {
   if (input == "-") return;
   ShapeProbe probe;
-  std::string error;
-  (void)formats::read_picture(input, probe, error);
+  (void)formats::read_picture(input, probe);
   const formats::PictureShape& s = probe.shape();
   if (s.width <= geometry::kAreaWidth && s.height <= geometry::kAreaHeight) return;
   const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
@@ -212,7 +197,6 @@ int run(int argc, char** argv) {
     std::puts("tessaro-rds " TESSARO_VERSION);
     return 0;
   }
-  std::string error;
   // Models and depth passes make their own frames (a turn), as do pairs.
   const bool scene =
       !opt.input.empty() && (rds::is_scene(opt.input) || opt.scene.stereo != rds::StereoPair::kNone);

@@ -27,9 +27,9 @@ std::vector<std::uint16_t> resampled(const render::DepthImage& d, int width, int
 int write_rgb(const std::string& path, ImageWriter::Kind kind, const stereo::RgbImage& a,
               const stereo::RgbImage* beside, int threads) {
   const int width = a.width + (beside ? beside->width : 0);
-  std::string error;
-  auto w = ImageWriter::open(path, kind, width, a.height, 3, error, threads);
-  if (!w) return report_failure(kStatusOutput, error);
+  auto opened = ImageWriter::open(path, kind, width, a.height, 3, threads);
+  if (!opened) return report_failure(kStatusOutput, opened.error().message());
+  ImageWriter* w = opened->get();
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
   for (int y = 0; y < a.height; ++y) {
     const auto put = [&](const stereo::RgbImage& im, int x0) {
@@ -41,7 +41,8 @@ int write_rgb(const std::string& path, ImageWriter::Kind kind, const stereo::Rgb
     if (beside) put(*beside, a.width);
     if (!w->write_rows(row.data(), 1, static_cast<long>(row.size()))) break;
   }
-  if (!w->finish(error)) return report_failure(kStatusOutput, error);
+  if (const auto finished = w->finish(); !finished)
+    return report_failure(kStatusOutput, finished.error().message());
   return 0;
 }
 
@@ -55,9 +56,8 @@ int make_stereo_pair(const Options& opt, const stereo::FreeParams& params, const
                           ".webm, .mkv) or a number pattern such as wiggle%d.png, not '" +
                               job.output + "'");
   stereo::RgbImage picture;
-  std::string error;
-  if (!read_rgb_image(opt.scene.image, picture, error, threads))
-    return report_failure(kStatusUsage, "--image=" + opt.scene.image + ": " + error);
+  if (const auto read = read_rgb_image(opt.scene.image, picture, threads); !read)
+    return report_failure(kStatusUsage, "--image=" + opt.scene.image + ": " + read.error().message());
   // The depth at the picture's size: a model is rendered at it.
   base::Result<render::DepthImage> depth = base::Error("");
   if (is_scene(job.input)) {
@@ -74,7 +74,8 @@ int make_stereo_pair(const Options& opt, const stereo::FreeParams& params, const
     used.width = picture.width, used.height = picture.height;
     used.depth = base::make_huge_array<std::uint16_t>(codes.size());
     std::copy(codes.begin(), codes.end(), used.depth.get());
-    if (!write_depth_png(opt.depth_map, used, error)) return report_failure(kStatusOutput, error);
+    if (const auto written = write_depth_png(opt.depth_map, used); !written)
+      return report_failure(kStatusOutput, written.error().message());
   }
   stereo::ViewParams vp;
   vp.far_separation = params.far_separation;

@@ -7,14 +7,13 @@
 
 namespace rds {
 
-bool picture_size_allowed(const formats::PictureShape& s, std::string& error) {
+base::Result<> picture_size_allowed(const formats::PictureShape& s) {
   const long long pixels = static_cast<long long>(s.width) * s.height;
-  if (pixels > kMaxInputPixels) {
-    error = "the picture is too large (" + std::to_string(s.width) + " x " + std::to_string(s.height) +
-            "): at most " + std::to_string(kMaxInputPixels) + " pixels are read";
-    return false;
-  }
-  return true;
+  if (pixels > kMaxInputPixels)
+    return base::Error("the picture is too large (" + std::to_string(s.width) + " x " +
+                       std::to_string(s.height) + "): at most " + std::to_string(kMaxInputPixels) +
+                       " pixels are read");
+  return {};
 }
 
 void to_depth_codes(const formats::PictureShape& s, const std::uint16_t* v, std::uint16_t* out) {
@@ -35,13 +34,13 @@ namespace {
 class RgbSink : public formats::PictureSink {
  public:
   explicit RgbSink(stereo::RgbImage& i) : i_(i) {}
-  bool begin(const formats::PictureShape& s, std::string& error) override {
-    if (!picture_size_allowed(s, error)) return false;
+  base::Result<> begin(const formats::PictureShape& s) override {
+    BASE_TRY(picture_size_allowed(s));
     shape_ = s;
     i_.width = s.width;
     i_.height = s.height;
     i_.rgb.assign(static_cast<std::size_t>(s.width) * s.height * 3, 0);
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     std::uint8_t* out = i_.rgb.data() + static_cast<std::size_t>(y) * shape_.width * 3;
@@ -64,9 +63,9 @@ class RgbSink : public formats::PictureSink {
 
 }  // namespace
 
-bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error, int threads) {
+base::Result<> read_rgb_image(const std::string& path, stereo::RgbImage& image, int threads) {
   RgbSink sink(image);
-  return formats::read_picture(path, sink, error, threads);
+  return formats::read_picture(path, sink, threads);
 }
 
 }  // namespace rds

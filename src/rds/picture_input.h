@@ -10,7 +10,7 @@
 namespace rds {
 
 // Pictures over kMaxInputPixels are refused before anything is allocated.
-bool picture_size_allowed(const formats::PictureShape& shape, std::string& error);
+base::Result<> picture_size_allowed(const formats::PictureShape& shape);
 
 // One row of a picture's samples as depth codes, 0 far .. 65535 near:
 // grey samples with all their precision (8-bit ones times 257), colour by
@@ -20,6 +20,6 @@ void to_depth_codes(const formats::PictureShape& shape, const std::uint16_t* sam
 
 // An RGB picture, 8 bits a sample (16-bit samples rounded), grey spread
 // to the three channels.
-bool read_rgb_image(const std::string& path, stereo::RgbImage& image, std::string& error, int threads = 1);
+base::Result<> read_rgb_image(const std::string& path, stereo::RgbImage& image, int threads = 1);
 
 }  // namespace rds

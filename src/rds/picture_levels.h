@@ -7,7 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
+
+#include "base/result.h"
 
 namespace rds {
 
@@ -16,7 +17,7 @@ namespace rds {
 // cut off, cells it does not reach keep their value. Grey counts by its
 // byte, colour by the reader's weighted mean, both over 16; 16-bit samples
 // by their high byte.
-bool read_picture_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width, int height,
-                         std::string& error);
+base::Result<> read_picture_levels(std::FILE* f, long long file_size, std::int8_t* levels, int width,
+                                   int height);
 
 }  // namespace rds

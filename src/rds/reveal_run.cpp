@@ -43,17 +43,16 @@ ImageWriter::Kind output_kind(const Options& opt) {
 }
 
 int reveal(const Options& opt) {
-  std::string error;
   stereo::RgbImage picture;
-  if (!read_rgb_image(opt.input, picture, error, thread_count(opt)))
-    return report_failure(kStatusInput, opt.input + ": " + error);
+  if (const auto read = read_rgb_image(opt.input, picture, thread_count(opt)); !read)
+    return report_failure(kStatusInput, opt.input + ": " + read.error().message());
   const bool anaglyph = opt.reveal == Reveal::kAnaglyph;
   const int w = picture.width;
   // The output is opened first, so that a place it cannot go is told
   // before the work; a failed decode throws the temporary file away.
-  std::unique_ptr<ImageWriter> writer =
-      ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1, error);
-  if (!writer) return report_failure(kStatusOutput, error);
+  auto opened = ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1);
+  if (!opened) return report_failure(kStatusOutput, opened.error().message());
+  ImageWriter* writer = opened->get();
   auto plan = stereo::plan_reveal(picture, reveal_params(opt));
   if (!plan) return report_failure(kStatusInput, opt.input + ": " + plan.error().message());
   plan->give_up = true;
@@ -79,7 +78,8 @@ int reveal(const Options& opt) {
   if (stats.gave_up || stats.confidence() < stereo::kLeastRevealConfidence)
     return report_failure(kStatusInput, opt.input + ": no stereogram found: only " + std::to_string(percent) +
                                             " % of the picture matches clearly");
-  if (!writer->finish(error)) return report_failure(kStatusOutput, error);
+  if (const auto finished = writer->finish(); !finished)
+    return report_failure(kStatusOutput, finished.error().message());
   std::fprintf(stderr,
                "tessaro-rds: %s: %ld %% of the picture decoded clearly (separations %ld to %ld pixels)\n",
                opt.input.c_str(), percent, std::lround(plan->near), std::lround(plan->far));

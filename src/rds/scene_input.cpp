@@ -22,11 +22,8 @@ bool is_scene_name(const std::string& path) {
 bool is_scene(const std::string& path) {
   if (is_scene_name(path)) return true;
   std::uint8_t head[4] = {};
-  std::FILE* f = nullptr;
-  if (base::open_input_file(path.c_str(), f) != base::InputOpen::kOk) return false;
-  const std::size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return formats::looks_like_float_depth(head, n);
+  const auto n = base::read_input_head(path, head, sizeof head);
+  return n && formats::looks_like_float_depth(head, *n);
 }
 
 base::Result<Scene> Scene::open(const Options& opt, const std::string& path) {
@@ -80,12 +77,12 @@ namespace {
 
 class DepthSink : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string& error) override {
-    if (!picture_size_allowed(s, error)) return false;
+  base::Result<> begin(const formats::PictureShape& s) override {
+    BASE_TRY(picture_size_allowed(s));
     shape_ = s;
     image.width = s.width, image.height = s.height;
     image.depth = base::make_huge_array<std::uint16_t>(static_cast<std::size_t>(s.width) * s.height);
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     to_depth_codes(shape_, v, image.depth.get() + static_cast<std::size_t>(y) * shape_.width);
@@ -100,8 +97,7 @@ class DepthSink : public formats::PictureSink {
 
 base::Result<render::DepthImage> read_depth_picture(const std::string& path, int threads) {
   DepthSink sink;
-  std::string error;
-  if (!formats::read_picture(path, sink, error, threads)) return base::Error(error);
+  BASE_TRY(formats::read_picture(path, sink, threads));
   return std::move(sink.image);
 }
 

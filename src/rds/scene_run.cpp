@@ -60,10 +60,9 @@ class DepthStereogram {
 int write_stereogram(const DepthStereogram& s, const std::string& output, ImageWriter::Kind kind,
                      int threads) {
   const int channels = grey_rows(s.params()) ? 1 : 3;
-  std::string error;
-  auto writer =
-      ImageWriter::open(output, kind, s.params().width, s.params().height, channels, error, threads);
-  if (!writer) return report_failure(kStatusOutput, error);
+  auto opened = ImageWriter::open(output, kind, s.params().width, s.params().height, channels, threads);
+  if (!opened) return report_failure(kStatusOutput, opened.error().message());
+  ImageWriter* writer = opened->get();
   const stereo::RowFormat format = channels == 1   ? stereo::RowFormat::kGrey
                                    : writer->bgr() ? stereo::RowFormat::kBgr
                                                    : stereo::RowFormat::kRgb;
@@ -71,10 +70,9 @@ int write_stereogram(const DepthStereogram& s, const std::string& output, ImageW
   const bool written = s.render(format, channels, threads, [&](int, const std::uint8_t* r, int count) {
     return writer->write_rows(r, count, row_bytes);
   });
-  if (!written || !writer->finish(error)) {
-    if (error.empty()) error = base::writing_failed(output);
-    return report_failure(kStatusOutput, error);
-  }
+  if (!written) return report_failure(kStatusOutput, base::writing_failed(output));
+  if (const auto finished = writer->finish(); !finished)
+    return report_failure(kStatusOutput, finished.error().message());
   return 0;
 }
 
@@ -87,9 +85,10 @@ video::Rate scene_rate(const Options& opt) {
   return {static_cast<int>(std::lround(fps * 1000)), 1000};
 }
 
-bool write_depth_png(const std::string& path, const render::DepthImage& depth, std::string& error) {
-  auto w = ImageWriter::open_grey16(path, depth.width, depth.height, error);
-  if (!w) return false;
+base::Result<> write_depth_png(const std::string& path, const render::DepthImage& depth) {
+  auto opened = ImageWriter::open_grey16(path, depth.width, depth.height);
+  if (!opened) return opened.error();
+  ImageWriter* w = opened->get();
   std::vector<std::uint8_t> row(static_cast<std::size_t>(depth.width) * 2);
   for (int y = 0; y < depth.height; ++y) {
     const std::uint16_t* d = depth.row(y);
@@ -99,7 +98,7 @@ bool write_depth_png(const std::string& path, const render::DepthImage& depth, s
     }
     if (!w->write_rows(row.data(), 1, static_cast<long>(row.size()))) break;
   }
-  return w->finish(error);
+  return w->finish();
 }
 
 int make_scene_stereograms(const Options& opt, const stereo::FreeParams& params, const Job& job,
@@ -128,10 +127,10 @@ int make_scene_stereograms(const Options& opt, const stereo::FreeParams& params,
     auto depth = scene->depth(f, params.width, params.height, threads, &stats);
     if (!depth) return report_failure(kStatusInput, job.input + ": " + depth.error().message());
     const double rendered = seconds_since(start);
-    std::string error;
     if (!opt.depth_map.empty()) {
       const std::string name = opt.scene.turntable > 0 ? frame_file_name(opt.depth_map, f) : opt.depth_map;
-      if (!write_depth_png(name, *depth, error)) return report_failure(kStatusOutput, error);
+      if (const auto written = write_depth_png(name, *depth); !written)
+        return report_failure(kStatusOutput, written.error().message());
     }
     DepthStereogram s(params, *depth);
     if (const std::string why = s.start(); !why.empty())

@@ -17,7 +17,7 @@ namespace rds {
 int make_scene_stereograms(const Options& opt, const stereo::FreeParams& params, const Job& job, int threads);
 
 // Writes `depth` as a 16-bit grey PNG; false with `error`.
-bool write_depth_png(const std::string& path, const render::DepthImage& depth, std::string& error);
+base::Result<> write_depth_png(const std::string& path, const render::DepthImage& depth);
 
 // The frame rate of frames made here: --fps, or 25.
 video::Rate scene_rate(const Options& opt);

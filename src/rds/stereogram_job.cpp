@@ -47,8 +47,7 @@ class StereogramJob : private DepthStream::Consumer {
       // this one starts the renderers at once (a little faster than making
       // them here first, in interleaved runs); joined on every way out.
       const std::jthread present([&] { depth_.make_ring_present(); });
-      std::string error;
-      if (!start(depth_.width(), depth_.height(), error)) return report();
+      if (!start(depth_.width(), depth_.height())) return report();
       const auto render = [&](int y, std::uint8_t* out) {
         if (depth_.wait_rows(generator_->last_source_row(y))) {
           generator_->render_row(y, out, format_);
@@ -70,20 +69,19 @@ class StereogramJob : private DepthStream::Consumer {
       if (!depth_.finish()) return fail(kStatusInput, job_.input + ": " + depth_.error());
       if (!written) return fail(kStatusOutput, "");
     }
-    std::string error;
-    if (!writer_->finish(error)) return fail(kStatusOutput, error);
+    if (const auto finished = writer_->finish(); !finished)
+      return fail(kStatusOutput, finished.error().message());
     return 0;
   }
 
  private:
   // The depth map's size is known: the generator and the output file.
-  bool start(int width, int height, std::string& error) override {
+  base::Result<> start(int width, int height) override {
     params_.width = params_.width ? params_.width : width;
     params_.height = params_.height ? params_.height : height;
     if (const std::string why = stereo::check_params(params_); !why.empty()) {
       set(kStatusUsage, job_.input + ": " + why);
-      error = why;
-      return false;
+      return base::Error(why);
     }
     // The engine checks the depth map itself (its sides, for one); what it
     // refuses is bad input.
@@ -91,23 +89,23 @@ class StereogramJob : private DepthStream::Consumer {
       generator_.emplace(params_, depth_.rows());
     } catch (const std::invalid_argument& e) {
       set(kStatusInput, job_.input + ": " + e.what());
-      error = e.what();
-      return false;
+      return base::Error(e.what());
     }
     const int channels = grey_rows(params_) ? 1 : 3;
-    writer_ =
-        ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, error, threads_);
-    if (!writer_) {
-      set(kStatusOutput, error);
-      return false;
+    auto writer =
+        ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, threads_);
+    if (!writer) {
+      set(kStatusOutput, writer.error().message());
+      return writer.error();
     }
+    writer_ = std::move(*writer);
     // The rows come from the generator in the file's own byte order.
     format_ = channels == 1    ? stereo::RowFormat::kGrey
               : writer_->bgr() ? stereo::RowFormat::kBgr
                                : stereo::RowFormat::kRgb;
     row_bytes_ = static_cast<long>(params_.width) * channels;
     band_.resize(static_cast<std::size_t>(row_bytes_) * static_cast<std::size_t>(band_rows(row_bytes_)));
-    return true;
+    return {};
   }
 
   // On one thread: renders and writes the bands whose depth rows are in.

@@ -10,19 +10,12 @@ namespace {
 constexpr const char* kReadByThePage = "PNG files are read by the page: open the file there";
 }  // namespace
 
-bool read_png_levels(const std::string&, std::int8_t*, int, int, std::string& error) {
-  error = kReadByThePage;
-  return false;
+base::Result<> read_png_levels(std::FILE*, std::int8_t*, int, int) {
+  return base::Error(kReadByThePage);
 }
 
-bool read_png_levels(std::FILE*, std::int8_t*, int, int, std::string& error) {
-  error = kReadByThePage;
-  return false;
-}
-
-bool read_png_picture(std::FILE*, PictureSink&, std::string& error, long long) {
-  error = kReadByThePage;
-  return false;
+base::Result<> read_png_picture(std::FILE*, PictureSink&, long long) {
+  return base::Error(kReadByThePage);
 }
 
 }  // namespace formats

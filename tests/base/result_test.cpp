@@ -39,6 +39,14 @@ TEST(Result, CarriesTheValueOrTheMessageWithItsContext) {
   EXPECT_TRUE(check_all("42").ok());
 }
 
+TEST(Result, KeepsTheCodeThroughContext) {
+  const base::Error e = base::Error("cannot open: gone", 2).context("depth.png").context("frame 3");
+  EXPECT_EQ(e.message(), "frame 3: depth.png: cannot open: gone");
+  EXPECT_EQ(e.code(), 2);
+  EXPECT_EQ(e.with_code(1).code(), 1);
+  EXPECT_EQ(base::Error("plain").code(), 0);
+}
+
 TEST(Result, HoldsMoveOnlyValues) {
   base::Result<std::unique_ptr<int>> r = std::make_unique<int>(7);
   ASSERT_TRUE(r);

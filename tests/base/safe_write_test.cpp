@@ -30,9 +30,9 @@ std::vector<std::string> names_in(const fs::path& dir) {
 TEST(SafeWrite, CreatesAndReplacesLeavingNoTemporary) {
   support::TempDir dir;
   const std::string path = (dir / "A.TGA").string();
-  EXPECT_EQ(safe_write_file(path.c_str(), "first", 5), kSaveOk);
+  EXPECT_TRUE(safe_write_file(path, "first", 5));
   EXPECT_EQ(dir.read("A.TGA"), "first");
-  EXPECT_EQ(safe_write_file(path.c_str(), "2nd", 3), kSaveOk);
+  EXPECT_TRUE(safe_write_file(path, "2nd", 3));
   EXPECT_EQ(dir.read("A.TGA"), "2nd");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"A.TGA"});
 }
@@ -41,7 +41,7 @@ TEST(SafeWrite, KeepsPermissionsOfTheReplacedFile) {
   support::TempDir dir;
   const fs::path p = dir.write("P.TGA", "old");
   fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(safe_write_file(p.c_str(), "new", 3), kSaveOk);
+  EXPECT_TRUE(safe_write_file(p, "new", 3));
   EXPECT_EQ(fs::status(p).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -50,7 +50,7 @@ TEST(SafeWrite, WritesThroughASymbolicLink) {
   support::TempDir dir;
   const fs::path target = dir.write("REAL.TGA", "old");
   fs::create_symlink(target, dir / "LINK.TGA");
-  EXPECT_EQ(safe_write_file((dir / "LINK.TGA").c_str(), "new", 3), kSaveOk);
+  EXPECT_TRUE(safe_write_file((dir / "LINK.TGA"), "new", 3));
   EXPECT_TRUE(fs::is_symlink(dir / "LINK.TGA"));
   EXPECT_EQ(dir.read("REAL.TGA"), "new");
 }
@@ -65,7 +65,9 @@ TEST(SafeWrite, PlacesThatCannotBeWrittenAreReportedAsNotOpened) {
   } cases[] = {{dir / "NODIR" / "X.TGA"}, {dir / "D.TGA"}, {ro}, {""}};
   for (const Case& c : cases) {
     if (c.path == ro && geteuid() == 0) continue;  // root may write it anyway
-    EXPECT_EQ(safe_write_file(c.path.c_str(), "x", 1), kSaveCannotOpen) << c.path;
+    const auto written = safe_write_file(c.path, "x", 1);
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_NE(written.error().code(), 0) << written.error().message();
   }
   EXPECT_EQ(dir.read("RO.TGA"), "keep");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"D.TGA", "RO.TGA"}));
@@ -80,9 +82,11 @@ TEST(SafeWrite, FileSizeLimitIsAFailureAndTheOldFileSurvives) {
   small.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const std::string big(100000, 'x');
-  const int result = safe_write_file(p.c_str(), big.data(), big.size());
+  const auto result = safe_write_file(p, big.data(), big.size());
   setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_EQ(result, kSaveWriteFailed);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code(), 0);
+  EXPECT_EQ(result.error().message(), writing_failed(p));
   EXPECT_EQ(dir.read("BIG.TGA"), "previous contents");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"BIG.TGA"});
 }
@@ -105,16 +109,16 @@ TEST(SafeWrite, EveryValidNameIsWrittenHoweverLong) {
   for (std::size_t length : {1u, 200u, 247u, 248u, 250u, 254u, 255u}) {
     const std::string name(length, 'N');
     const std::string path = (dir / name).string();
-    EXPECT_EQ(safe_write_file(path.c_str(), "new", 3), kSaveOk) << length << " bytes";
+    EXPECT_TRUE(safe_write_file(path, "new", 3)) << length << " bytes";
     EXPECT_EQ(dir.read(name), "new") << length;
-    EXPECT_EQ(safe_write_file(path.c_str(), "newer", 5), kSaveOk) << length << " bytes, replaced";
+    EXPECT_TRUE(safe_write_file(path, "newer", 5)) << length << " bytes, replaced";
     EXPECT_EQ(dir.read(name), "newer") << length;
     fs::remove(dir / name);
   }
   // A long name cut for the temporary name keeps whole UTF-8 letters.
   std::string umlauts;
   while (umlauts.size() + 2 <= 255) umlauts += "\xc3\xa4";
-  EXPECT_EQ(safe_write_file((dir / umlauts).c_str(), "u", 1), kSaveOk);
+  EXPECT_TRUE(safe_write_file((dir / umlauts), "u", 1));
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{umlauts});
 }
 
@@ -136,18 +140,21 @@ TEST(SafeWrite, SaysWhyAPlaceCannotBeWritten) {
       {(dir / std::string(256, 'L')).string(), SafeOpenProblem::kOther},
   };
   for (const Case& c : cases) {
-    SafeOpenProblem problem = SafeOpenProblem::kNone;
-    int error_number = 0;
-    EXPECT_EQ(safe_write_file(c.path.c_str(), "x", 1, &problem, &error_number), kSaveCannotOpen) << c.path;
-    EXPECT_EQ(problem, c.problem) << c.path << ": " << safe_open_problem_text(problem, error_number);
+    const auto written = safe_write_file(c.path, "x", 1);
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(static_cast<SafeOpenProblem>(written.error().code()), c.problem) << written.error().message();
+    if (c.problem != SafeOpenProblem::kOther) {
+      EXPECT_EQ(written.error().message(),
+                c.path + ": cannot write there: " + safe_open_problem_text(c.problem, 0));
+    }
   }
   EXPECT_STREQ(safe_open_problem_text(SafeOpenProblem::kOther, ENAMETOOLONG), std::strerror(ENAMETOOLONG));
   if (geteuid() != 0) {
     fs::create_directory(dir / "LOCKED");
     fs::permissions(dir / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
-    SafeOpenProblem problem = SafeOpenProblem::kNone;
-    EXPECT_EQ(safe_write_file((dir / "LOCKED" / "X").c_str(), "x", 1, &problem), kSaveCannotOpen);
-    EXPECT_EQ(problem, SafeOpenProblem::kNoPermission);
+    const auto written = safe_write_file((dir / "LOCKED" / "X").string(), "x", 1);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(static_cast<SafeOpenProblem>(written.error().code()), SafeOpenProblem::kNoPermission);
     fs::permissions(dir / "LOCKED", fs::perms::owner_all);
   }
 }

@@ -92,8 +92,8 @@ TEST(HostilePng, ATallPictureIsDecodedOnlyAsFarAsTheAreaReaches) {
   const std::string file = hostile::png_flat_grey(1000, 65535, 0x50);
   std::FILE* f = tgatest::stream_of(file);
   std::vector<std::int8_t> cells(kW * kH, -1);
-  std::string error;
-  ASSERT_TRUE(read_png_levels(f, cells.data(), kW, kH, error)) << error;
+  const auto read = read_png_levels(f, cells.data(), kW, kH);
+  ASSERT_TRUE(read) << read.error().message();
   EXPECT_LT(std::ftell(f), static_cast<long>(file.size() / 10)) << "rows below the area were read";
   std::fclose(f);
   for (std::int8_t v : cells) ASSERT_EQ(v, 5);
@@ -105,9 +105,9 @@ TEST(HostilePng, PicturesBeyondTheLimitAreRefusedBeforeDecoding) {
     const std::string file = hostile::kPngSignature + hostile::png_grey_header(side, 7);
     std::FILE* f = tgatest::stream_of(file);
     std::vector<std::int8_t> cells(kW * kH, -1);
-    std::string error;
-    EXPECT_FALSE(read_png_levels(f, cells.data(), kW, kH, error));
-    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    const auto read = read_png_levels(f, cells.data(), kW, kH);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().message().find("too large"), std::string::npos) << read.error().message();
     std::fclose(f);
   }
 }
@@ -117,8 +117,8 @@ TEST(HostilePng, AChunkThatLiesAboutItsLengthIsRefused) {
   ASSERT_EQ(file.size(), 44u);
   std::FILE* f = tgatest::stream_of(file);
   std::vector<std::int8_t> cells(kW * kH, -1);
-  std::string error;
-  EXPECT_FALSE(read_png_levels(f, cells.data(), kW, kH, error));
-  EXPECT_NE(error.find("PNG"), std::string::npos) << error;
+  const auto read = read_png_levels(f, cells.data(), kW, kH);
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.error().message().find("PNG"), std::string::npos) << read.error().message();
   std::fclose(f);
 }

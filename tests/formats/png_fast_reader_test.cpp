@@ -21,11 +21,11 @@ namespace {
 
 class Collect : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string&) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     shape = s;
     began = true;
     rows.assign(static_cast<std::size_t>(s.height), {});
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     rows[static_cast<std::size_t>(y)].assign(v, v + static_cast<std::size_t>(shape.width) * shape.channels);
@@ -41,17 +41,21 @@ std::FILE* open_bytes(const std::string& bytes) {
 
 bool libpng_read(const std::string& bytes, Collect& c, std::string& error) {
   std::FILE* f = open_bytes(bytes);
-  const bool ok = formats::read_png_picture(f, c, error);
+  const auto read = formats::read_png_picture(f, c);
   std::fclose(f);
-  return ok;
+  if (!read) error = read.error().message();
+  return read.ok();
 }
 
-formats::FastPng fast_read(const std::string& bytes, Collect& c, std::string& error, int threads = 1) {
+enum class Fast { kDone, kFailed, kNotHandled };
+
+// The fast reader's outcome, its message in `error`.
+Fast fast_read(const std::string& bytes, Collect& c, std::string& error, int threads = 1) {
   std::FILE* f = open_bytes(bytes);
-  const formats::FastPng r =
-      formats::read_png_fast(f, static_cast<long long>(bytes.size()), c, error, threads);
+  const auto read = formats::read_png_fast(f, static_cast<long long>(bytes.size()), c, threads);
   std::fclose(f);
-  return r;
+  if (!read) error = read.error().message();
+  return !read ? Fast::kFailed : *read == formats::FastPng::kDone ? Fast::kDone : Fast::kNotHandled;
 }
 
 TEST(PngReading, FastPathReadsWhatLibpngReads) {
@@ -96,7 +100,7 @@ TEST(PngReading, FastPathReadsWhatLibpngReads) {
     for (int threads : {1, 3, 16}) {
       Collect fast;
       std::string e2;
-      ASSERT_EQ(fast_read(bytes, fast, e2, threads), formats::FastPng::kDone) << name << ": " << e2;
+      ASSERT_EQ(fast_read(bytes, fast, e2, threads), Fast::kDone) << name << ": " << e2;
       EXPECT_EQ(fast.shape.channels, slow.shape.channels) << name;
       EXPECT_EQ(fast.shape.max_value, slow.shape.max_value) << name;
       EXPECT_TRUE(fast.rows == slow.rows) << name << " on " << threads << " threads";
@@ -120,9 +124,9 @@ TEST(PngReading, DamagedFilesAreRefused) {
   for (std::size_t n = 0; n + 1 < good.size(); ++n) {
     Collect c;
     std::string error;
-    const formats::FastPng r = fast_read(good.substr(0, n), c, error);
-    EXPECT_NE(r, formats::FastPng::kDone) << n;
-    if (r == formats::FastPng::kFailed) {
+    const Fast r = fast_read(good.substr(0, n), c, error);
+    EXPECT_NE(r, Fast::kDone) << n;
+    if (r == Fast::kFailed) {
       EXPECT_FALSE(error.empty()) << n;
     }
   }
@@ -131,7 +135,7 @@ TEST(PngReading, DamagedFilesAreRefused) {
   flipped[good.size() - 20] = static_cast<char>(flipped[good.size() - 20] ^ 0x40);
   Collect c1;
   std::string e1;
-  EXPECT_EQ(fast_read(flipped, c1, e1), formats::FastPng::kFailed);
+  EXPECT_EQ(fast_read(flipped, c1, e1), Fast::kFailed);
   // A header claiming 65536 x 65536 pixels, one more a side than any
   // picture is read with, in a file of a few hundred bytes: refused before
   // the receiver is asked to take the picture, as libpng refuses it.
@@ -145,7 +149,7 @@ TEST(PngReading, DamagedFilesAreRefused) {
                    crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17))));
   Collect c2;
   std::string e2;
-  EXPECT_EQ(fast_read(huge, c2, e2), formats::FastPng::kFailed);
+  EXPECT_EQ(fast_read(huge, c2, e2), Fast::kFailed);
   EXPECT_FALSE(c2.began);
   EXPECT_EQ(e2, "picture too large: more than 65535 pixels wide or high");
 }
@@ -176,7 +180,7 @@ TEST(PngReading, TheZlibWrapperIsChecked) {
     for (std::size_t piece : {z.size(), std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
       Collect fast;
       std::string error;
-      ASSERT_EQ(fast_read(support::png_file(l, z, piece), fast, error, threads), formats::FastPng::kDone)
+      ASSERT_EQ(fast_read(support::png_file(l, z, piece), fast, error, threads), Fast::kDone)
           << "pieces of " << piece << ": " << error;
       EXPECT_TRUE(fast.rows == slow.rows) << "pieces of " << piece;
     }
@@ -187,7 +191,7 @@ TEST(PngReading, TheZlibWrapperIsChecked) {
     for (const auto& [name, file] : damaged) {
       Collect c;
       std::string error;
-      EXPECT_EQ(fast_read(file, c, error, threads), formats::FastPng::kFailed) << name;
+      EXPECT_EQ(fast_read(file, c, error, threads), Fast::kFailed) << name;
       EXPECT_EQ(error, "damaged PNG file: its image data cannot be decompressed") << name;
     }
   }
@@ -212,7 +216,7 @@ TEST(PngReading, TheFirstDamageIsReportedOnAnyThreads) {
     for (int attempt = 0; attempt < 10; ++attempt) {
       Collect c;
       std::string error;
-      EXPECT_EQ(fast_read(bytes, c, error, threads), formats::FastPng::kFailed);
+      EXPECT_EQ(fast_read(bytes, c, error, threads), Fast::kFailed);
       EXPECT_EQ(error, "damaged PNG file: unknown filter type 7") << threads << " threads";
     }
 }

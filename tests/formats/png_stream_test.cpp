@@ -27,16 +27,13 @@ class Recorder : public formats::PictureSink {
  public:
   explicit Recorder(bool give_targets, bool refuse = false) : give_targets_(give_targets), refuse_(refuse) {}
 
-  bool begin(const formats::PictureShape& s, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     shape = s;
-    if (refuse_) {
-      error = "no room for it here";
-      return false;
-    }
+    if (refuse_) return base::Error("no room for it here");
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.channels);
     rows.assign(s.height, std::vector<std::uint16_t>(n));
     targets.assign(s.height, 0);
-    return true;
+    return {};
   }
   std::uint16_t* row_target(int y) override {
     std::lock_guard lock(m_);
@@ -71,11 +68,17 @@ class Recorder : public formats::PictureSink {
   bool give_targets_, refuse_;
 };
 
-formats::FastPng read(const std::string& bytes, Recorder& sink, std::string& error, int threads) {
+enum class Fast { kDone, kFailed, kNotHandled };
+
+// The fast reader's outcome, its message in `error`.
+Fast read(const std::string& bytes, Recorder& sink, std::string& error, int threads) {
   std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  formats::FastPng r = formats::FastPng::kFailed;
-  support::within_seconds(
-      30, [&] { r = formats::read_png_fast(f, static_cast<long long>(bytes.size()), sink, error, threads); });
+  Fast r = Fast::kFailed;
+  support::within_seconds(30, [&] {
+    const auto got = formats::read_png_fast(f, static_cast<long long>(bytes.size()), sink, threads);
+    if (!got) error = got.error().message();
+    r = !got ? Fast::kFailed : *got == formats::FastPng::kDone ? Fast::kDone : Fast::kNotHandled;
+  });
   std::fclose(f);
   return r;
 }
@@ -134,7 +137,7 @@ TEST_P(PngStream, EveryRowOnceInOrderWhereTheSinkAskedForIt) {
       support::png_file(l, support::zlib_compress(support::png_scanlines(l, rows, filter_of)), 5000);
   Recorder sink(targets);
   std::string error;
-  ASSERT_EQ(read(file, sink, error, threads), formats::FastPng::kDone) << error;
+  ASSERT_EQ(read(file, sink, error, threads), Fast::kDone) << error;
   EXPECT_EQ(sink.shape.channels, colours(l));
   EXPECT_EQ(sink.shape.max_value, l.bit_depth == 16 ? 65535 : 255);
   EXPECT_TRUE(sink.shape.top_down);
@@ -161,7 +164,7 @@ TEST_P(PngStream, DamageHalfWayStopsTheRowsThere) {
 
   Recorder sink(targets);
   std::string error;
-  ASSERT_EQ(read(file, sink, error, threads), formats::FastPng::kFailed);
+  ASSERT_EQ(read(file, sink, error, threads), Fast::kFailed);
   EXPECT_EQ(error, "damaged PNG file: its image data cannot be decompressed");
   EXPECT_EQ(sink.faults, std::vector<std::string>{});
   EXPECT_LE(sink.delivered, static_cast<int>(kHeight / 2));
@@ -175,7 +178,7 @@ TEST_P(PngStream, ASinkThatRefusesGetsNoRow) {
       support::png_file(l, support::zlib_compress(support::png_scanlines(l, picture(l), filter_of)));
   Recorder sink(targets, true);
   std::string error;
-  EXPECT_EQ(read(file, sink, error, threads), formats::FastPng::kFailed);
+  EXPECT_EQ(read(file, sink, error, threads), Fast::kFailed);
   EXPECT_EQ(error, "no room for it here");
   EXPECT_EQ(sink.asked, 0);
   EXPECT_EQ(sink.delivered, 0);

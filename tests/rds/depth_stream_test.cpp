@@ -212,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(Files, DepthStreamFails, testing::ValuesIn(kDamages),
 class Counting : public rds::DepthStream::Consumer {
  public:
   Counting(rds::DepthStream& s, bool refuse, bool release) : stream(s), refuse_(refuse), release_(release) {}
-  bool start(int width, int height, std::string& error) override {
-    if (refuse_) error = "too big for this test";
+  base::Result<> start(int width, int height) override {
     shape_ok = width == kWidth && height == kHeight;
-    return !refuse_;
+    if (refuse_) return base::Error("too big for this test");
+    return {};
   }
   bool rows_ready(int ready) override {
     const stereo::DepthRows rows = stream.rows();

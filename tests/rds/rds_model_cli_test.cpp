@@ -124,8 +124,8 @@ TEST(RdsFloatDepth, ExrWithoutDepthListsItsChannels) {
 
 stereo::RgbImage rgb_of(const std::filesystem::path& path) {
   stereo::RgbImage im;
-  std::string error;
-  EXPECT_TRUE(rds::read_rgb_image(path.string(), im, error)) << path << ": " << error;
+  const auto read = rds::read_rgb_image(path.string(), im);
+  EXPECT_TRUE(read) << path << ": " << (read ? "" : read.error().message());
   return im;
 }
 

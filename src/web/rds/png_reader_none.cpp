@@ -8,19 +8,12 @@ namespace {
 constexpr const char* kNotYet = "PNG files are not read by the page's maker yet: use Targa, PGM or PAM";
 }  // namespace
 
-bool read_png_levels(const std::string&, std::int8_t*, int, int, std::string& error) {
-  error = kNotYet;
-  return false;
+base::Result<> read_png_levels(std::FILE*, std::int8_t*, int, int) {
+  return base::Error(kNotYet);
 }
 
-bool read_png_levels(std::FILE*, std::int8_t*, int, int, std::string& error) {
-  error = kNotYet;
-  return false;
-}
-
-bool read_png_picture(std::FILE*, PictureSink&, std::string& error, long long) {
-  error = kNotYet;
-  return false;
+base::Result<> read_png_picture(std::FILE*, PictureSink&, long long) {
+  return base::Error(kNotYet);
 }
 
 }  // namespace formats
