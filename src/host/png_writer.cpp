@@ -1,5 +1,7 @@
 #include "host/png_writer.h"
 
+#include <memory>
+
 #include "base/safe_write.h"
 #include "formats/png_writer.h"
 #include "geometry/geometry.h"
@@ -24,16 +26,13 @@ base::Result<> write_palette_png(const std::string& path, const std::uint8_t* in
   options.level = kScreenPngLevel;
   const auto bytes = formats::encode_png(layout, indices, width, options);
   if (!bytes) return bytes.error().context(path);
-  base::SafeOpenProblem problem = base::SafeOpenProblem::kNone;
-  int error_number = 0;
-  switch (base::safe_write_file(path.c_str(), bytes->data(), bytes->size(), &problem, &error_number)) {
-    case base::kSaveOk:
-      return {};
-    case base::kSaveCannotOpen:
-      return base::Error(path + ": " + base::safe_open_problem_text(problem, error_number));
-    default:
-      return base::Error(base::writing_failed(path));
-  }
+  // A place that takes no file: the screen shot says only why.
+  const auto file = std::make_unique<base::SafeFile>();
+  if (!base::safe_open(*file, path.c_str()))
+    return base::Error(path + ": " + base::safe_open_problem_text(file->problem, file->error_number));
+  base::safe_write(*file, bytes->data(), bytes->size());
+  if (!base::safe_commit(*file)) return base::Error(base::writing_failed(path));
+  return {};
 }
 
 base::Result<> write_screen_png(const std::string& path) {
