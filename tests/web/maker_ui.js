@@ -222,6 +222,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     magick(dir, 'stripes.jpg', 'stripes-jpg.ppm');
     const ui = await openUi(browser, url);
     await (await ui.page.$('#maker-open-depth')).uploadFile(path.join(dir, 'dome.tga'));
+    await ui.page.waitForFunction(() => window.tessaro.maker.maker.input);
     await fill(ui.page, { 'maker-size': '300x180', 'maker-format': 'tga', 'maker-pattern': '\u0000picture' });
     const ppmPixels = (file) => fs.readFileSync(path.join(dir, file)).subarray(-3 * 48 * 40);
     const cases = [
@@ -231,8 +232,9 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       ['PNG texture', 'stripes.png', 'maker-texture-file', 0],
     ];
     for (const [what, file, input, tolerance] of cases) {
-      await (await ui.page.$('#' + input)).uploadFile(path.join(dir, file));
       const key = input === 'maker-pattern-file' ? 'pattern' : 'texture';
+      await ui.page.evaluate((k) => { window.tessaro.maker.maker.pictures[k] = null; }, key);  // the one before is not this one
+      await (await ui.page.$('#' + input)).uploadFile(path.join(dir, file));
       await ui.page.waitForFunction((k) => window.tessaro.maker.maker.pictures[k] && window.tessaro.maker.maker.pictures[k].name === 'stripes.tga',
                                     { timeout: 5000 }, key);
       const handed = Buffer.from(await ui.page.evaluate((k) => Array.from(window.tessaro.maker.maker.pictures[k].bytes), key));
