@@ -365,7 +365,10 @@
     const progress = run.form.querySelector('.maker-progress');
     return window.tessaro.make(files, args, {
       onNote,
-      onProgress: (done) => { progress.value = done; },
+      onProgress: (done, total) => {
+        progress.max = total;
+        progress.value = done;
+      },
     });
   }
 
