@@ -36,10 +36,18 @@ class DepthSink : public formats::PictureSink {
     return {};
   }
   void row(int y, const std::uint16_t* samples) override {
-    to_depth_codes(shape_, samples, depth_.depth.data() + static_cast<std::size_t>(y) * shape_.width);
+    std::uint16_t* const out = place(y);
+    if (samples != out) to_depth_codes(shape_, samples, out);
+  }
+  // 16-bit grey samples are depth codes as they are: the reader makes
+  // them in place.
+  std::uint16_t* row_target(int y) override {
+    return shape_.channels == 1 && shape_.max_value == 65535 ? place(y) : nullptr;
   }
 
  private:
+  std::uint16_t* place(int y) { return depth_.depth.data() + static_cast<std::size_t>(y) * shape_.width; }
+
   stereo::DepthMap16& depth_;
   formats::PictureShape shape_;
 };
