@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/huge_pages.h"
 #include "base/safe_write.h"
 #include "formats/depth_map_file.h"
 #include "formats/picture_reader.h"
@@ -86,6 +87,10 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   const bool grey = opt.kindoffset == 0;
   std::uint8_t* const targa = grey ? work.block + 64 - formats::kTgaHeaderSize : work.colour_file;
   const long size = tessaro::stereogram_file_size(opt.kindoffset);
+  // The picture's pages made present at once: one call instead of a fault
+  // for each of its 75 pages as the levels are written.
+  base::make_present_backwards(work.block, sizeof work.block);
+  if (!grey) base::make_present_backwards(work.colour_file, sizeof work.colour_file);
 
   // The depth map as the drawing area of the screen holds it, but as
   // levels rather than their palette indices; the frame painted next

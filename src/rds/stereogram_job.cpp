@@ -39,6 +39,10 @@ class StereogramJob : private DepthStream::Consumer {
       if (!read) return fail(kStatusInput, job_.input + ": " + depth_.error());
       if (!emit_ok_) return fail(kStatusOutput, "");
     } else {
+      // The depth map's reader keeps two threads busy (inflating and
+      // unfiltering); more renderers than the rest would only take turns
+      // with them. They start while the reader reads the header.
+      BandRenderer renderer(std::max(1, threads_ - 2));
       // Once the shape is known the parameters are checked first, whatever
       // the reader meets meanwhile, so that a run says the same as on one
       // thread (where the rows come only after that check).
@@ -58,11 +62,7 @@ class StereogramJob : private DepthStream::Consumer {
       const auto emit = [&](int y, const std::uint8_t* rows, int count) {
         return this->emit(y, rows, count);
       };
-      // The depth map's reader keeps two threads busy (inflating and
-      // unfiltering); more renderers than the rest would only take turns
-      // with them.
-      const bool written =
-          render_in_bands(row_bytes_, params_.height, std::max(1, threads_ - 2), render, emit);
+      const bool written = renderer.run(row_bytes_, params_.height, render, emit);
       if (!written) depth_.cancel();
       // Damage late in the depth map is found only as it streams in; the
       // output file is then not replaced.
