@@ -45,7 +45,7 @@ void BandRenderer::work() {
       if (stop_ || next_ >= bands_) return;
       b = next_++;
     }
-    std::uint8_t* out = buf_[static_cast<std::size_t>(b % slots_)].data();
+    std::uint8_t* out = buf_.get() + static_cast<std::size_t>(b % slots_) * slot_bytes_;
     const int n = std::min(band_rows_, height_ - b * band_rows_);
     for (int i = 0; i < n; ++i)
       (*render_)(b * band_rows_ + i, out + static_cast<std::size_t>(i) * row_bytes_);
@@ -85,8 +85,8 @@ bool BandRenderer::run(long row_bytes, int height, const RenderRow& render, cons
     bands_ = bands;
     slots_ = slots;
     render_ = &render;
-    buf_.resize(static_cast<std::size_t>(slots));
-    for (auto& s : buf_) s.resize(static_cast<std::size_t>(row_bytes) * band_rows);
+    slot_bytes_ = static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(band_rows);
+    buf_ = base::make_huge_array<std::uint8_t>(slot_bytes_ * static_cast<std::size_t>(slots));
     ready_.assign(static_cast<std::size_t>(slots), -1);
     started_ = true;
   }
@@ -99,7 +99,7 @@ bool BandRenderer::run(long row_bytes, int height, const RenderRow& render, cons
       std::unique_lock lock(m_);
       done_cv_.wait(lock, [&] { return ready_[slot] == b; });
     }
-    ok = emit(b * band_rows, buf_[slot].data(), band_count(b));
+    ok = emit(b * band_rows, buf_.get() + slot * slot_bytes_, band_count(b));
     {
       std::lock_guard lock(m_);
       written_ = b + 1;

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/huge_pages.h"
+
 namespace rds {
 
 // Fills `row_bytes` bytes of output row y. Called from worker threads;
@@ -53,7 +55,10 @@ class BandRenderer {
   long row_bytes_ = 0;
   int height_ = 0, band_rows_ = 1, bands_ = 0, slots_ = 0;
   const RenderRow* render_ = nullptr;
-  std::vector<std::vector<std::uint8_t>> buf_;
+  // The slots, one after another in whole huge pages: a few faults
+  // instead of one for every 4 kB the renderers first write.
+  base::HugeArray<std::uint8_t> buf_;
+  std::size_t slot_bytes_ = 0;
   std::vector<int> ready_;  // the band finished in each slot
   int next_ = 0;            // the next band to hand out
   int written_ = 0;         // bands emitted so far
