@@ -32,6 +32,18 @@ class FullScreen : public xsession::Session, public ::testing::WithParamInterfac
 const int kPoints[][2] = {{8, 8},     {24, 200},  {12, 232},  {50, 460},
                           {300, 200}, {600, 440}, {320, 474}, {610, 474}};
 
+// Asks again every 100 ms until `done` holds or `seconds` have passed: a
+// loaded machine takes its time to map, scale and redraw a window.
+template <class Done>
+bool settles(Done done, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
 TEST_P(FullScreen, ShowsThePictureScaledAndCentredAndComesBack) {
   ASSERT_TRUE(start());
   in_window({"mousemove", "620", "450"});
@@ -40,24 +52,39 @@ TEST_P(FullScreen, ShowsThePictureScaledAndCentredAndComesBack) {
   Geometry before;
   ASSERT_TRUE(geometry(window_, before));
   xdotool({"key", "--window", window_, "alt+Return"});
-  std::this_thread::sleep_for(1500ms);
+  // At scale 2 the picture is 1280x960, 32 rows below the top.
   Geometry full;
+  auto scaled_points_differ = [&] {
+    const xclient::Picture shown = grab(0, 0, 1280, 1024);
+    int differ = 0;
+    for (const auto& p : kPoints) differ += shown.at(2 * p[0], 32 + 2 * p[1]) != start.at(p[0], p[1]);
+    return differ;
+  };
+  settles(
+      [&] {
+        return geometry(window_, full) && full.w == 1280 && full.h == 1024 && scaled_points_differ() == 0;
+      },
+      8);
   ASSERT_TRUE(geometry(window_, full));
   EXPECT_EQ(full.w, 1280);
   EXPECT_EQ(full.h, 1024);
-  // At scale 2 the picture is 1280x960, 32 rows below the top.
   const xclient::Picture shown = grab(0, 0, 1280, 1024);
   for (const auto& p : kPoints)
     EXPECT_EQ(shown.at(2 * p[0], 32 + 2 * p[1]), start.at(p[0], p[1])) << "at " << p[0] << "," << p[1];
   xdotool({"key", "--window", window_, "alt+Return"});
-  std::this_thread::sleep_for(1500ms);
   Geometry after;
+  settles([&] { return geometry(window_, after) && after.w == before.w && after.h == before.h; }, 8);
   ASSERT_TRUE(geometry(window_, after));
   EXPECT_EQ(after.w, before.w);
   EXPECT_EQ(after.h, before.h);
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(after.y, before.y);
-  const xclient::Picture back = screen();
+  // The pointer has not moved, but in full screen it stood over another
+  // point of the picture: moved again, it shows where it was.
+  in_window({"mousemove", "600", "440"});
+  in_window({"mousemove", "620", "450"});
+  xclient::Picture back;
+  settles([&] { return xsession::same_area(back = screen(), start, 0, 0, 639, 479); }, 5);
   int differ = 0, x1 = 640, y1 = 480, x2 = -1, y2 = -1;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
