@@ -70,7 +70,9 @@ std::string write_png(const std::filesystem::path& path, const PngImage& img) {
   layout.width = img.width;
   layout.height = img.height;
   for (const Rgb& c : img.palette) layout.palette.push_back({c.r, c.g, c.b});
-  const auto bytes = formats::encode_png(layout, img.index.data(), img.width, {1, 9});
+  formats::PngWriteOptions options;
+  options.level = 9;  // golden pictures are committed: the smallest files
+  const auto bytes = formats::encode_png(layout, img.index.data(), img.width, options);
   if (!bytes) return path.string() + ": " + bytes.error().message();
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) return "cannot write " + path.string();
