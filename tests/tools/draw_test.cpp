@@ -53,8 +53,7 @@ class Dispatch : public ToolTest {
   // With the handler installed the driver owns the globals: the start
   // state goes through it too.
   static void start_at(int x, int y, int buttons) {
-    host::mouse_move_to(x + tessaro::kAreaLeft, y + tessaro::kAreaTop);
-    host::mouse_set_buttons(buttons);
+    driver_start_at(x + tessaro::kAreaLeft, y + tessaro::kAreaTop, buttons);
   }
   void pointer(int x, int y, int buttons) { driver(x + tessaro::kAreaLeft, y + tessaro::kAreaTop, buttons); }
 
