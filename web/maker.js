@@ -228,6 +228,7 @@
     shown.textContent = '(any picture)';
     input.addEventListener('change', async () => {
       const file = input.files[0];
+      input.value = '';  // the same file chosen again is read again
       if (!file) return;
       try {
         pictures[key] = pictures.claim(key, await pictureFile(file));
@@ -487,8 +488,14 @@
         reveal.say(e.message, true);
       }
     };
-    $('maker-open-depth').addEventListener('change', (e) => e.target.files[0] && openDepth(e.target.files[0]));
-    $('reveal-open').addEventListener('change', (e) => e.target.files[0] && openStereogram(e.target.files[0]));
+    // The same file chosen again is read again (it may have changed).
+    const chosen = (open) => (e) => {
+      const file = e.target.files[0];
+      e.target.value = '';
+      if (file) open(file);
+    };
+    $('maker-open-depth').addEventListener('change', chosen(openDepth));
+    $('reveal-open').addEventListener('change', chosen(openStereogram));
     dropsOn($('maker'), openDepth);
     dropsOn($('reveal'), openStereogram);
 

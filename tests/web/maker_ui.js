@@ -229,6 +229,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       ['JPEG', 'stripes.jpg', 'maker-pattern-file', 3],
       ['PNG', 'stripes.png', 'maker-pattern-file', 0],
       ['lossless WebP', 'stripes.webp', 'maker-pattern-file', 0],
+      ['lossless WebP chosen again', 'stripes.webp', 'maker-pattern-file', 0],
       ['PNG texture', 'stripes.png', 'maker-texture-file', 0],
     ];
     for (const [what, file, input, tolerance] of cases) {
