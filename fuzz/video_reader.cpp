@@ -17,12 +17,12 @@ constexpr int kMostFrames = 8;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string error;
-  auto reader = video::open_ffmpeg_reader(data, size, error);
-  if (!reader) {
-    if (error.empty()) std::abort();
+  auto opened = video::open_ffmpeg_reader(data, size);
+  if (!opened) {
+    if (opened.error().message().empty()) std::abort();
     return 0;
   }
+  const auto& reader = *opened;
   if (reader->width() <= 0 || reader->height() <= 0) std::abort();
   for (int i = 0; i < kMostFrames; ++i) {
     const std::uint16_t* samples = nullptr;

@@ -185,20 +185,19 @@ class AnimationJob {
       load->frame = f;
       loading_ = true;
       lock.unlock();
-      std::string error;
-      const int got = read_frame(f, *load, error);
+      const base::Result<bool> got = read_frame(f, *load);
       lock.lock();
       loading_ = false;
-      if (got > 0) {
+      if (got && *got) {
         load->state = Slot::State::kRendering;
         load->next_band = load->bands_done = 0;
       } else {
         load->state = Slot::State::kFree;
-        if (got == 0) {
+        if (got) {
           end_ = std::min(end_, f);  // the video ended
         } else if (f < error_frame_) {
           error_frame_ = f;
-          error_ = error;
+          error_ = got.error().message();
         }
         done_cv_.notify_all();
       }
@@ -206,20 +205,16 @@ class AnimationJob {
     }
   }
 
-  // Frame f into the slot, with its generator: 1, 0 past the end, -1 with
-  // `error` when the frame cannot be read.
-  int read_frame(long long f, Slot& slot, std::string& error) {
+  // Frame f into the slot, with its generator: true, false past the end,
+  // or why the frame cannot be read.
+  base::Result<bool> read_frame(long long f, Slot& slot) {
     // A video's failures name their frame themselves.
     const std::string source = source_.random_access() ? std::string() : opt_.input + ": ";
     const std::string where = source + "frame " + std::to_string(f);
     try {
       auto got = source_.read(f, slot.depth);
-      if (!got) {
-        error =
-            source_.random_access() ? got.error().context(where).message() : source + got.error().message();
-        return -1;
-      }
-      if (!*got) return 0;
+      if (!got) return source_.random_access() ? got.error().context(where) : got.error().context(opt_.input);
+      if (!*got) return false;
       stereo::FreeParams p = params_;
       if (opt_.animation.fresh_dots) p.seed = frame_seed(params_.seed, f);
       stereo::DepthRows rows{slot.depth.width, slot.depth.height, {}};
@@ -229,13 +224,12 @@ class AnimationJob {
             slot.depth.depth.data() + static_cast<std::size_t>(y) * slot.depth.width;
       slot.generator.emplace(p, std::move(rows));
       slot.pixels.resize(static_cast<std::size_t>(row_bytes_) * params_.height);
-      return 1;
+      return true;
     } catch (const std::invalid_argument& e) {
-      error = where + ": " + e.what();
+      return base::Error(e.what()).context(where);
     } catch (const std::bad_alloc&) {
-      error = where + ": not enough memory for this frame";
+      return base::Error("not enough memory for this frame").context(where);
     }
-    return -1;
   }
 
   const Options& opt_;

@@ -82,9 +82,9 @@ class FfmpegReader : public FrameReader {
     }
   }
 
-  bool open(const char* path, const std::uint8_t* data, std::size_t size, std::string& error) {
+  base::Result<> open(const char* path, const std::uint8_t* data, std::size_t size) {
     format_ = avformat_alloc_context();
-    if (!format_) return fail_open("out of memory", error);
+    if (!format_) return base::Error("out of memory");
     format_->format_whitelist = av_strdup(kDemuxers);
     format_->codec_whitelist = av_strdup(kDecoders);
     format_->protocol_whitelist = av_strdup("file");
@@ -95,23 +95,23 @@ class FfmpegReader : public FrameReader {
                    : nullptr;
       if (!io_) {
         av_free(buffer);
-        return fail_open("out of memory", error);
+        return base::Error("out of memory");
       }
       format_->pb = io_;
       format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     int r = avformat_open_input(&format_, data ? nullptr : path, nullptr, nullptr);
-    if (r < 0) return fail_open("not a video file FFmpeg's libraries read (" + av_text(r) + ")", error);
+    if (r < 0) return base::Error("not a video file FFmpeg's libraries read (" + av_text(r) + ")");
     if ((r = avformat_find_stream_info(format_, nullptr)) < 0)
-      return fail_open("the video's streams cannot be read (" + av_text(r) + ")", error);
+      return base::Error("the video's streams cannot be read (" + av_text(r) + ")");
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream_ == AVERROR_STREAM_NOT_FOUND) return fail_open("the file holds no video stream", error);
-    if (stream_ < 0 || !codec) return fail_open("no decoder for the file's video stream", error);
+    if (stream_ == AVERROR_STREAM_NOT_FOUND) return base::Error("the file holds no video stream");
+    if (stream_ < 0 || !codec) return base::Error("no decoder for the file's video stream");
     AVStream* st = format_->streams[stream_];
     decoder_ = avcodec_alloc_context3(codec);
     if (!decoder_ || avcodec_parameters_to_context(decoder_, st->codecpar) < 0)
-      return fail_open("out of memory", error);
+      return base::Error("out of memory");
     decoder_->max_pixels = formats::kMaxPicturePixels;
     // Threads within a frame only: frames decoded ahead would put a
     // damaged frame's failure on an earlier one.
@@ -120,16 +120,15 @@ class FfmpegReader : public FrameReader {
     // Damage ends the run rather than being painted over.
     decoder_->err_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK;
     if ((r = avcodec_open2(decoder_, codec, nullptr)) < 0)
-      return fail_open("the video stream cannot be decoded (" + av_text(r) + ")", error);
+      return base::Error("the video stream cannot be decoded (" + av_text(r) + ")");
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    if (!frame_ || !packet_) return fail_open("out of memory", error);
+    if (!frame_ || !packet_) return base::Error("out of memory");
     const AVRational fr = av_guess_frame_rate(format_, st, nullptr);
     if (fr.num > 0 && fr.den > 0) rate_ = {fr.num, fr.den};
     count_ = st->nb_frames > 0 ? st->nb_frames : -1;
-    if (decoder_->width <= 0 || decoder_->height <= 0)
-      return fail_open("the video's frames have no size", error);
-    return true;
+    if (decoder_->width <= 0 || decoder_->height <= 0) return base::Error("the video's frames have no size");
+    return {};
   }
 
   Rate rate() const override { return rate_; }
@@ -165,10 +164,6 @@ class FfmpegReader : public FrameReader {
   }
 
  private:
-  bool fail_open(const std::string& why, std::string& error) {
-    error = why;
-    return false;
-  }
   // A failure of the frame being returned.
   int fail(const std::string& why) {
     error_ = why;
@@ -304,23 +299,22 @@ void quiet() {
   (void)once;
 }
 
-std::unique_ptr<FrameReader> open(const char* path, const std::uint8_t* data, std::size_t size,
-                                  std::string& error) {
+base::Result<std::unique_ptr<FrameReader>> open(const char* path, const std::uint8_t* data,
+                                                std::size_t size) {
   quiet();
   auto reader = std::make_unique<FfmpegReader>();
-  if (!reader->open(path, data, size, error)) return nullptr;
-  return reader;
+  BASE_TRY(reader->open(path, data, size));
+  return std::unique_ptr<FrameReader>(std::move(reader));
 }
 
 }  // namespace
 
-std::unique_ptr<FrameReader> open_ffmpeg_reader(const std::string& path, std::string& error) {
-  return open(path.c_str(), nullptr, 0, error);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::string& path) {
+  return open(path.c_str(), nullptr, 0);
 }
 
-std::unique_ptr<FrameReader> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size,
-                                                std::string& error) {
-  return open(nullptr, data, size, error);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size) {
+  return open(nullptr, data, size);
 }
 
 }  // namespace video

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "video/video_module.h"
 
 namespace video {
 
-// Null with a one-line reason when the file holds no video we read.
-std::unique_ptr<FrameReader> open_ffmpeg_reader(const std::string& path, std::string& error);
+// An Error with a one-line reason when the file holds no video we read.
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::string& path);
 // The same from bytes in memory, which must outlive the reader.
-std::unique_ptr<FrameReader> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size,
-                                                std::string& error);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size);
 
 }  // namespace video

@@ -11,6 +11,8 @@ extern "C" {
 #include <string>
 #include <thread>
 
+#include "video/writer_base.h"
+
 namespace video {
 
 namespace {
@@ -23,7 +25,7 @@ std::string av_text(int code) {
   return text;
 }
 
-class FfmpegWriter : public FrameWriter {
+class FfmpegWriter : public WriterBase {
  public:
   ~FfmpegWriter() override {
     sws_freeContext(sws_);
@@ -36,22 +38,22 @@ class FfmpegWriter : public FrameWriter {
     }
   }
 
-  bool open(const WriterSettings& s, std::string& error) {
+  base::Result<> open(const WriterSettings& s) {
     settings_ = s;
     const bool vp9 = s.container == Container::kWebm;
     const char* muxer = s.container == Container::kMp4 ? "mp4" : vp9 ? "webm" : "matroska";
     int r = avformat_alloc_output_context2(&format_, nullptr, muxer, s.path);
     if (r < 0 || !format_)
-      return stop("the " + std::string(muxer) + " writer is missing (" + av_text(r) + ")", error);
+      return base::Error("the " + std::string(muxer) + " writer is missing (" + av_text(r) + ")");
     const char* name = vp9 ? "libvpx-vp9" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec)
-      return stop(std::string("the ") + name + " encoder is missing from FFmpeg's libraries", error);
+      return base::Error(std::string("the ") + name + " encoder is missing from FFmpeg's libraries");
     AVStream* stream = avformat_new_stream(format_, nullptr);
     encoder_ = avcodec_alloc_context3(codec);
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    if (!stream || !encoder_ || !frame_ || !packet_) return stop("out of memory", error);
+    if (!stream || !encoder_ || !frame_ || !packet_) return base::Error("out of memory");
     encoder_->width = s.width;
     encoder_->height = s.height;
     encoder_->time_base = {s.rate.den, s.rate.num};
@@ -84,39 +86,38 @@ class FfmpegWriter : public FrameWriter {
       av_opt_set(encoder_->priv_data, "preset", "veryfast", 0);
     }
     if ((r = avcodec_open2(encoder_, codec, nullptr)) < 0)
-      return stop(std::string("the ") + name + " encoder refused the settings (" + av_text(r) + ")", error);
+      return base::Error(std::string("the ") + name + " encoder refused the settings (" + av_text(r) + ")");
     if ((r = avcodec_parameters_from_context(stream->codecpar, encoder_)) < 0)
-      return stop("out of memory", error);
+      return base::Error("out of memory");
     stream->time_base = encoder_->time_base;
     stream->avg_frame_rate = encoder_->framerate;
     if ((r = avio_open(&format_->pb, s.path, AVIO_FLAG_WRITE)) < 0)
-      return stop(std::string(s.path) + ": cannot write there (" + av_text(r) + ")", error);
+      return base::Error(std::string(s.path) + ": cannot write there (" + av_text(r) + ")");
     AVDictionary* options = nullptr;
     if (s.container == Container::kMp4) av_dict_set(&options, "movflags", "+faststart", 0);
     r = avformat_write_header(format_, &options);
     av_dict_free(&options);
-    if (r < 0) return stop("the file header cannot be written (" + av_text(r) + ")", error);
+    if (r < 0) return base::Error("the file header cannot be written (" + av_text(r) + ")");
     frame_->format = encoder_->pix_fmt;
     frame_->width = s.width;
     frame_->height = s.height;
     frame_->color_range = encoder_->color_range;
     frame_->colorspace = encoder_->colorspace;
-    if ((r = av_frame_get_buffer(frame_, 0)) < 0) return stop("out of memory", error);
+    if ((r = av_frame_get_buffer(frame_, 0)) < 0) return base::Error("out of memory");
     const AVPixelFormat in = s.channels == 1 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_RGB24;
     sws_ = sws_getContext(s.width, s.height, in, s.width, s.height, encoder_->pix_fmt, SWS_POINT, nullptr,
                           nullptr, nullptr);
-    if (!sws_) return stop("the frames cannot be converted for the encoder", error);
+    if (!sws_) return base::Error("the frames cannot be converted for the encoder");
     int* inv = nullptr;
     int* table = nullptr;
     int src_range = 0, dst_range = 0, brightness = 0, contrast = 0, saturation = 0;
     sws_getColorspaceDetails(sws_, &inv, &src_range, &table, &dst_range, &brightness, &contrast, &saturation);
     sws_setColorspaceDetails(sws_, inv, 1, sws_getCoefficients(SWS_CS_ITU709), 0, brightness, contrast,
                              saturation);
-    return true;
+    return {};
   }
 
-  bool write(const std::uint8_t* pixels, long stride) override {
-    if (failed_) return false;
+  bool write_frame(const std::uint8_t* pixels, long stride) override {
     int r = av_frame_make_writable(frame_);
     if (r < 0) return fail("out of memory");
     const std::uint8_t* in[4] = {pixels, nullptr, nullptr, nullptr};
@@ -127,26 +128,14 @@ class FfmpegWriter : public FrameWriter {
   }
 
   bool finish() override {
-    if (failed_ || !send(nullptr)) return false;
+    if (failed() || !send(nullptr)) return false;
     int r = av_write_trailer(format_);
     if (r < 0) return fail("the file cannot be completed (" + av_text(r) + ")");
     if ((r = avio_closep(&format_->pb)) < 0) return fail("writing failed (" + av_text(r) + ")");
     return true;
   }
 
-  const char* error() const override { return error_.c_str(); }
-
  private:
-  bool stop(const std::string& why, std::string& error) {
-    error = why;
-    return false;
-  }
-  bool fail(const std::string& why) {
-    failed_ = true;
-    error_ = why;
-    return false;
-  }
-
   // Encodes a frame (null: the end) and writes the packets that are ready.
   bool send(AVFrame* frame) {
     int r = avcodec_send_frame(encoder_, frame);
@@ -169,17 +158,15 @@ class FfmpegWriter : public FrameWriter {
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
   std::int64_t next_pts_ = 0;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> open_ffmpeg_writer(const WriterSettings& settings, std::string& error) {
+base::Result<std::unique_ptr<FrameWriter>> open_ffmpeg_writer(const WriterSettings& settings) {
   av_log_set_level(AV_LOG_QUIET);
   auto writer = std::make_unique<FfmpegWriter>();
-  if (!writer->open(settings, error)) return nullptr;
-  return writer;
+  BASE_TRY(writer->open(settings));
+  return std::unique_ptr<FrameWriter>(std::move(writer));
 }
 
 }  // namespace video

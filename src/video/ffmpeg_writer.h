@@ -3,8 +3,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "base/result.h"
 #include "video/video_module.h"
 
 namespace video {
@@ -14,7 +14,7 @@ namespace video {
 inline constexpr int kDefaultH264Quality = 12;
 inline constexpr int kDefaultVp9Quality = 15;
 
-// Null with a one-line reason when the encoder cannot be set up.
-std::unique_ptr<FrameWriter> open_ffmpeg_writer(const WriterSettings& settings, std::string& error);
+// An Error with a one-line reason when the encoder cannot be set up.
+base::Result<std::unique_ptr<FrameWriter>> open_ffmpeg_writer(const WriterSettings& settings);
 
 }  // namespace video

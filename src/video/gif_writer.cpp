@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <unordered_map>
 #include <vector>
+
+#include "video/writer_base.h"
 
 namespace video {
 
@@ -29,7 +30,7 @@ std::uint32_t colour_332(int i) {
   return scale(i >> 5, 7) << 16 | scale((i >> 2) & 7, 7) << 8 | scale(i & 3, 3);
 }
 
-class GifWriter : public FrameWriter {
+class GifWriter : public WriterBase {
  public:
   ~GifWriter() override {
     if (gif_) {
@@ -38,16 +39,14 @@ class GifWriter : public FrameWriter {
     }
   }
 
-  bool open(const WriterSettings& s, std::string& error) {
+  base::Result<> open(const WriterSettings& s) {
     settings_ = s;
     int e = 0;
     gif_ = EGifOpen(s.stream, write_bytes, &e);
-    if (!gif_) {
-      error = std::string("the GIF cannot be started (") + GifErrorString(e) + ")";
-      return false;
-    }
+    if (!gif_) return not_started(e);
     EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, s.width, s.height, 8, 0, nullptr) == GIF_ERROR) return stop(error);
+    if (EGifPutScreenDesc(gif_, s.width, s.height, 8, 0, nullptr) == GIF_ERROR)
+      return not_started(gif_->Error);
     // Looping for ever (the NETSCAPE2.0 extension, loop count 0).
     static const GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType loop[] = {1, 0, 0};
@@ -55,21 +54,11 @@ class GifWriter : public FrameWriter {
         EGifPutExtensionBlock(gif_, sizeof app, app) == GIF_ERROR ||
         EGifPutExtensionBlock(gif_, sizeof loop, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif_) == GIF_ERROR)
-      return stop(error);
-    return true;
+      return not_started(gif_->Error);
+    return {};
   }
 
-  // No exception leaves the module.
-  bool write(const std::uint8_t* pixels, long stride) override {
-    try {
-      return write_frame(pixels, stride);
-    } catch (const std::bad_alloc&) {
-      return fail("out of memory");
-    }
-  }
-
-  bool write_frame(const std::uint8_t* pixels, long stride) {
-    if (failed_) return false;
+  bool write_frame(const std::uint8_t* pixels, long stride) override {
     index(pixels, stride);
     int size = 2;
     while (size < static_cast<int>(indexed_.colours.size())) size *= 2;
@@ -103,7 +92,7 @@ class GifWriter : public FrameWriter {
   }
 
   bool finish() override {
-    if (failed_) return false;
+    if (failed()) return false;
     int e = 0;
     const int r = EGifCloseFile(gif_, &e);
     gif_ = nullptr;
@@ -111,17 +100,9 @@ class GifWriter : public FrameWriter {
     return true;
   }
 
-  const char* error() const override { return error_.c_str(); }
-
  private:
-  bool stop(std::string& error) {
-    error = std::string("the GIF cannot be started (") + GifErrorString(gif_->Error) + ")";
-    return false;
-  }
-  bool fail(const std::string& why) {
-    failed_ = true;
-    error_ = why;
-    return false;
+  static base::Error not_started(int gif_error) {
+    return base::Error(std::string("the GIF cannot be started (") + GifErrorString(gif_error) + ")");
   }
 
   void index(const std::uint8_t* pixels, long stride) {
@@ -167,16 +148,14 @@ class GifWriter : public FrameWriter {
   Indexed indexed_;
   std::unordered_map<std::uint32_t, int> slots_;
   long long frames_ = 0, shown_ = 0;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> open_gif_writer(const WriterSettings& settings, std::string& error) {
+base::Result<std::unique_ptr<FrameWriter>> open_gif_writer(const WriterSettings& settings) {
   auto writer = std::make_unique<GifWriter>();
-  if (!writer->open(settings, error)) return nullptr;
-  return writer;
+  BASE_TRY(writer->open(settings));
+  return std::unique_ptr<FrameWriter>(std::move(writer));
 }
 
 }  // namespace video

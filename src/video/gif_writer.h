@@ -3,12 +3,12 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "base/result.h"
 #include "video/video_module.h"
 
 namespace video {
 
-std::unique_ptr<FrameWriter> open_gif_writer(const WriterSettings& settings, std::string& error);
+base::Result<std::unique_ptr<FrameWriter>> open_gif_writer(const WriterSettings& settings);
 
 }  // namespace video

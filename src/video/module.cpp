@@ -17,38 +17,38 @@ void copy_error(const std::string& text, char* error) {
   error[n] = 0;
 }
 
-video::FrameReader* open_reader(const char* path, char* error) {
-  std::string why;
-  try {
-    if (auto reader = video::open_ffmpeg_reader(path, why)) return reader.release();
-  } catch (const std::bad_alloc&) {
-    why = "out of memory";
-  }
-  copy_error(why, error);
+// What crosses the module's plain interface: the object, or null with
+// the Error's line in `error`.
+template <class T>
+T* hand_over(base::Result<std::unique_ptr<T>> opened, char* error) {
+  if (opened) return opened->release();
+  copy_error(opened.error().message(), error);
   return nullptr;
 }
 
-video::FrameWriter* open_writer(const video::WriterSettings& s, char* error) {
-  std::string why;
+video::FrameReader* open_reader(const char* path, char* error) {
   try {
-    std::unique_ptr<video::FrameWriter> writer;
+    return hand_over(video::open_ffmpeg_reader(path), error);
+  } catch (const std::bad_alloc&) {
+    copy_error("out of memory", error);
+    return nullptr;
+  }
+}
+
+video::FrameWriter* open_writer(const video::WriterSettings& s, char* error) {
+  try {
     switch (s.container) {
       case video::Container::kGif:
-        writer = video::open_gif_writer(s, why);
-        break;
+        return hand_over(video::open_gif_writer(s), error);
       case video::Container::kWebp:
-        writer = video::open_webp_writer(s, why);
-        break;
+        return hand_over(video::open_webp_writer(s), error);
       default:
-        writer = video::open_ffmpeg_writer(s, why);
-        break;
+        return hand_over(video::open_ffmpeg_writer(s), error);
     }
-    if (writer) return writer.release();
   } catch (const std::bad_alloc&) {
-    why = "out of memory";
+    copy_error("out of memory", error);
+    return nullptr;
   }
-  copy_error(why, error);
-  return nullptr;
 }
 
 constexpr video::Module kModule{video::kModuleVersion, open_reader, open_writer};

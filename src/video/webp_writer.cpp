@@ -3,8 +3,9 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <new>
 #include <vector>
+
+#include "video/writer_base.h"
 
 namespace video {
 
@@ -13,23 +14,19 @@ namespace {
 // A WebP side holds at most 14 bits.
 constexpr int kMaxWebpSide = 16383;
 
-class WebpWriter : public FrameWriter {
+class WebpWriter : public WriterBase {
  public:
   ~WebpWriter() override {
     if (encoder_) WebPAnimEncoderDelete(encoder_);
   }
 
-  bool open(const WriterSettings& s, std::string& error) {
+  base::Result<> open(const WriterSettings& s) {
     settings_ = s;
-    if (s.width > kMaxWebpSide || s.height > kMaxWebpSide) {
-      error = "WebP takes at most " + std::to_string(kMaxWebpSide) + " pixels a side";
-      return false;
-    }
+    if (s.width > kMaxWebpSide || s.height > kMaxWebpSide)
+      return base::Error("WebP takes at most " + std::to_string(kMaxWebpSide) + " pixels a side");
     WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config_)) {
-      error = "libwebp does not match the version it was built for";
-      return false;
-    }
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config_))
+      return base::Error("libwebp does not match the version it was built for");
     options.anim_params.loop_count = 0;  // for ever
     options.allow_mixed = 0;
     config_.lossless = 1;
@@ -38,25 +35,12 @@ class WebpWriter : public FrameWriter {
     config_.method = 0;
     config_.quality = 0;
     encoder_ = WebPAnimEncoderNew(s.width, s.height, &options);
-    if (!encoder_) {
-      error = "out of memory";
-      return false;
-    }
+    if (!encoder_) return base::Error("out of memory");
     rgb_.resize(static_cast<std::size_t>(s.width) * s.height * 3);
-    return true;
+    return {};
   }
 
-  // No exception leaves the module.
-  bool write(const std::uint8_t* pixels, long stride) override {
-    try {
-      return write_frame(pixels, stride);
-    } catch (const std::bad_alloc&) {
-      return fail("out of memory");
-    }
-  }
-
-  bool write_frame(const std::uint8_t* pixels, long stride) {
-    if (failed_) return false;
+  bool write_frame(const std::uint8_t* pixels, long stride) override {
     const int w = settings_.width, h = settings_.height;
     const std::uint8_t* rgb = pixels;
     long rgb_stride = stride;
@@ -84,7 +68,7 @@ class WebpWriter : public FrameWriter {
   }
 
   bool finish() override {
-    if (failed_) return false;
+    if (failed()) return false;
     if (!WebPAnimEncoderAdd(encoder_, nullptr, timestamp(frames_), nullptr))
       return fail(std::string("the animation cannot be completed (") + WebPAnimEncoderGetError(encoder_) +
                   ")");
@@ -99,34 +83,24 @@ class WebpWriter : public FrameWriter {
     return written || fail("writing failed");
   }
 
-  const char* error() const override { return error_.c_str(); }
-
  private:
   // Frame i's start in milliseconds.
   int timestamp(long long i) const {
     return static_cast<int>(i * 1000 * settings_.rate.den / settings_.rate.num);
   }
-  bool fail(const std::string& why) {
-    failed_ = true;
-    error_ = why;
-    return false;
-  }
-
   WriterSettings settings_;
   WebPConfig config_{};
   WebPAnimEncoder* encoder_ = nullptr;
   std::vector<std::uint8_t> rgb_;
   long long frames_ = 0;
-  bool failed_ = false;
-  std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameWriter> open_webp_writer(const WriterSettings& settings, std::string& error) {
+base::Result<std::unique_ptr<FrameWriter>> open_webp_writer(const WriterSettings& settings) {
   auto writer = std::make_unique<WebpWriter>();
-  if (!writer->open(settings, error)) return nullptr;
-  return writer;
+  BASE_TRY(writer->open(settings));
+  return std::unique_ptr<FrameWriter>(std::move(writer));
 }
 
 }  // namespace video

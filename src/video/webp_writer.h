@@ -2,12 +2,12 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "base/result.h"
 #include "video/video_module.h"
 
 namespace video {
 
-std::unique_ptr<FrameWriter> open_webp_writer(const WriterSettings& settings, std::string& error);
+base::Result<std::unique_ptr<FrameWriter>> open_webp_writer(const WriterSettings& settings);
 
 }  // namespace video

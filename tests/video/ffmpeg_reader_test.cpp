@@ -39,12 +39,12 @@ struct Frames {
 
 Frames read_all(const std::string& path) {
   Frames out;
-  std::string error;
-  auto reader = video::open_ffmpeg_reader(path, error);
-  if (!reader) {
-    out.error = error;
+  auto opened = video::open_ffmpeg_reader(path);
+  if (!opened) {
+    out.error = opened.error().message();
     return out;
   }
+  const auto& reader = *opened;
   out.rate = reader->rate();
   for (;;) {
     const std::uint16_t* samples = nullptr;
