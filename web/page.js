@@ -534,7 +534,22 @@
     pageKey(name);
   }
 
+  // "Right button" makes the next finger on the screen the right button,
+  // once (the tools' options are a right click on their icons).
+  let rightNext = false;
+  function setRightNext(on) {
+    rightNext = on;
+    $('right-button').setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+  Module.takeTouchButton = () => {
+    const button = rightNext ? 2 : 1;
+    setRightNext(false);
+    return button;
+  };
+
   function wireKeys() {
+    $('right-button').addEventListener('mousedown', (e) => e.preventDefault());
+    $('right-button').addEventListener('click', () => setRightNext(!rightNext));
     for (const b of document.querySelectorAll('#keys button[data-key]')) {
       // A key leaves the focus where it is: the text field keeps the
       // phone's keyboard up.

@@ -108,19 +108,23 @@ EM_JS(int, web_screen_point, (double client_x, double client_y, int clamp), {
 });
 
 // Fingers on the screen, each changed point handed to tessaro_web_touch
-// (phase 0 down, 1 moved, 2 up or cancelled). The page's style keeps the
-// browser from scrolling or zooming under a finger (touch-action); an
-// event is cancelled, so that no mouse events follow a tap, only where
-// the browser lets it be, which it otherwise reports as an error.
+// (phase 0 down, 1 moved, 2 up or cancelled), with the button a first
+// finger is: the left one, or the right one when the page says so
+// (Module.takeTouchButton). The page's style keeps the browser from
+// scrolling or zooming under a finger (touch-action); an event is
+// cancelled, so that no mouse events follow a tap, only where the browser
+// lets it be, which it otherwise reports as an error.
 EM_JS(void, web_listen_touch, (), {
   var canvas = document.getElementById('screen');
   if (!canvas) return;
   var phases = {touchstart : 0, touchmove : 1, touchend : 2, touchcancel : 2};
   var handler = function(e) {
     if (e.cancelable) e.preventDefault();
+    var first = e.type == 'touchstart' && e.touches.length == e.changedTouches.length;
+    var button = first && Module.takeTouchButton ? Module.takeTouchButton() : 1;
     for (var i = 0; i < e.changedTouches.length; i++) {
       var t = e.changedTouches[i];
-      Module._tessaro_web_touch(phases[e.type], t.identifier, t.clientX, t.clientY);
+      Module._tessaro_web_touch(phases[e.type], t.identifier, t.clientX, t.clientY, button);
     }
   };
   for (var type in phases) canvas.addEventListener(type, handler, {passive : false});
@@ -213,10 +217,14 @@ class WebBackend : public Backend {
   }
 
   // A finger of the page's touch events: `phase` 0 down, 1 moved, 2 up or
-  // cancelled, at a point of the page.
-  void page_touch(int phase, long id, double client_x, double client_y) {
+  // cancelled, at a point of the page; the first finger down is `button`
+  // (1 left, 2 right) until it leaves.
+  void page_touch(int phase, long id, double client_x, double client_y, int button) {
     if (!open_) return;
-    if (phase == 0 && touch_id_ < 0) touch_id_ = id;
+    if (phase == 0 && touch_id_ < 0) {
+      touch_id_ = id;
+      touch_button_ = button == 2 ? 2 : 1;
+    }
     if (id != touch_id_) return;
     int p = web_screen_point(client_x, client_y, 1);
     if (p < 0) return;
@@ -224,7 +232,8 @@ class WebBackend : public Backend {
     if (phase == 1) {
       if (x != last_x_ || y != last_y_) input_.move(x, y);
     } else {
-      input_.buttons(x, y, phase == 0 ? input_.buttons_after() | 1 : input_.buttons_after() & ~1);
+      int before = input_.buttons_after();
+      input_.buttons(x, y, phase == 0 ? before | touch_button_ : before & ~touch_button_);
       if (phase == 2) touch_id_ = -1;
     }
     last_x_ = x;
@@ -402,7 +411,8 @@ class WebBackend : public Backend {
   bool settled_ = false;
   bool left_alt_ = false;
   InputQueue input_;
-  long touch_id_ = -1;    // the finger that is the left button
+  long touch_id_ = -1;    // the finger that is a button
+  int touch_button_ = 1;  // which one
   double wheel_sum_ = 0;  // notches not yet whole
   std::uint64_t shown_title_ = 0;
   int last_x_ = -1, last_y_ = -1;
@@ -450,8 +460,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_key(const char* name) {
   host::the_backend().page_key(name);
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_touch(int phase, int id, double client_x, double client_y) {
-  host::the_backend().page_touch(phase, id, client_x, client_y);
+extern "C" EMSCRIPTEN_KEEPALIVE void tessaro_web_touch(int phase, int id, double client_x, double client_y,
+                                                       int button) {
+  host::the_backend().page_touch(phase, id, client_x, client_y, button);
 }
 
 // Where the program's pointer is drawn, for tests that read the canvas:

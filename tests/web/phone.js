@@ -82,9 +82,19 @@ module.exports = ({ h, check, nativeBinary, describeDiffs }) => {
     const quitShot = await p.screen();
     await tapKey(p, 'N');
     const backShot = await p.screen();
+    // "Right button", then CYLINDER's icon: its options, answered with N
+    // and Return.
+    await tapElement(p, '#right-button');
+    const cylinder = await tapScreen(p, 47, 111);
+    const optionsShot = await p.screen();
+    await tapKey(p, 'N');
+    await tapKey(p, 'Enter');
+    const answeredShot = await p.screen();
     const tap = (q) => `move ${q.x} ${q.y}\npress left\nrelease left\n`;
     const script = 'key ESC\n' + tap(dot) + tap(box) + tap(c1) + tap(c2) + 'shot drawn.png\n' +
-                   'key UP\nkey UP\nkey ESC\nshot quit.png\nkey N\nshot back.png\n';
+                   'key UP\nkey UP\nkey ESC\nshot quit.png\nkey N\nshot back.png\n' +
+                   `move ${cylinder.x} ${cylinder.y}\npress right\nrelease right\nshot options.png\n` +
+                   'key N\nkey RETURN\nshot answered.png\n';
     const save = 'move 47 207\npress left\nrelease left\nkey Y\n' + 'key BACKSPACE\n'.repeat(6) +
                  'type PHONE1\nkey RETURN\nkey RETURN\nshot saved.png\n';
     const native = h.runNative(nativeBinary, script + save + 'key ESC\nkey Y\n');
@@ -94,6 +104,10 @@ module.exports = ({ h, check, nativeBinary, describeDiffs }) => {
           c.diffs.length === 0, describeDiffs(c));
     c = h.compareScreens(h.readPalettePng(path.join(native.dir, 'back.png')), backShot);
     check('phone: N from the page\'s keys answers it', c.diffs.length === 0, describeDiffs(c));
+    c = h.compareScreens(h.readPalettePng(path.join(native.dir, 'options.png')), optionsShot);
+    check('phone: "Right button" and a tap on CYLINDER open its options', c.diffs.length === 0, describeDiffs(c));
+    c = h.compareScreens(h.readPalettePng(path.join(native.dir, 'answered.png')), answeredShot);
+    check('phone: N and Return from the page\'s keys answer them', c.diffs.length === 0, describeDiffs(c));
 
     // SAVE's name field: the old name erased with the page's Backspace, the
     // new one written in the text field (with a slip mended there), RETURN
