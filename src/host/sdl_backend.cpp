@@ -192,8 +192,12 @@ class SdlBackend : public Backend {
   Drained drain_events() {
     bool window_event = false;
     SDL_Event e;
+    // One pump a drain (SDL_PollEvent would pump for every event): while a
+    // button change is held back the program reads, and drains, thousands
+    // of times.
     SDL_PumpEvents();
-    while (window_ && SDL_PollEvent(&e)) window_event |= handle(e);
+    while (window_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+      window_event |= handle(e);
     switch (input_.deliver(Clock::now(), program_input())) {
       case InputQueue::Delivered::kButton:
         return kButton;
