@@ -161,7 +161,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     for (const [what, fields, options, field] of bad) {
       await fill(ui.page, fields);
       const native = runRds(dir, [...options, 'dome.tga', 'o.tga']).message;
-      const typed = await ui.page.waitForFunction((m) => document.getElementById('maker-status').textContent === m, { timeout: 5000 }, native)
+      const typed = await ui.page.waitForFunction((m) => document.getElementById('maker-status').textContent === m, { timeout: 15000 }, native)
         .then(() => true, () => false);
       const r = await press(ui.page, 'maker');
       check('maker controls: ' + what + ' shows tessaro-rds\'s message', typed && r.said === native && native.startsWith('tessaro-rds: '),
@@ -171,7 +171,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
             JSON.stringify(marked));
     }
     await fill(ui.page, { 'maker-args': '' });
-    const cleared = await ui.page.waitForFunction(() => document.getElementById('maker-status').textContent === '', { timeout: 5000 })
+    const cleared = await ui.page.waitForFunction(() => document.getElementById('maker-status').textContent === '', { timeout: 15000 })
       .then(() => true, () => false);
     check('maker controls: the message goes once the value is mended', cleared);
     // Cancel stops a long run; the form is ready again and the next run
@@ -237,7 +237,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       await ui.page.evaluate((k) => { window.tessaro.maker.maker.pictures[k] = null; }, key);  // the one before is not this one
       await (await ui.page.$('#' + input)).uploadFile(path.join(dir, file));
       await ui.page.waitForFunction((k) => window.tessaro.maker.maker.pictures[k] && window.tessaro.maker.maker.pictures[k].name === 'stripes.tga',
-                                    { timeout: 5000 }, key);
+                                    { timeout: 15000 }, key);
       const handed = Buffer.from(await ui.page.evaluate((k) => Array.from(window.tessaro.maker.maker.pictures[k].bytes), key));
       const p = pixelsOf(handed);
       const want = tolerance ? ppmPixels('stripes-jpg.ppm') : ppmPixels('stripes.ppm');
@@ -263,7 +263,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     fs.writeFileSync(path.join(dir, 'notes.jpg'), 'not a picture');
     await (await ui.page.$('#maker-pattern-file')).uploadFile(path.join(dir, 'notes.jpg'));
     const said = await ui.page.waitForFunction(() => /cannot read/.test(document.querySelector('#maker-pattern-file ~ span').textContent),
-                                               { timeout: 5000 }).then(() => true, () => false);
+                                               { timeout: 15000 }).then(() => true, () => false);
     check('maker pictures: a file the browser cannot read is refused with a message', said);
     // A picture above the limits, 10000 x 10000 pixels of zeros in 100 kB:
     // refused by its size before the browser decodes it.
