@@ -29,7 +29,10 @@ function outputName(args) {
   return null;
 }
 
-async function run(files, args) {
+// The run's wasm memory, for the page's look at what a run took.
+let memory = null;
+
+async function run(files, args, onProgress) {
   const wasm = await compile();
   const errors = [];
   const printed = [];
@@ -43,8 +46,12 @@ async function run(files, args) {
       if (line) errors.push(line);
     },
     onExit: (code) => { status = code; },
+    onProgress,
     instantiateWasm: (imports, done) => {
-      WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
+      WebAssembly.instantiate(wasm, imports).then((instance) => {
+        memory = instance.exports.memory || Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
+        done(instance);
+      });
       return {};
     },
   });
@@ -74,12 +81,99 @@ async function run(files, args) {
   return { bytes: FS.readFile('/run/' + output), notes: errors };
 }
 
+// ---- PNG output, compressed here: tessaro-rds writes its PNG files with
+// stored deflate blocks (the page's build has no zlib); the browser's own
+// deflate (CompressionStream) packs the same rows, so the pixels are
+// tessaro-rds's while the bytes differ from the command line's.
+const CRC_TABLE = (() => {
+  const t = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    t[n] = c >>> 0;
+  }
+  return t;
+})();
+
+function crc32(bytes, crc = 0) {
+  let c = ~crc;
+  for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 255] ^ (c >>> 8);
+  return ~c >>> 0;
+}
+
+function chunk(type, data) {
+  const out = new Uint8Array(12 + data.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
+  out.set(data, 8);
+  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+  return out;
+}
+
+// The rows inside a zlib stream of stored blocks, or null for any other.
+function storedContents(z) {
+  if (z.length < 2 || (z[0] & 0x0f) !== 8) return null;
+  const parts = [];
+  let at = 2, total = 0;
+  for (;;) {
+    if (at + 5 > z.length || (z[at] & 6) !== 0) return null;
+    const final = z[at] & 1, len = z[at + 1] | (z[at + 2] << 8);
+    if (at + 5 + len > z.length) return null;
+    parts.push(z.subarray(at + 5, at + 5 + len));
+    total += len;
+    at += 5 + len;
+    if (final) break;
+  }
+  const raw = new Uint8Array(total);
+  let o = 0;
+  for (const p of parts) { raw.set(p, o); o += p.length; }
+  return raw;
+}
+
+const IDAT_PIECE = 1 << 18;
+
+async function compressedPng(png) {
+  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+  const before = [], after = [], idat = [];
+  let at = 8, idatBytes = 0;
+  while (at + 12 <= png.length) {
+    const len = view.getUint32(at), type = String.fromCharCode(...png.subarray(at + 4, at + 8));
+    const whole = png.subarray(at, at + 12 + len);
+    if (type === 'IDAT') { idat.push(png.subarray(at + 8, at + 8 + len)); idatBytes += len; }
+    else (idat.length ? after : before).push(whole);
+    at += 12 + len;
+  }
+  const z = new Uint8Array(idatBytes);
+  let o = 0;
+  for (const p of idat) { z.set(p, o); o += p.length; }
+  const raw = storedContents(z);
+  if (!raw) return png;
+  const packed = new Uint8Array(await new Response(new Blob([raw]).stream()
+    .pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+  const pieces = [png.subarray(0, 8), ...before];
+  for (let p = 0; p < packed.length; p += IDAT_PIECE) pieces.push(chunk('IDAT', packed.subarray(p, p + IDAT_PIECE)));
+  pieces.push(...after);
+  const out = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
+  o = 0;
+  for (const p of pieces) { out.set(p, o); o += p.length; }
+  return out;
+}
+
+const PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
+const isPng = (b) => b.length > 8 && PNG_SIGNATURE.every((v, i) => b[i] === v);
+
 self.onmessage = async (e) => {
   const { id, files, args } = e.data;
+  const progress = (done, total) => self.postMessage({ id, progress: { done, total } });
+  const heapBytes = () => (memory ? memory.buffer.byteLength : 0);
   try {
-    const { bytes, notes } = await run(files, args);
-    self.postMessage({ id, ok: true, bytes, notes }, [bytes.buffer]);
+    const made = await run(files, args, progress);
+    const heap = heapBytes();
+    let bytes = made.bytes;
+    if (isPng(bytes) && typeof CompressionStream === 'function') bytes = await compressedPng(bytes);
+    self.postMessage({ id, ok: true, bytes, notes: made.notes, heapBytes: heap }, [bytes.buffer]);
   } catch (err) {
-    self.postMessage({ id, ok: false, message: String((err && err.message) || err) });
+    self.postMessage({ id, ok: false, message: String((err && err.message) || err), heapBytes: heapBytes() });
   }
 };

@@ -29,7 +29,7 @@ endforeach()
 # Left out: the native main and window, and what needs libpng (the page
 # turns PNG files into Targa files before the program sees them), and the
 # batch command's own parts (threads, zlib, OpenEXR).
-list(FILTER web_srcs EXCLUDE REGEX "/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/formats/png_reader\\.cpp$|/src/formats/png_writer\\.cpp$|/src/formats/exr_reader\\.cpp$|/src/stereo/view_synthesis\\.cpp$|/src/base/file_bytes\\.cpp$")
+list(FILTER web_srcs EXCLUDE REGEX "/src/formats/png_plain_reader\\.cpp$|/src/app/main\\.cpp$|/src/host/sdl_[^/]*\\.cpp$|/src/host/png_writer\\.cpp$|/src/host/script_backend\\.cpp$|/src/host/environment\\.cpp$|/src/formats/png_reader\\.cpp$|/src/formats/png_writer\\.cpp$|/src/formats/exr_reader\\.cpp$|/src/stereo/view_synthesis\\.cpp$|/src/base/file_bytes\\.cpp$")
 file(GLOB web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
 # The layers as one library, so that only what the program uses is linked
@@ -62,21 +62,24 @@ add_custom_target(web_page ALL ${web_page_copies})
 
 # The page's stereogram maker: tessaro-rds itself (its main, options and
 # engines) as a module that a Web Worker starts once a run. No threads (the
-# page needs no special headers), so runs use one job; no libpng: PNG files
-# are written by the project's own writer over a stored-block deflate
-# (src/web/rds/zlib.h) and compressed by the worker afterwards.
+# page needs no special headers), so runs use one job. No libpng, zlib or
+# ISA-L: PNG files are read by the fast path over the project's own
+# inflater behind ISA-L's interface (src/web/rds/isa-l/) and, for what the
+# fast path leaves, by formats/png_plain_reader.h; they are written by the
+# project's own writer over src/web/rds/zlib.h's deflate.
 set(rds_web_srcs)
 foreach(d base formats stereo geometry models render rds)
   file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
   list(APPEND rds_web_srcs ${s})
 endforeach()
-list(FILTER rds_web_srcs EXCLUDE REGEX "/src/rds/main\\.cpp$|/src/formats/png_reader\\.cpp$|/src/models/(json|stl_reader|ply_reader|obj_reader|gltf_reader)\\.cpp$|/src/render/depth_render\\.cpp$")
+list(FILTER rds_web_srcs EXCLUDE REGEX "/src/rds/main\\.cpp$|/src/rds/progress\\.cpp$|/src/formats/png_reader\\.cpp$|/src/formats/isal_library\\.cpp$|/src/models/(json|stl_reader|ply_reader|obj_reader|gltf_reader)\\.cpp$|/src/render/depth_render\\.cpp$")
 list(APPEND rds_web_srcs ${CMAKE_SOURCE_DIR}/src/rds/main.cpp)
 file(GLOB rds_web_host CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/rds/*.cpp)
 add_executable(tessaro-rds ${rds_web_srcs} ${rds_web_host})
 target_include_directories(tessaro-rds PRIVATE ${CMAKE_SOURCE_DIR}/src ${GENERATED_DIR} ${CMAKE_SOURCE_DIR}/src/web/rds)
 set_target_properties(tessaro-rds PROPERTIES SUFFIX ".js")
 target_compile_options(tessaro-rds PRIVATE -O3 -msimd128 -include ${CMAKE_SOURCE_DIR}/src/web/rds/jthread.h)
+target_compile_definitions(tessaro-rds PRIVATE TESSARO_HAVE_ISAL)
 target_link_options(tessaro-rds PRIVATE
   -O3
   -msimd128
@@ -88,3 +91,10 @@ target_link_options(tessaro-rds PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sMAXIMUM_MEMORY=4GB
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
+
+# Everything the maker page loads stays under 1 MB gzipped: checked with
+# every build (scripts/web_weight.sh).
+add_custom_target(maker_weight ALL
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/web_weight.sh ${CMAKE_BINARY_DIR}
+  DEPENDS tessaro-rds web_page
+  VERBATIM)

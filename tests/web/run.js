@@ -769,6 +769,10 @@ async function makerMatchesNative(browser, url) {
 const paintAndSave = (n) => fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0] +
                             icon(47, 207) + 'key Y\n' + name(n) + 'key x\n';
 const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk, paintAndSave });
+// PNG in and out of the maker, hostile PNG files (tests/web/maker_png.js).
+async function makerReadsPng(browser, url) {
+  await require('./maker_png').run(browser, url, { check, openMaker, runRds, pixelsOf, samePixels, depthSamples });
+}
 
 (async () => {
   let server, browser;
@@ -783,7 +787,8 @@ const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, s
     const phone = require('./phone')({ h, check, nativeBinary, describeDiffs });
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
                      leaveWarning, touch, wheel, pageControls, ...phone, idleCpu, stereogramTime, makerMatchesNative,
-                     makerUi.makerControls, makerUi.makerPictures, makerUi.makerReveal, makerUi.painterToMaker]) {
+                     makerUi.makerControls, makerUi.makerPictures, makerUi.makerReveal, makerUi.painterToMaker,
+                     makerReadsPng]) {
       if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
