@@ -17,15 +17,13 @@ namespace {
 
 class Collect : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string& error) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     if (s.width <= 0 || s.height <= 0 || (s.channels != 1 && s.channels != 3)) std::abort();
-    if (static_cast<long long>(s.width) * s.height > (1 << 20)) {
-      error = "too large for this check";
-      return false;
-    }
+    if (static_cast<long long>(s.width) * s.height > (1 << 20))
+      return base::Error("too large for this check");
     shape = s;
     rows.assign(static_cast<std::size_t>(s.height), {});
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     if (y < 0 || y >= shape.height) std::abort();
@@ -44,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const auto open = [&] { return fmemopen(const_cast<std::uint8_t*>(data), size, "rb"); };
   Collect theirs, ours;
-  std::string their_error;
   std::FILE* f = open();
-  const bool their_ok = formats::read_png_picture(f, theirs, their_error, static_cast<long long>(size));
+  const base::Result<> their_read = formats::read_png_picture(f, theirs, static_cast<long long>(size));
   std::fclose(f);
+  const bool their_ok = their_read.ok();
+  const std::string their_error = their_ok ? std::string() : their_read.error().message();
   f = open();
   const base::Result<> r = formats::read_png_plain(f, static_cast<long long>(size), ours);
   std::fclose(f);

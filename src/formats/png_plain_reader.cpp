@@ -477,9 +477,9 @@ double decoded_row_bytes(const Header& h) {
 class LevelSink : public PictureSink {
  public:
   LevelSink(std::int8_t* levels, int area_width) : levels_(levels), area_width_(area_width) {}
-  bool begin(const PictureShape& s, std::string&) override {
+  base::Result<> begin(const PictureShape& s) override {
     shape_ = s;
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     const int shift = shape_.max_value > 255 ? 8 : 0;
@@ -523,8 +523,7 @@ base::Result<> read_png_plain(std::FILE* in, long long file_size, PictureSink& s
       decoded_row_bytes(h) * h.height > static_cast<double>(file_size) * kMaxInflateRatio)
     return damaged(std::to_string(file_size) + " bytes cannot hold a " + std::to_string(h.width) + " x " +
                    std::to_string(h.height) + " picture");
-  std::string error;
-  if (!sink.begin(shape_of(h), error)) return base::Error(error);
+  BASE_TRY(sink.begin(shape_of(h)));
   return read_rows(f, h, palette, sink, h.height);
 }
 
@@ -540,8 +539,7 @@ base::Result<> read_png_plain_levels(std::FILE* in, long long file_size, std::in
       row_bytes * (used + 1) > static_cast<double>(file_size) * kMaxInflateRatio)
     return damaged("its image data cannot hold so large an interlaced picture");
   LevelSink sink(levels, area_width);
-  std::string unused;
-  sink.begin(shape_of(h), unused);
+  BASE_TRY(sink.begin(shape_of(h)));
   return read_rows(f, h, palette, sink, used);
 }
 

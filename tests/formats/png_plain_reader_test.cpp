@@ -19,10 +19,10 @@ namespace {
 
 class Collect : public formats::PictureSink {
  public:
-  bool begin(const formats::PictureShape& s, std::string&) override {
+  base::Result<> begin(const formats::PictureShape& s) override {
     shape = s;
     rows.assign(static_cast<std::size_t>(s.height), {});
-    return true;
+    return {};
   }
   void row(int y, const std::uint16_t* v) override {
     rows[static_cast<std::size_t>(y)].assign(v, v + static_cast<std::size_t>(shape.width) * shape.channels);
@@ -46,8 +46,10 @@ Outcome libpng(const std::string& file) {
   Outcome o;
   Collect c;
   std::FILE* f = open_bytes(file);
-  o.ok = formats::read_png_picture(f, c, o.error, static_cast<long long>(file.size()));
+  const base::Result<> r = formats::read_png_picture(f, c, static_cast<long long>(file.size()));
   std::fclose(f);
+  o.ok = r.ok();
+  if (!r) o.error = r.error().message();
   o.shape = c.shape;
   o.rows = c.rows;
   return o;
@@ -215,10 +217,10 @@ TEST(PlainPngReader, PaintsTheLevelsLibpngPaints) {
   for (const Kind& k : kKinds) {
     const std::string file = random_png(k, 50, 30, rng);
     std::vector<std::int8_t> want(40 * 20, 3), got(40 * 20, 3);
-    std::string error;
     std::FILE* f = open_bytes(file);
-    ASSERT_TRUE(formats::read_png_levels(f, want.data(), 40, 20, error)) << error;
+    const base::Result<> libpng_read = formats::read_png_levels(f, want.data(), 40, 20);
     std::fclose(f);
+    ASSERT_TRUE(libpng_read.ok()) << libpng_read.error().message();
     f = open_bytes(file);
     const base::Result<> r =
         formats::read_png_plain_levels(f, static_cast<long long>(file.size()), got.data(), 40, 20);
