@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The classic batch run, which is about as short as starting a process,
+# against pamstereogram -blackandwhite on the same 572x465 picture: both
+# pinned to the same cores (taskset), so that the load of other programs
+# falls on both alike, in one hyperfine run of many runs each. Each
+# program writes to standard output and to a file (tessaro-rds replaces
+# its file through a temporary, pamstereogram through the shell); `true`
+# is the cost of a bare process.
+#   bench/classic_start.sh [BUILD_DIR] [RUNS] [CPUS]
+set -euo pipefail
+build=${1:-build}
+runs=${2:-300}
+cpus=${3:-0-3}
+rds="$(cd "$build" && pwd)/tessaro-rds"
+for tool in pamstereogram hyperfine taskset; do
+  command -v $tool >/dev/null || { echo "$tool is missing (netpbm, hyperfine, util-linux)" >&2; exit 1; }
+done
+[ -x "$rds" ] || { echo "no $rds: build first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A raised disc, a ramp and a step: 8-bit grey, as PGM and as Targa.
+python3 - <<'PY'
+w, h = 572, 465
+def grey(x, y):
+    if (x - 200) ** 2 + (y - 150) ** 2 < 90 ** 2: return 220
+    if y > 320: return x * 255 // (w - 1)
+    return 80 if x < 400 else 160
+pix = bytes(grey(x, y) for y in range(h) for x in range(w))
+open("depth.pgm", "wb").write(b"P5\n%d %d\n255\n" % (w, h) + pix)
+open("depth.tga", "wb").write(bytes([0, 0, 3] + [0] * 9 + [w & 255, w >> 8, h & 255, h >> 8, 8, 0x20]) + pix)
+PY
+
+pin="taskset -c $cpus"
+hyperfine -N --warmup 20 --runs "$runs" --output=null --export-json start.json \
+  -n rds-file "$pin $rds depth.tga out.tga" \
+  -n pam-file "$pin sh -c 'pamstereogram -blackandwhite depth.pgm > out.pam'" \
+  -n rds-stdout "$pin $rds depth.tga -" \
+  -n pam-stdout "$pin pamstereogram -blackandwhite depth.pgm" \
+  -n true "$pin true" >/dev/null
+python3 - "$cpus" "$(cut -d' ' -f1-3 /proc/loadavg)" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open("start.json"))["results"]}
+med = lambda k: 1000 * r[k]["median"]
+low = lambda k: 1000 * min(r[k]["times"])
+cpu = lambda k: 1000 * (r[k]["user"] + r[k]["system"])
+print("classic 640x480 stereogram of a 572x465 map, cores %s, load %s" % (sys.argv[1], sys.argv[2]))
+print("%-44s %9s %9s %9s" % ("", "median", "min", "cpu"))
+for k, name in [("rds-file", "tessaro-rds depth.tga out.tga"),
+                ("pam-file", "sh -c 'pamstereogram ... > out.pam'"),
+                ("rds-stdout", "tessaro-rds depth.tga -"),
+                ("pam-stdout", "pamstereogram -blackandwhite depth.pgm"),
+                ("true", "true (a bare process)")]:
+    print("%-44s %6.2f ms %6.2f ms %6.2f ms" % (name, med(k), low(k), cpu(k)))
+print("pamstereogram / tessaro-rds to a file: %.1fx by median wall time, %.1fx by the fastest runs, %.1fx by processor time"
+      % (med("pam-file") / med("rds-file"), low("pam-file") / low("rds-file"), cpu("pam-file") / cpu("rds-file")))
+print("pamstereogram / tessaro-rds to standard output: %.1fx by median wall time, %.1fx by processor time"
+      % (med("pam-stdout") / med("rds-stdout"), cpu("pam-stdout") / cpu("rds-stdout")))
+print("tessaro-rds beyond a bare process: %.2f ms to a file, %.2f ms to standard output"
+      % (med("rds-file") - med("true"), med("rds-stdout") - med("true")))
+PY
