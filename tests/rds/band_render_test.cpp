@@ -124,4 +124,41 @@ TEST(BandRenderStops, RenderersStayWithinTheirRingOfTheWriter) {
   });
 }
 
+// Threads started before the picture's size is known (while a depth map's
+// header is read): they wait for the picture and render it as render_in_bands
+// would; a renderer never given a picture, as when the header is refused,
+// ends with all its threads.
+TEST(BandRendererStartedEarly, RendersThePictureItIsGivenLater) {
+  support::within_seconds(60, [&] {
+    constexpr long kRowBytes = 1000;
+    constexpr int kHeight = 301;
+    rds::BandRenderer renderer(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int next = 0;
+    bool whole = true;
+    const bool ok = renderer.run(
+        kRowBytes, kHeight,
+        [&](int y, std::uint8_t* out) {
+          for (long i = 0; i < kRowBytes; ++i) out[i] = byte_of(y, i);
+        },
+        [&](int y, const std::uint8_t* rows, int count) {
+          EXPECT_EQ(y, next);
+          for (int r = 0; r < count; ++r)
+            for (long i = 0; i < kRowBytes; ++i)
+              if (rows[r * kRowBytes + i] != byte_of(y + r, i)) whole = false;
+          next = y + count;
+          return true;
+        });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(next, kHeight);
+    EXPECT_TRUE(whole);
+  });
+}
+
+TEST(BandRendererStartedEarly, EndsWhenNeverGivenAPicture) {
+  support::within_seconds(60, [&] {
+    for (int jobs : {1, 2, 8}) rds::BandRenderer renderer(jobs);
+  });
+}
+
 }  // namespace
