@@ -287,8 +287,8 @@ int run_animation(const Options& opt) {
     FrameSource& frames = **source;
     params.width = params.width ? params.width : frames.width();
     params.height = params.height ? params.height : frames.height();
-    if (const std::string why = stereo::check_params(params); !why.empty())
-      return report_failure(kStatusUsage, opt.input + ": " + why);
+    if (const auto checked = stereo::check_params(params); !checked)
+      return report_failure(kStatusUsage, opt.input + ": " + checked.error().message());
 
     const AnimationOptions& a = opt.animation;
     long long end = a.last >= 0 ? a.last + 1 : LLONG_MAX;

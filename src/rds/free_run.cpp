@@ -118,9 +118,10 @@ int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pi
   // With the size given, what does not fit is the command line's fault,
   // whatever the inputs.
   if (params.width > 0) {
-    if (const std::string why = stereo::check_params(params); !why.empty())
+    if (const auto checked = stereo::check_params(params); !checked)
       return report_failure(kStatusUsage, "--size=" + std::to_string(params.width) + "x" +
-                                              std::to_string(params.height) + ": " + why);
+                                              std::to_string(params.height) + ": " +
+                                              checked.error().message());
   }
   return 0;
 }

@@ -32,12 +32,12 @@ class DepthStereogram {
     for (int y = 0; y < depth.height; ++y) rows_.rows.push_back(depth.row(y));
   }
   // The parameters' fault, or the generator made.
-  std::string start() {
-    if (std::string why = stereo::check_params(params_); !why.empty()) return why;
+  base::Result<> start() {
+    BASE_TRY(stereo::check_params(params_));
     try {
       generator_.emplace(params_, rows_);
     } catch (const std::invalid_argument& e) {
-      return e.what();
+      return base::Error(e.what());
     }
     return {};
   }
@@ -133,8 +133,8 @@ int make_scene_stereograms(const Options& opt, const stereo::FreeParams& params,
         return report_failure(kStatusOutput, written.error().message());
     }
     DepthStereogram s(params, *depth);
-    if (const std::string why = s.start(); !why.empty())
-      return report_failure(kStatusUsage, job.input + ": " + why);
+    if (const auto started = s.start(); !started)
+      return report_failure(kStatusUsage, job.input + ": " + started.error().message());
     const auto made = std::chrono::steady_clock::now();
     if (!frames_out) {
       if (const int st = write_stereogram(s, job.output, job.kind, threads); st != 0) return st;

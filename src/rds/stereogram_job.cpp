@@ -79,9 +79,9 @@ class StereogramJob : private DepthStream::Consumer {
   base::Result<> start(int width, int height) override {
     params_.width = params_.width ? params_.width : width;
     params_.height = params_.height ? params_.height : height;
-    if (const std::string why = stereo::check_params(params_); !why.empty()) {
-      set(kStatusUsage, job_.input + ": " + why);
-      return base::Error(why);
+    if (const auto checked = stereo::check_params(params_); !checked) {
+      set(kStatusUsage, job_.input + ": " + checked.error().message());
+      return checked;
     }
     // The engine checks the depth map itself (its sides, for one); what it
     // refuses is bad input.

@@ -82,7 +82,8 @@ RowScratch& row_scratch() {
 }
 
 DepthMap16 to_codes(const FreeParams& p, const DepthField& d) {
-  if (std::string e = check_params(p, d); !e.empty()) throw std::invalid_argument(e);
+  if (const auto checked = check_params(p, d); !checked)
+    throw std::invalid_argument(checked.error().message());
   DepthMap16 m{d.width, d.height, std::vector<std::uint16_t>(d.depth.size())};
   for (std::size_t i = 0; i < d.depth.size(); ++i) m.depth[i] = depth_code(d.depth[i]);
   return m;
@@ -91,7 +92,8 @@ DepthMap16 to_codes(const FreeParams& p, const DepthField& d) {
 // The parameters and the depth map's sides; `holds` says whether the
 // depth's storage matches them. Throws with the first reason found.
 const FreeParams& checked(const FreeParams& p, int width, int height, bool holds, const char* wrong) {
-  std::string e = check_params(p);
+  const auto params_ok = check_params(p);
+  std::string e = params_ok ? std::string() : params_ok.error().message();
   if (e.empty() && (width <= 0 || height <= 0 || width > kMaxFreeSide || height > kMaxFreeSide))
     e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
   if (e.empty() && !holds) e = wrong;

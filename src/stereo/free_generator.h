@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "formats/picture_limits.h"
 
 namespace stereo {
@@ -104,10 +105,10 @@ double separation_at(double far_px, double near_px, double z);
 double depth_at(double far_px, double near_px, double s);
 
 // Validates params (sizes, separations that fit the width, oversample
-// range, pattern picture...). Empty string when fine, else a one-line
-// message. The second form also checks the depth field.
-std::string check_params(const FreeParams& p);
-std::string check_params(const FreeParams& p, const DepthField& depth);
+// range, pattern picture...): an Error with a one-line message for the
+// first fault. The second form also checks the depth field.
+base::Result<> check_params(const FreeParams& p);
+base::Result<> check_params(const FreeParams& p, const DepthField& depth);
 
 // Height of the guide band (0 without guides) and the guide diameter used.
 int guide_band_height(const FreeParams& p);

@@ -74,46 +74,53 @@ DepthPlacement depth_placement(const FreeParams& p, int depth_width, int depth_h
   return {(w - fw) / 2, top + (h - fh) / 2, fw, fh};
 }
 
-std::string check_params(const FreeParams& p) {
+base::Result<> check_params(const FreeParams& p) {
   const std::string side = std::to_string(kMaxFreeSide);
-  if (p.width <= 0 || p.height <= 0) return "the picture size must be at least 1x1";
+  if (p.width <= 0 || p.height <= 0) return base::Error("the picture size must be at least 1x1");
   if (p.width > kMaxFreeSide || p.height > kMaxFreeSide)
-    return "the picture may be at most " + side + " pixels wide and high";
+    return base::Error("the picture may be at most " + side + " pixels wide and high");
   if (p.oversample < 1 || p.oversample > kMaxOversample)
-    return "oversampling must be 1 to " + std::to_string(kMaxOversample);
+    return base::Error("oversampling must be 1 to " + std::to_string(kMaxOversample));
   if (!finite_positive(p.far_separation) || !finite_positive(p.near_separation))
-    return "separations must be positive numbers of pixels";
-  if (p.near_separation >= p.far_separation) return "the near separation must be smaller than the far one";
-  if (p.near_separation * p.oversample < 1) return "the near separation is less than one sample";
-  if (p.far_separation >= p.width) return "the far separation does not fit in the picture's width";
+    return base::Error("separations must be positive numbers of pixels");
+  if (p.near_separation >= p.far_separation)
+    return base::Error("the near separation must be smaller than the far one");
+  if (p.near_separation * p.oversample < 1) return base::Error("the near separation is less than one sample");
+  if (p.far_separation >= p.width)
+    return base::Error("the far separation does not fit in the picture's width");
   if (p.levels < 0 || p.levels == 1 || p.levels > kMaxLevels)
-    return "levels must be 0 (smooth) or 2 to " + std::to_string(kMaxLevels);
-  if (p.black_percent < 0 || p.black_percent > 100) return "the black share must be 0 to 100 percent";
-  if (p.guide_size < 0) return "the guide size must not be negative";
+    return base::Error("levels must be 0 (smooth) or 2 to " + std::to_string(kMaxLevels));
+  if (p.black_percent < 0 || p.black_percent > 100)
+    return base::Error("the black share must be 0 to 100 percent");
+  if (p.guide_size < 0) return base::Error("the guide size must not be negative");
   if (p.guides != Guides::kNone) {
-    if (guide_diameter(p) >= p.far_separation) return "the guides are wider than the far separation";
-    if (guide_band_height(p) >= p.height) return "the guides do not fit in the picture's height";
+    if (guide_diameter(p) >= p.far_separation)
+      return base::Error("the guides are wider than the far separation");
+    if (guide_band_height(p) >= p.height) return base::Error("the guides do not fit in the picture's height");
   }
   if (p.pattern == PatternKind::kPicture) {
-    if (p.pattern_image == nullptr) return "a picture pattern needs a picture";
-    if (std::string e = image_problem(p.pattern_image, "the pattern picture"); !e.empty()) return e;
+    if (p.pattern_image == nullptr) return base::Error("a picture pattern needs a picture");
+    if (std::string e = image_problem(p.pattern_image, "the pattern picture"); !e.empty())
+      return base::Error(e);
   }
-  if (!std::isfinite(p.pattern_scale) || p.pattern_scale < 0) return "the pattern scale must be positive";
+  if (!std::isfinite(p.pattern_scale) || p.pattern_scale < 0)
+    return base::Error("the pattern scale must be positive");
   if (p.pattern_scale > 0 && (p.pattern_scale < kMinPatternScale || p.pattern_scale > kMaxPatternScale))
-    return "the pattern scale must be 0.001 to 10000";
+    return base::Error("the pattern scale must be 0.001 to 10000");
   if (p.texture != nullptr) {
-    if (std::string e = image_problem(p.texture, "the texture"); !e.empty()) return e;
+    if (std::string e = image_problem(p.texture, "the texture"); !e.empty()) return base::Error(e);
   }
   return {};
 }
 
-std::string check_params(const FreeParams& p, const DepthField& depth) {
-  if (std::string e = check_params(p); !e.empty()) return e;
-  if (depth.width <= 0 || depth.height <= 0) return "the depth map has no pixels";
+base::Result<> check_params(const FreeParams& p, const DepthField& depth) {
+  BASE_TRY(check_params(p));
+  if (depth.width <= 0 || depth.height <= 0) return base::Error("the depth map has no pixels");
   if (depth.width > kMaxFreeSide || depth.height > kMaxFreeSide)
-    return "the depth map may be at most " + std::to_string(kMaxFreeSide) + " pixels wide and high";
+    return base::Error("the depth map may be at most " + std::to_string(kMaxFreeSide) +
+                       " pixels wide and high");
   if (depth.depth.size() != static_cast<std::size_t>(depth.width) * static_cast<std::size_t>(depth.height))
-    return "the depth map has the wrong number of values for its size";
+    return base::Error("the depth map has the wrong number of values for its size");
   return {};
 }
 

@@ -47,24 +47,27 @@ std::string pixels(double v) {
 
 }  // namespace
 
-std::string check_reveal(const RgbImage& img, const RevealParams& p) {
-  if (img.width <= 0 || img.height <= 0) return "the picture has no pixels";
+base::Result<> check_reveal(const RgbImage& img, const RevealParams& p) {
+  if (img.width <= 0 || img.height <= 0) return base::Error("the picture has no pixels");
   if (img.width > kMaxFreeSide || img.height > kMaxFreeSide)
-    return "the picture may be at most " + std::to_string(kMaxFreeSide) + " pixels wide and high";
-  if (!well_formed(img)) return "the picture has the wrong number of bytes for its size";
+    return base::Error("the picture may be at most " + std::to_string(kMaxFreeSide) +
+                       " pixels wide and high");
+  if (!well_formed(img)) return base::Error("the picture has the wrong number of bytes for its size");
   const double lo = p.min_separation, hi = p.max_separation;
   if (!std::isfinite(lo) || !std::isfinite(hi) || lo < 0 || hi < 0)
-    return "separations must be positive numbers";
+    return base::Error("separations must be positive numbers");
   if (hi == 0 && lo == 0) return {};
-  if (lo <= 0 || hi <= lo) return "the near separation must be positive and smaller than the far one";
-  if (hi >= img.width) return "the far separation does not fit in the picture's width";
+  if (lo <= 0 || hi <= lo)
+    return base::Error("the near separation must be positive and smaller than the far one");
+  if (hi >= img.width) return base::Error("the far separation does not fit in the picture's width");
   if (hi - lo > kMaxRevealRange)
-    return "at most " + std::to_string(kMaxRevealRange) + " pixels between the near and far separations";
+    return base::Error("at most " + std::to_string(kMaxRevealRange) +
+                       " pixels between the near and far separations");
   return {};
 }
 
 base::Result<RevealPlan> plan_reveal(const RgbImage& img, const RevealParams& p) {
-  if (const std::string problem = check_reveal(img, p); !problem.empty()) return base::Error(problem);
+  BASE_TRY(check_reveal(img, p));
   const bool hinted = p.max_separation > 0;
   const RevealPlan plan = plan_for(img, reveal_range(img, p), p);
   if (plan.hi < plan.lo) return base::Error("no stereogram found: nothing in it repeats along the rows");

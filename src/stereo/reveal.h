@@ -30,7 +30,7 @@ inline constexpr double kLeastRevealConfidence = 0.25;
 
 // Validates a picture and hints for reveal: empty when fine, else a
 // one-line message.
-std::string check_reveal(const RgbImage& stereogram, const RevealParams& p);
+base::Result<> check_reveal(const RgbImage& stereogram, const RevealParams& p);
 // The separation range reveal searches: the given one, or the one guessed
 // from the picture's repeats. {0, 0} when nothing repeats.
 Separations reveal_range(const RgbImage& stereogram, const RevealParams& p);

@@ -50,7 +50,7 @@ TEST_P(FreePlacement, KeepsTheProportionsAsAsked) {
   p.fit = c.fit;
   p.guides = c.guides;
   p.guide_size = c.guide_size;
-  ASSERT_EQ(check_params(p), "");
+  ASSERT_TRUE(check_params(p));
   if (c.guides != Guides::kNone) {
     ASSERT_EQ(guide_band_height(p), 26);
   }

@@ -105,9 +105,11 @@ class FreeCheck : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(FreeCheck, RejectsWithAMessageAndTheGeneratorRefuses) {
   FreeParams p = params(120, 50, 30, 22);
-  ASSERT_EQ(check_params(p), "");
+  ASSERT_TRUE(check_params(p));
   GetParam().change(p);
-  const std::string message = check_params(p);
+  const auto checked = check_params(p);
+  ASSERT_FALSE(checked);
+  const std::string& message = checked.error().message();
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(message.find('\n'), std::string::npos);
   EXPECT_THROW(FreeGenerator(p, freetest::flat(120, 50)), std::invalid_argument);
@@ -118,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Absurd, FreeCheck, ::testing::ValuesIn(kBadCases),
 
 TEST(FreeCheckDepth, RejectsAnEmptyOrInconsistentDepthField) {
   const FreeParams p = params(120, 50, 30, 22);
-  EXPECT_NE(check_params(p, DepthField{}), "");
-  EXPECT_NE(check_params(p, DepthField{10, 10, std::vector<float>(99)}), "");
-  EXPECT_EQ(check_params(p, freetest::flat(7, 3)), "");
+  EXPECT_FALSE(check_params(p, DepthField{}));
+  EXPECT_FALSE(check_params(p, DepthField{10, 10, std::vector<float>(99)}));
+  EXPECT_TRUE(check_params(p, freetest::flat(7, 3)));
   EXPECT_THROW(FreeGenerator(p, DepthMap16{4, 4, std::vector<std::uint16_t>(3)}), std::invalid_argument);
 }
 

@@ -262,16 +262,16 @@ TEST(Reveal, AnaglyphShiftsNearerPointsApart) {
 
 TEST(Reveal, CheckRejectsBadPicturesAndHints) {
   const RgbImage ok = scene_stereogram(200, 50, 40, 30);
-  EXPECT_EQ(check_reveal(ok, RevealParams{}), "");
-  EXPECT_EQ(check_reveal(ok, RevealParams{30, 40}), "");
+  EXPECT_TRUE(check_reveal(ok, RevealParams{}));
+  EXPECT_TRUE(check_reveal(ok, RevealParams{30, 40}));
   const RevealParams bad[] = {{40, 30}, {0, 40}, {30, 200}, {30, 1e9}, {-1, 40}, {NAN, 40}};
   for (const RevealParams& r : bad)
-    EXPECT_NE(check_reveal(ok, r), "") << r.min_separation << " " << r.max_separation;
-  EXPECT_NE(check_reveal(RgbImage{}, RevealParams{}), "");
-  EXPECT_NE(check_reveal(RgbImage{10, 10, std::vector<std::uint8_t>(5)}, RevealParams{}), "");
+    EXPECT_FALSE(check_reveal(ok, r)) << r.min_separation << " " << r.max_separation;
+  EXPECT_FALSE(check_reveal(RgbImage{}, RevealParams{}));
+  EXPECT_FALSE(check_reveal(RgbImage{10, 10, std::vector<std::uint8_t>(5)}, RevealParams{}));
   // A range too wide to be checked first is cut, not a hang or a huge buffer.
   const RgbImage wide = scene_stereogram(1200, 8, 60, 45);
-  EXPECT_NE(check_reveal(wide, RevealParams{10, 600}), "");
+  EXPECT_FALSE(check_reveal(wide, RevealParams{10, 600}));
   const std::vector<float> found = reveal_separations(wide, RevealParams{1, 1100});
   EXPECT_EQ(found.size(), 1200u * 8);
 }
