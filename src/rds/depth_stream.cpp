@@ -38,10 +38,16 @@ void DepthStream::cancel() {
   released_.poke();
 }
 
-bool DepthStream::read_here(Consumer& consumer) {
+base::Result<> DepthStream::read_here(Consumer& consumer) {
   consumer_ = &consumer;
   read();
-  return !failed();
+  if (failed()) return first_error();
+  return {};
+}
+
+base::Error DepthStream::first_error() {
+  std::lock_guard lock(m_);
+  return base::Error(error_);
 }
 
 void DepthStream::fail(const std::string& why) {
@@ -63,10 +69,11 @@ void DepthStream::read() {
     for (int g = 0; g < group_count(height_); ++g) groups_[static_cast<std::size_t>(g)].poke();
 }
 
-bool DepthStream::wait_shape() {
+base::Result<> DepthStream::wait_shape() {
   std::unique_lock lock(m_);
   shape_cv_.wait(lock, [&] { return shape_known_ || ended_; });
-  return shape_known_;
+  if (shape_known_) return {};
+  return base::Error(error_);
 }
 
 void DepthStream::make_ring_present() const {
@@ -96,9 +103,10 @@ void DepthStream::release_before(int y) {
   if (static_cast<int>(released_.load()) < y) released_.publish(static_cast<std::uint32_t>(y));
 }
 
-bool DepthStream::finish() {
+base::Result<> DepthStream::finish() {
   if (reader_.joinable()) reader_.join();
-  return !failed();
+  if (failed()) return first_error();
+  return {};
 }
 
 base::Result<> DepthStream::begin(const formats::PictureShape& shape) {

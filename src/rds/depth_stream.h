@@ -42,13 +42,13 @@ class DepthStream : private formats::PictureSink {
   DepthStream(const DepthStream&) = delete;
   DepthStream& operator=(const DepthStream&) = delete;
 
-  // Reads the whole file on this thread, feeding `consumer`; false when
-  // the reading failed (error()) or start() refused the picture.
-  bool read_here(Consumer& consumer);
+  // Reads the whole file on this thread, feeding `consumer`; an Error when
+  // the reading failed or start() refused the picture.
+  base::Result<> read_here(Consumer& consumer);
 
-  // With a thread of its own: waits until the size is known; false when
-  // the file failed first.
-  bool wait_shape();
+  // With a thread of its own: waits until the size is known; an Error
+  // when the file failed first.
+  base::Result<> wait_shape();
   // Makes the ring's pages present, on a thread that has nothing else to
   // do (after wait_shape()): the reader then writes into pages that are
   // there.
@@ -66,9 +66,8 @@ class DepthStream : private formats::PictureSink {
   // on to the end without keeping anything.
   void cancel();
   bool failed() const { return failed_.load(std::memory_order_acquire); }
-  // Waits for the reader to end; false (with error()) when it failed.
-  bool finish();
-  const std::string& error() const { return error_; }
+  // Waits for the reader to end; the first failure, if any.
+  base::Result<> finish();
 
  private:
   base::Result<> begin(const formats::PictureShape& shape) override;
@@ -78,6 +77,8 @@ class DepthStream : private formats::PictureSink {
   bool room_for(int y);
   void read();
   void fail(const std::string& why);
+  // The first failure, once the stream failed.
+  base::Error first_error();
   std::uint16_t* slot(int y) const;
 
   std::string path_;

@@ -34,9 +34,9 @@ class StereogramJob : private DepthStream::Consumer {
     if (threads_ == 1) {
       // All on this thread: each band is rendered as soon as its depth
       // rows are read.
-      const bool read = depth_.read_here(*this);
+      const auto read = depth_.read_here(*this);
       if (status_ != 0) return report();
-      if (!read) return fail(kStatusInput, job_.input + ": " + depth_.error());
+      if (!read) return fail(kStatusInput, job_.input + ": " + read.error().message());
       if (!emit_ok_) return fail(kStatusOutput, "");
     } else {
       // The depth map's reader keeps two threads busy (inflating and
@@ -46,7 +46,8 @@ class StereogramJob : private DepthStream::Consumer {
       // Once the shape is known the parameters are checked first, whatever
       // the reader meets meanwhile, so that a run says the same as on one
       // thread (where the rows come only after that check).
-      if (!depth_.wait_shape()) return fail(kStatusInput, job_.input + ": " + depth_.error());
+      if (const auto shape = depth_.wait_shape(); !shape)
+        return fail(kStatusInput, job_.input + ": " + shape.error().message());
       // The ring's fresh pages are made on a thread of their own, so that
       // this one starts the renderers at once (a little faster than making
       // them here first, in interleaved runs); joined on every way out.
@@ -66,7 +67,8 @@ class StereogramJob : private DepthStream::Consumer {
       if (!written) depth_.cancel();
       // Damage late in the depth map is found only as it streams in; the
       // output file is then not replaced.
-      if (!depth_.finish()) return fail(kStatusInput, job_.input + ": " + depth_.error());
+      if (const auto read = depth_.finish(); !read)
+        return fail(kStatusInput, job_.input + ": " + read.error().message());
       if (!written) return fail(kStatusOutput, "");
     }
     if (const auto finished = writer_->finish(); !finished)

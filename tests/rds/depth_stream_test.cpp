@@ -90,6 +90,11 @@ const Source kSources[] = {
 
 class DepthStreamReads : public testing::TestWithParam<std::tuple<Source, int>> {};
 
+// A result's message, empty when it succeeded.
+std::string said(const base::Result<>& r) {
+  return r ? std::string() : r.error().message();
+}
+
 // The pipeline as the batch command runs it: renderers on their own
 // threads wait for the rows of their bands, the writer takes the bands in
 // order and releases the rows above the next; every row arrives whole.
@@ -99,7 +104,8 @@ TEST_P(DepthStreamReads, RowsReachTheRenderersWholeAndInOrder) {
   const std::string path = dir.write("depth", source.bytes()).string();
   support::within_seconds(60, [&] {
     rds::DepthStream stream(path, threads, 0);
-    ASSERT_TRUE(stream.wait_shape()) << stream.error();
+    const auto shape = stream.wait_shape();
+    ASSERT_TRUE(shape) << said(shape);
     ASSERT_EQ(stream.width(), kWidth);
     ASSERT_EQ(stream.height(), kHeight);
     stream.make_ring_present();
@@ -127,7 +133,8 @@ TEST_P(DepthStreamReads, RowsReachTheRenderersWholeAndInOrder) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(next, kHeight);
     EXPECT_EQ(wrong.load(), 0) << "samples wrong";
-    EXPECT_TRUE(stream.finish()) << stream.error();
+    const auto finished = stream.finish();
+    EXPECT_TRUE(finished) << said(finished);
   });
 }
 
@@ -147,13 +154,13 @@ TEST(DepthStreamCancel, AReaderWaitingForRoomEnds) {
   for (bool finish : {true, false})
     support::within_seconds(30, [&] {
       rds::DepthStream stream(path, 2, 0);
-      ASSERT_TRUE(stream.wait_shape()) << stream.error();
+      ASSERT_TRUE(stream.wait_shape());
       ASSERT_TRUE(stream.wait_rows(100));
       // Time for the reader to fill its ring and fall asleep waiting for room.
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       stream.cancel();
       if (finish) {
-        EXPECT_TRUE(stream.finish()) << stream.error();
+        EXPECT_EQ(said(stream.finish()), "");
       }
     });
 }
@@ -182,7 +189,8 @@ TEST_P(DepthStreamFails, RenderersWaitingForRowsThatNeverComeAreReleased) {
   for (int threads : {2, 3})
     support::within_seconds(30, [&] {
       rds::DepthStream stream(path, threads, 0);
-      ASSERT_TRUE(stream.wait_shape()) << stream.error();
+      const auto shape = stream.wait_shape();
+      ASSERT_TRUE(shape) << said(shape);
       std::atomic<int> released{0}, told_ok{0};
       std::vector<std::thread> renderers;
       for (int y : {0, kHeight / 2 + 100, kHeight - 1})
@@ -192,12 +200,13 @@ TEST_P(DepthStreamFails, RenderersWaitingForRowsThatNeverComeAreReleased) {
         });
       for (auto& r : renderers) r.join();
       EXPECT_EQ(released.load(), 3);
-      EXPECT_FALSE(stream.finish());
+      const auto finished = stream.finish();
+      EXPECT_FALSE(finished);
       EXPECT_TRUE(stream.failed());
-      EXPECT_FALSE(stream.error().empty());
+      EXPECT_FALSE(said(finished).empty());
       // The rows that never came are never reported as in; a renderer of
       // the first rows may have been let go before the failure.
-      EXPECT_LE(told_ok.load(), damage.top_rows_first ? 1 : 0) << stream.error();
+      EXPECT_LE(told_ok.load(), damage.top_rows_first ? 1 : 0) << said(finished);
     });
 }
 
@@ -240,7 +249,8 @@ TEST(DepthStreamHere, TheConsumerSeesEveryRowOrRefuses) {
     {
       rds::DepthStream stream(path, 1, 0);
       Counting c(stream, false, true);
-      EXPECT_TRUE(stream.read_here(c)) << stream.error();
+      const auto read = stream.read_here(c);
+      EXPECT_TRUE(read) << said(read);
       EXPECT_TRUE(c.shape_ok);
       EXPECT_EQ(c.seen, kHeight);
       EXPECT_EQ(c.wrong, 0);
@@ -248,15 +258,14 @@ TEST(DepthStreamHere, TheConsumerSeesEveryRowOrRefuses) {
     {
       rds::DepthStream stream(path, 1, 0);
       Counting c(stream, true, true);
-      EXPECT_FALSE(stream.read_here(c));
-      EXPECT_NE(stream.error().find("too big for this test"), std::string::npos) << stream.error();
+      const auto read = stream.read_here(c);
+      EXPECT_NE(said(read).find("too big for this test"), std::string::npos) << said(read);
       EXPECT_EQ(c.seen, 0);
     }
     {
       rds::DepthStream stream(path, 1, 0);
       Counting c(stream, false, false);
-      EXPECT_FALSE(stream.read_here(c));
-      EXPECT_EQ(stream.error(), "the rows still needed do not fit the ring");
+      EXPECT_EQ(said(stream.read_here(c)), "the rows still needed do not fit the ring");
       EXPECT_LT(c.seen, kHeight);
       EXPECT_EQ(c.wrong, 0);
     }
@@ -269,9 +278,10 @@ TEST(DepthStreamFailsEarly, WaitingForTheShapeOfNoPictureEnds) {
   const std::string path = dir.write("depth.png", "not a picture at all").string();
   support::within_seconds(30, [&] {
     rds::DepthStream stream(path, 2, 0);
-    EXPECT_FALSE(stream.wait_shape());
-    EXPECT_FALSE(stream.finish());
-    EXPECT_FALSE(stream.error().empty());
+    const auto shape = stream.wait_shape();
+    EXPECT_FALSE(shape);
+    EXPECT_FALSE(said(shape).empty());
+    EXPECT_EQ(said(stream.finish()), said(shape));
   });
 }
 
