@@ -164,14 +164,28 @@ async function run(browser, url, t) {
     check('maker: ' + what + ' rejects with tessaro-rds\'s message', n.status !== 0 && r.message === n.message,
           'page: ' + (r.message || 'made a file') + '; native: ' + n.message);
   }
-  // Refused from its header: the run's memory stays at its start.
-  const heap = await maker.page.evaluate(async (bytes) => {
-    try { await window.tessaro.make({ 'huge.png': new Uint8Array(bytes) }, ['--size=300x200', 'huge.png', 'o.tga']); }
+  // Refused from its header: the run's memory stays where a small run's
+  // does (a picture held whole would grow it).
+  const heap = await maker.page.evaluate(async (small, huge) => {
+    await window.tessaro.make({ 'g.png': new Uint8Array(small) }, ['--size=300x200', 'g.png', 'o.tga']);
+    const baseline = window.tessaro.lastRun().heapBytes;
+    try { await window.tessaro.make({ 'huge.png': new Uint8Array(huge) }, ['--size=300x200', 'huge.png', 'o.tga']); }
     catch (e) { /* refused, as above */ }
-    return window.tessaro.lastRun();
-  }, Array.from(files['huge.png']));
-  check('maker: a picture beyond the limits takes no memory', heap.heapBytes <= 32 << 20,
-        (heap.heapBytes >> 20) + ' MB of wasm memory at the end of the run');
+    return { baseline, huge: window.tessaro.lastRun().heapBytes };
+  }, Array.from(files['g8.png']), Array.from(files['huge.png']));
+  check('maker: a picture beyond the limits takes no memory', heap.baseline > 0 && heap.huge <= heap.baseline,
+        (heap.huge >> 20) + ' MB of wasm memory at the end of the run, ' + (heap.baseline >> 20) + ' MB after a small one');
+  // Progress: the rows made, as they are made, up to all of them.
+  const progress = await maker.page.evaluate(async (bytes) => {
+    const seen = [];
+    await window.tessaro.make({ 'g.png': new Uint8Array(bytes) }, ['--size=1920x1080', 'g.png', 'o.tga'],
+                              { onProgress: (done, total) => seen.push([done, total]) });
+    return seen;
+  }, Array.from(files['g16.png']));
+  const last = progress[progress.length - 1] || [];
+  check('maker: onProgress hears the rows made, up to all of them',
+        progress.length >= 1 && last[0] === 1080 && last[1] === 1080 && progress.every((p, i) => !i || p[0] >= progress[i - 1][0]),
+        JSON.stringify(progress.slice(-3)));
   const after = await maker.make(files, ['--size=200x150', 'g8.png', 'o.tga']);
   check('maker: after hostile files the next run works', !!after.bytes, after.message);
   check('maker: no errors on the page after PNG files', maker.errors.length === 0, maker.errors.join('; '));
