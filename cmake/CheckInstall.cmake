@@ -71,4 +71,25 @@ execute_process(COMMAND ${PREFIX}/bin/tessaro /bad OUTPUT_VARIABLE out RESULT_VA
 if(NOT rc EQUAL 1 OR NOT out MATCHES "^Tessaro V${VERSION} ")
   message(FATAL_ERROR "tessaro /bad: ${rc} '${out}'")
 endif()
+# The installed tessaro-rds finds its video module: two frames of a
+# plain PGM sequence make an animated GIF.
+if(VIDEO)
+  string(REPEAT "0 " 200 far)
+  string(REPEAT "0 " 80 side)
+  string(REPEAT "200 " 40 box)
+  string(REPEAT "${far}\n" 30 far_rows)
+  string(REPEAT "${side}${box}${side}\n" 40 box_rows)
+  set(frame "P2\n200 100\n255\n${far_rows}${box_rows}${far_rows}")
+  file(WRITE ${PREFIX}/frames/d0.pgm "${frame}")
+  file(WRITE ${PREFIX}/frames/d1.pgm "${frame}")
+  execute_process(COMMAND ${PREFIX}/bin/tessaro-rds ${PREFIX}/frames/d%d.pgm ${PREFIX}/frames/o.gif
+                  ERROR_VARIABLE err RESULT_VARIABLE rc)
+  set(head "")
+  if(EXISTS ${PREFIX}/frames/o.gif)
+    file(READ ${PREFIX}/frames/o.gif head LIMIT 6 HEX)
+  endif()
+  if(NOT rc EQUAL 0 OR NOT head STREQUAL "474946383961")  # GIF89a
+    message(FATAL_ERROR "the installed tessaro-rds made no GIF (${rc}): ${err}")
+  endif()
+endif()
 file(REMOVE_RECURSE ${PREFIX})

@@ -1,7 +1,7 @@
 # Installing and packaging: `cmake --install BUILD --prefix DIR` and
 # `cd BUILD && cpack -G DEB`.
 #   bin/                       tessaro, tessaro-rds
-#   lib/tessaro/               tessaro-video.so, loaded by tessaro-rds for videos
+#   lib/<arch>/tessaro/        tessaro-video.so, loaded by tessaro-rds for videos
 #   share/man/man1/            their manual pages
 #   share/applications/        the desktop entry
 #   share/icons/hicolor/*/apps the icon, drawn from the program's own icons
@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 # ---------------------------------------------------------------- programs
 install(TARGETS tessaro tessaro-rds RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tessaro-video)
-  install(TARGETS tessaro-video LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tessaro)
+  install(TARGETS tessaro-video LIBRARY DESTINATION ${TESSARO_MODULE_DIR})
 endif()
 
 # ---------------------------------------------------------------- manual pages
@@ -115,7 +115,7 @@ if(TESSARO_TESTS AND NOT TESSARO_TSAN)
   add_test(NAME Install.FilesAndVersion
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/test-tmp/install
                    -DVERSION=${PROJECT_VERSION}
-                   "-DMAINTAINER=${TESSARO_MAINTAINER}" -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
+                   "-DMAINTAINER=${TESSARO_MAINTAINER}" -DVIDEO=${TESSARO_VIDEO} -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstall.cmake)
 endif()
 if(TESSARO_TESTS AND TARGET test_e2e)
   # The icon test runs the generator beside the program.
