@@ -8,6 +8,7 @@
 #     symmetric linking on all cores and on one, a tiled pattern picture, and
 #     that with --oversample=4 (against pamstereogram -patfile); and random
 #     dots on a map of large flat areas (the far plane with one near box);
+#     and both from the same 16-bit PGM (no PNG to inflate);
 #  3. peak memory (/usr/bin/time -v) at 3840x2160 and 7680x4320.
 #   bench/rds_vs_pamstereogram.sh [BUILD_DIR] [RUNS] [RUNS_4K]
 set -euo pipefail
@@ -84,7 +85,9 @@ PY
     "pamstereogram -patfile=pattern.ppm $pgeo depth16.pgm"
     "$rds --linking=symmetric $geo box16.png -"
     "$rds --linking=symmetric --jobs=1 $geo box16.png -"
-    "pamstereogram $pgeo box16.pgm")
+    "pamstereogram $pgeo box16.pgm"
+    "$rds --linking=symmetric $geo depth16.pgm -"
+    "$rds --linking=symmetric $geo box16.pgm -")
   local per_round=$(((runs_4k + 4) / 5)) round order
   for round in 0 1 2 3 4; do
     order=("${cmds[@]}")
@@ -111,7 +114,9 @@ rows = [("tessaro-rds, random dots, symmetric, %s cores" % cores, r[0]),
         ("pamstereogram -patfile", r[6]),
         ("tessaro-rds, flat map and a box, %s cores" % cores, r[7]),
         ("tessaro-rds, flat map and a box, --jobs=1", r[8]),
-        ("pamstereogram, flat map and a box", r[9])]
+        ("pamstereogram, flat map and a box", r[9]),
+        ("tessaro-rds, random dots, from pamstereogram's PGM", r[10]),
+        ("tessaro-rds, flat map and a box, from its PGM", r[11])]
 print()
 print("3840 x 2160 from a 16-bit depth map, median wall time, to standard output")
 for n, t in rows:
@@ -123,6 +128,8 @@ print("pamstereogram -patfile / tessaro-rds pattern, --jobs=1:  %.1f times" % (r
 print("pamstereogram -patfile / tessaro-rds pattern, --oversample=4: %.1f times" % (r[6] / r[5]))
 print("pamstereogram / tessaro-rds, flat map and a box, all cores: %.1f times" % (r[9] / r[7]))
 print("pamstereogram / tessaro-rds, flat map and a box, --jobs=1:  %.1f times" % (r[9] / r[8]))
+print("the same 16-bit PGM for both, all cores: random dots %.1f times, flat map and a box %.1f times"
+      % (r[2] / r[10], r[9] / r[11]))
 PY
 
   # Peak memory: the output streams, so it must not grow with the height.

@@ -161,7 +161,26 @@ base::Result<> read_netpbm_picture(std::FILE* in, long long file_size, PictureSi
   std::vector<std::uint16_t> row(static_cast<std::size_t>(h.width * channels));
   std::vector<std::uint8_t> bytes(plain ? 0 : static_cast<std::size_t>(row_bytes));
   Text raster(in, file_size - at);
+  // The usual depth map, grey samples of 8 or 16 bits at their full range,
+  // is taken as it is (the scaling leaves such samples alone), into the
+  // receiver's own row where it offers one.
+  const bool as_is = !plain && !bitmap && h.depth == 1 && h.maxval == top;
   for (long long y = 0; y < h.height; ++y) {
+    if (as_is) {
+      std::uint16_t* out = sink.row_target(static_cast<int>(y));
+      if (!out) out = row.data();
+      if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size())
+        return base::Error("truncated Netpbm file");
+      const std::uint8_t* b = bytes.data();
+      if (sample_bytes == 2) {
+        for (long long x = 0; x < h.width; ++x)
+          out[x] = static_cast<std::uint16_t>(b[2 * x] << 8 | b[2 * x + 1]);
+      } else {
+        for (long long x = 0; x < h.width; ++x) out[x] = b[x];
+      }
+      sink.row(static_cast<int>(y), out);
+      continue;
+    }
     if (plain) {
       for (long long x = 0; x < h.width; ++x)
         for (int c = 0; c < h.depth; ++c) {
