@@ -23,6 +23,7 @@ struct Job {
   std::string input;
   std::string output;
   ImageWriter::Kind kind = ImageWriter::Kind::kTarga;
+  std::string depth_map;  // when not empty, the depth map as used goes here too
 };
 
 // The pattern and texture pictures a command line names, which the

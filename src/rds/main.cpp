@@ -206,9 +206,11 @@ int run(int argc, char** argv) {
   const bool scene =
       !opt.input.empty() && (rds::is_scene(opt.input) || opt.scene.stereo != rds::StereoPair::kNone);
   const bool animation = opt.reveal == rds::Reveal::kNone && !scene && rds::is_animation_run(opt);
+  if (animation && !opt.depth_map.empty())
+    return fail(kStatusUsage, "--depth-map writes the depth map of one stereogram, not of an animation");
   std::vector<rds::Job> jobs;
   if (animation) {
-    if (!opt.output.empty()) jobs.push_back({opt.input, opt.output});
+    if (!opt.output.empty()) jobs.push_back({opt.input, opt.output, rds::ImageWriter::Kind::kTarga, {}});
   } else if (opt.reveal == rds::Reveal::kNone) {
     auto planned = rds::plan_jobs(opt);
     if (!planned) return fail(kStatusUsage, planned.error().message());

@@ -41,7 +41,8 @@ const OptionRow kRows[] = {
     {.name = "depth-map", .kind = ValueKind::kText, .modes = kClassicRun | kFreeRun,
      .store = [](Options& o, V v) { o.depth_map = v.text; },
      .section = Section::kClassic, .meta = "FILE",
-     .help = "also write the depth map as a 572x465 grey Targa file"},
+     .help = "also write the depth map as a 572x465 grey Targa file; with the\n"
+             "free-size options the map as used (output size, fitted), 16-bit PNG"},
 
     // The free-size generator: any of these selects it.
     {.name = "size", .kind = ValueKind::kSize, .lo = 1, .hi = stereo::kMaxFreeSide, .modes = kFreeRun,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "rds/option_table.h"
+#include "rds/output_plan.h"
 #include "rds/scene_input.h"
 
 namespace rds {
@@ -208,9 +209,15 @@ base::Result<Action> parse_options(int argc, const char* const* argv, Options& o
   if ((opt.scene.turntable > 0 || opt.scene.stereo != StereoPair::kNone) && out_dir_given)
     return base::Error(
         "--turntable and --stereo make one output (or frames) from one INPUT; they do not go with -o");
-  if (opt.free && !opt.depth_map.empty() && !is_scene_name(opt.input))
-    return base::Error(
-        "--depth-map writes the classic 572x465 depth map; it does not go with the free-size options");
+  // The free-size generator (models too) writes the depth map as it used
+  // it, at the output size and at 16 bits: a PNG file.
+  if ((opt.free || is_scene_name(opt.input)) && !opt.depth_map.empty()) {
+    const auto kind = picture_output_kind(opt.depth_map, Format::kAuto, ImageWriter::Kind::kPng);
+    if (!kind || *kind != ImageWriter::Kind::kPng)
+      return base::Error(
+          "--depth-map=" + opt.depth_map +
+          ": with the free-size options the depth map is a 16-bit grey PNG file; name it .png");
+  }
   return Action::kRun;
 }
 

@@ -55,7 +55,7 @@ base::Result<std::vector<Job>> plan_jobs(const Options& opt) {
   if (opt.out_dir.empty()) {
     auto kind = picture_output_kind(opt.output, opt.format, Kind::kTarga);
     if (!kind) return kind.error();
-    jobs.push_back({opt.input, opt.output, *kind});
+    jobs.push_back({opt.input, opt.output, *kind, opt.depth_map});
     return jobs;
   }
   std::set<std::string> seen;
@@ -68,7 +68,7 @@ base::Result<std::vector<Job>> plan_jobs(const Options& opt) {
     if (out.back() != '/') out += '/';
     out += base_name(in) + (kind == Kind::kPng ? ".png" : ".tga");
     if (!seen.insert(out).second) return base::Error("two inputs would both be written to " + out);
-    jobs.push_back({in, out, kind});
+    jobs.push_back({in, out, kind, {}});
   }
   return jobs;
 }

@@ -9,6 +9,7 @@
 
 #include "base/safe_write.h"
 #include "rds/band_render.h"
+#include "rds/depth_map_out.h"
 #include "rds/frame_pattern.h"
 #include "rds/frame_sink.h"
 #include "rds/scene_input.h"
@@ -42,6 +43,7 @@ class DepthStereogram {
     return {};
   }
   const stereo::FreeParams& params() const { return params_; }
+  const stereo::DepthRows& rows() const { return rows_; }
   // Renders every row on `threads` threads into `emit`, in order.
   bool render(stereo::RowFormat format, int channels, int threads, const EmitRows& emit) const {
     const long row_bytes = static_cast<long>(params_.width) * channels;
@@ -127,14 +129,16 @@ int make_scene_stereograms(const Options& opt, const stereo::FreeParams& params,
     auto depth = scene->depth(f, params.width, params.height, threads, &stats);
     if (!depth) return report_failure(kStatusInput, job.input + ": " + depth.error().message());
     const double rendered = seconds_since(start);
-    if (!opt.depth_map.empty()) {
-      const std::string name = opt.scene.turntable > 0 ? frame_file_name(opt.depth_map, f) : opt.depth_map;
-      if (const auto written = write_depth_png(name, *depth); !written)
-        return report_failure(kStatusOutput, written.error().message());
-    }
     DepthStereogram s(params, *depth);
     if (const auto started = s.start(); !started)
       return report_failure(kStatusUsage, job.input + ": " + started.error().message());
+    // The depth map as the stereogram is made from it: a model's rendering
+    // or a depth pass fitted to the output, beside the guides.
+    if (!opt.depth_map.empty()) {
+      const std::string name = opt.scene.turntable > 0 ? frame_file_name(opt.depth_map, f) : opt.depth_map;
+      if (auto w = write_depth_map(name, s.params(), s.rows(), threads); !w)
+        return report_failure(kStatusOutput, w.error().message());
+    }
     const auto made = std::chrono::steady_clock::now();
     if (!frames_out) {
       if (const int st = write_stereogram(s, job.output, job.kind, threads); st != 0) return st;

@@ -9,6 +9,7 @@
 
 #include "base/safe_write.h"
 #include "rds/band_render.h"
+#include "rds/depth_map_out.h"
 #include "rds/depth_stream.h"
 #include "rds/image_writer.h"
 #include "rds/progress.h"
@@ -37,7 +38,7 @@ class StereogramJob : private DepthStream::Consumer {
       const auto read = depth_.read_here(*this);
       if (status_ != 0) return report();
       if (!read) return fail(kStatusInput, job_.input + ": " + read.error().message());
-      if (!emit_ok_) return fail(kStatusOutput, "");
+      if (!emit_ok_) return status_ != 0 ? report() : fail(kStatusOutput, "");
     } else {
       // The depth map's reader keeps two threads busy (inflating and
       // unfiltering); more renderers than the rest would only take turns
@@ -69,8 +70,12 @@ class StereogramJob : private DepthStream::Consumer {
       // output file is then not replaced.
       if (const auto read = depth_.finish(); !read)
         return fail(kStatusInput, job_.input + ": " + read.error().message());
-      if (!written) return fail(kStatusOutput, "");
+      if (!written) return status_ != 0 ? report() : fail(kStatusOutput, "");
     }
+    // The depth map first: when it cannot be completed, the stereogram is
+    // not written either.
+    if (depth_map_)
+      if (auto done = depth_map_->finish(); !done) return fail(kStatusOutput, done.error().message());
     if (const auto finished = writer_->finish(); !finished)
       return fail(kStatusOutput, finished.error().message());
     return 0;
@@ -92,6 +97,14 @@ class StereogramJob : private DepthStream::Consumer {
     } catch (const std::invalid_argument& e) {
       set(kStatusInput, job_.input + ": " + e.what());
       return base::Error(e.what());
+    }
+    if (!job_.depth_map.empty()) {
+      auto opened = DepthMapOut::open(job_.depth_map, params_, depth_.rows(), threads_);
+      if (!opened) {
+        set(kStatusOutput, opened.error().message());
+        return opened.error();
+      }
+      depth_map_ = std::move(*opened);
     }
     const int channels = grey_rows(params_) ? 1 : 3;
     auto writer =
@@ -128,6 +141,11 @@ class StereogramJob : private DepthStream::Consumer {
     if (depth_.failed()) return false;
     progress_.update(y + count, params_.height);
     if (!writer_->write_rows(rows, count, row_bytes_)) return false;
+    // Its depth rows are still in until they are released below.
+    if (depth_map_ && !depth_map_->write_rows(count)) {
+      set(kStatusOutput, base::writing_failed(job_.depth_map));
+      return false;
+    }
     depth_.release_before(y + count < params_.height ? generator_->first_source_row(y + count)
                                                      : depth_.height());
     return true;
@@ -149,6 +167,7 @@ class StereogramJob : private DepthStream::Consumer {
   DepthStream depth_;
   std::optional<stereo::FreeGenerator> generator_;
   std::unique_ptr<ImageWriter> writer_;
+  std::unique_ptr<DepthMapOut> depth_map_;  // --depth-map
   stereo::RowFormat format_ = stereo::RowFormat::kRgb;
   long row_bytes_ = 0;
   Progress progress_;

@@ -56,7 +56,8 @@ DepthSampler::DepthSampler(const FreeParams& p, int width, int height)
     const double sep = separation_at(p.far_separation, p.near_separation, z) * k;
     lut_[static_cast<std::size_t>(c)] = 2 * static_cast<std::int32_t>(std::lround(sep * kSepOne / 2));
   }
-  far_ = lut_[p.invert ? 65535 : 0];
+  far_code_ = p.invert ? 65535 : 0;
+  far_ = lut_[far_code_];
   for (int i = 0; i < n_; ++i) {
     double s =
         std::clamp(source_pos(i, place_.x * k, place_.width * k, w_), 0.0, static_cast<double>(w_ - 1));
@@ -91,17 +92,21 @@ int DepthSampler::last_source_row(int y) const {
   return wy != 0.0f ? y0 + 1 : y0;
 }
 
-void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
+// The depth of output row y at each sample as a 16-bit code (before the
+// table), handed to put(i, code) or, outside the place, to outside(begin,
+// end). One body for the separations and the depth map written out, so the
+// two cannot drift apart.
+template <class Put, class Outside>
+void DepthSampler::resample(int y, float* scratch, Put put, Outside outside) const {
   int y0;
   float wy;
   if (!source_row(y, y0, wy)) {
-    std::fill(sep, sep + n_, far_);
+    outside(0, n_);
     return;
   }
   const std::uint16_t* r0 = rows_[static_cast<std::size_t>(y0)];
-  const std::int32_t* lut = lut_.data();
   if (wy == 0.0f && same_grid_) {
-    for (int i = 0; i < n_; ++i) sep[i] = lut[r0[i]];
+    for (int i = 0; i < n_; ++i) put(i, r0[i]);
     return;
   }
   // Blend the two source rows, then interpolate along the row.
@@ -116,18 +121,31 @@ void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
   }
   scratch[w_] = scratch[w_ - 1];
   if (same_grid_) {
-    for (int i = 0; i < n_; ++i) sep[i] = lut[static_cast<int>(scratch[i] + 0.5f)];
+    for (int i = 0; i < n_; ++i) put(i, static_cast<int>(scratch[i] + 0.5f));
     return;
   }
   const int* x0 = x0_.data();
   const float* wx = wx_.data();
-  std::fill(sep, sep + first_, far_);
+  outside(0, first_);
   for (int i = first_; i < end_; ++i) {
     const float a = scratch[x0[i]];
     const float v = a + wx[i] * (scratch[x0[i] + 1] - a);
-    sep[i] = lut[static_cast<int>(v + 0.5f)];
+    put(i, static_cast<int>(v + 0.5f));
   }
-  std::fill(sep + end_, sep + n_, far_);
+  outside(end_, n_);
+}
+
+void DepthSampler::separations(int y, std::int32_t* sep, float* scratch) const {
+  const std::int32_t* lut = lut_.data();
+  resample(
+      y, scratch, [&](int i, int code) { sep[i] = lut[code]; },
+      [&](int begin, int end) { std::fill(sep + begin, sep + end, far_); });
+}
+
+void DepthSampler::codes(int y, std::uint16_t* out, float* scratch) const {
+  resample(
+      y, scratch, [&](int i, int code) { out[i] = static_cast<std::uint16_t>(code); },
+      [&](int begin, int end) { std::fill(out + begin, out + end, far_code_); });
 }
 
 }  // namespace stereo::detail

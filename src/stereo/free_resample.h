@@ -33,6 +33,10 @@ class DepthSampler {
   // scratch_size() floats.
   void separations(int y, std::int32_t* sep, float* scratch) const;
   int scratch_size() const { return w_ + 1; }
+  // The depth codes of the same samples, before the table: the depth map
+  // as the separations are made from it, the far plane around its place
+  // (65535 when inverted).
+  void codes(int y, std::uint16_t* out, float* scratch) const;
   // The separation of a depth code, in samples.
   float separation_of(std::uint16_t code) const { return static_cast<float>(lut_[code]) / 256; }
 
@@ -41,10 +45,13 @@ class DepthSampler {
   // The source row above output row y and the weight of the one below it;
   // false for a row outside the depth map's place.
   bool source_row(int y, int& y0, float& wy) const;
+  template <class Put, class Outside>
+  void resample(int y, float* scratch, Put put, Outside outside) const;
 
   int w_, h_, n_, height_;
   DepthPlacement place_;
   std::int32_t far_;                        // the separation of the far plane, outside the place
+  std::uint16_t far_code_;                  // ... and its depth code
   int first_, end_;                         // the samples inside the place: first_ .. end_ - 1
   std::vector<std::uint16_t> owned_;        // the depth map, when it was handed over
   std::vector<const std::uint16_t*> rows_;  // each source row

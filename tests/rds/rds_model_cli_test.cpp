@@ -108,6 +108,17 @@ TEST(RdsFloatDepth, ExrSphereIsADiscWithAHemisphereProfile) {
   const render::DepthImage c = depth_of(dir / "cut.png");
   EXPECT_EQ(c.row(kS / 2)[kS / 2], 65535);
   EXPECT_EQ(c.row(kS / 2)[kS / 2 - 38], 0);  // 40 - sqrt(40^2 - 37.5^2) + 100 > 120
+  // At another size the pass is fitted as any depth map is, and the depth
+  // map written is the one used: the output's size, far beside the pass.
+  const auto r3 = support::run_rds(
+      dir, {"--size=192x96", "--separation=24,16", "--depth-map=wide.png", "pass.exr", "out.png"});
+  ASSERT_EQ(r3.exit_status, 0) << r3.err;
+  const render::DepthImage w = depth_of(dir / "wide.png");
+  ASSERT_EQ(w.width, 192);
+  ASSERT_EQ(w.height, 96);
+  EXPECT_EQ(w.row(kS / 2)[47], 0);
+  EXPECT_EQ(w.row(kS / 2)[144], 0);
+  EXPECT_GT(w.row(kS / 2)[96], 65000);
 }
 
 TEST(RdsFloatDepth, ExrWithoutDepthListsItsChannels) {

@@ -29,6 +29,7 @@ void make_files(const support::TempDir& dir) {
   dir.write("sd/x.tga", rdstest::grey_tga(false));
   fs::create_symlink("d.tga", dir / "soft.tga");
   fs::create_hard_link(dir / "d.tga", dir / "hard.tga");
+  fs::create_hard_link(dir / "d.tga", dir / "hard.png");
   fs::create_directory_symlink("sd", dir / "sdlink");
 }
 
@@ -57,23 +58,25 @@ TEST_P(RdsOutputClash, IsRefusedAndNothingIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RdsOutputClash,
-    testing::Values(Clash{"SameName", {"--size=300x100", "d.tga", "d.tga"}, "d.tga"},
-                    Clash{"SameNameClassic", {"d.tga", "d.tga"}, "d.tga"},
-                    Clash{"DotSlash", {"d.tga", "./d.tga"}, "d.tga"},
-                    Clash{"ThroughADirectory", {"d.tga", "sd/../d.tga"}, "d.tga"},
-                    Clash{"AbsolutePath", {"d.tga", "\"$PWD/d.tga\""}, "d.tga"},
-                    Clash{"SymbolicLink", {"--size=300x100", "d.tga", "soft.tga"}, "d.tga"},
-                    Clash{"HardLink", {"d.tga", "hard.tga"}, "d.tga"},
-                    Clash{"OutputDirectory", {"--size=300x100", "d.tga", "sd/x.tga", "-o", "sd"}, "sd/x.tga"},
-                    Clash{"OutputDirectoryClassic", {"sd/x.tga", "-o", "sd"}, "sd/x.tga"},
-                    Clash{"OutputDirectoryByLink", {"sd/x.tga", "-o", "sdlink/"}, "sd/x.tga"},
-                    Clash{"Pattern", {"--pattern=p.tga", "d.tga", "p.tga"}, "p.tga"},
-                    Clash{"Texture", {"--texture=p.tga", "d.tga", "p.tga"}, "p.tga"},
-                    Clash{"PatternInDirectory", {"--pattern=sd/x.tga", "x.tga", "-o", "sd"}, "sd/x.tga"},
-                    Clash{"DepthMapFile", {"--depth-map=d.tga", "d.tga", "out.tga"}, "d.tga"},
-                    Clash{"Reveal", {"--reveal", "d.tga", "./d.tga"}, "d.tga"},
-                    Clash{"StandardOutputAppended", {"d.tga", "-", ">>d.tga"}, "d.tga"},
-                    Clash{"StandardInput", {"-", "d.tga", "<d.tga"}, "d.tga"}),
+    testing::Values(
+        Clash{"SameName", {"--size=300x100", "d.tga", "d.tga"}, "d.tga"},
+        Clash{"SameNameClassic", {"d.tga", "d.tga"}, "d.tga"},
+        Clash{"DotSlash", {"d.tga", "./d.tga"}, "d.tga"},
+        Clash{"ThroughADirectory", {"d.tga", "sd/../d.tga"}, "d.tga"},
+        Clash{"AbsolutePath", {"d.tga", "\"$PWD/d.tga\""}, "d.tga"},
+        Clash{"SymbolicLink", {"--size=300x100", "d.tga", "soft.tga"}, "d.tga"},
+        Clash{"HardLink", {"d.tga", "hard.tga"}, "d.tga"},
+        Clash{"OutputDirectory", {"--size=300x100", "d.tga", "sd/x.tga", "-o", "sd"}, "sd/x.tga"},
+        Clash{"OutputDirectoryClassic", {"sd/x.tga", "-o", "sd"}, "sd/x.tga"},
+        Clash{"OutputDirectoryByLink", {"sd/x.tga", "-o", "sdlink/"}, "sd/x.tga"},
+        Clash{"Pattern", {"--pattern=p.tga", "d.tga", "p.tga"}, "p.tga"},
+        Clash{"Texture", {"--texture=p.tga", "d.tga", "p.tga"}, "p.tga"},
+        Clash{"PatternInDirectory", {"--pattern=sd/x.tga", "x.tga", "-o", "sd"}, "sd/x.tga"},
+        Clash{"DepthMapFile", {"--depth-map=d.tga", "d.tga", "out.tga"}, "d.tga"},
+        Clash{"DepthMapFreeSize", {"--size=300x100", "--depth-map=hard.png", "d.tga", "o.tga"}, "d.tga"},
+        Clash{"Reveal", {"--reveal", "d.tga", "./d.tga"}, "d.tga"},
+        Clash{"StandardOutputAppended", {"d.tga", "-", ">>d.tga"}, "d.tga"},
+        Clash{"StandardInput", {"-", "d.tga", "<d.tga"}, "d.tga"}),
     [](const testing::TestParamInfo<Clash>& info) { return std::string(info.param.name); });
 
 }  // namespace
