@@ -50,7 +50,8 @@ int reveal(const Options& opt) {
   const int w = picture.width;
   // The output is opened first, so that a place it cannot go is told
   // before the work; a failed decode throws the temporary file away.
-  auto opened = ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1);
+  auto opened =
+      ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1, thread_count(opt));
   if (!opened) return report_failure(kStatusOutput, opened.error().message());
   ImageWriter* writer = opened->get();
   auto plan = stereo::plan_reveal(picture, reveal_params(opt));
@@ -59,11 +60,12 @@ int reveal(const Options& opt) {
 
   // Rows go out as they are decoded: only a few bands are held at a time.
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3), out(static_cast<std::size_t>(w) * 3);
+  const bool bgr = writer->bgr();
   stereo::RevealDepthRows depth(*plan, w, [&](int, const float* z) {
     if (anaglyph) {
       stereo::anaglyph_row(z, w, rgb.data());
       for (int x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c) out[3 * x + c] = rgb[3 * x + (writer->bgr() ? 2 - c : c)];
+        for (int c = 0; c < 3; ++c) out[3 * x + c] = rgb[3 * x + (bgr ? 2 - c : c)];
     } else {
       for (int x = 0; x < w; ++x)
         out[x] = static_cast<std::uint8_t>(std::clamp(z[x], 0.0f, 1.0f) * 255.0f + 0.5f);
