@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "base/safe_write.h"
@@ -120,10 +121,18 @@ class PngWriter::Impl {
     row_bytes_ = static_cast<std::size_t>(layout.width) * samples * (layout.bit_depth / 8);
     band_rows_ = static_cast<int>(std::max<std::size_t>(1, kBandBytes / (row_bytes_ + 1)));
     threads_ = std::max(1, options.threads);
-    if (threads_ == 1) {
+    if (threads_ > 1) {
+      try {
+        for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        // The system gives no more threads (a limit on memory or tasks):
+        // the bands go to those there are, the bytes are the same.
+        threads_ = std::max(1, static_cast<int>(workers_.size()));
+      }
+    }
+    if (workers_.empty()) {
+      threads_ = 1;
       own_ = std::make_unique<Deflater>(options.level);
-    } else {
-      for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
     }
   }
 

@@ -25,7 +25,6 @@ namespace rds {
 namespace {
 
 constexpr int kSequenceFps = 25;
-constexpr int kMostMappedThreshold = 32 << 20;  // the largest glibc takes
 
 // The dots of frame `frame` with --fresh-dots: a seed of its own, from the
 // frame's number alone.
@@ -269,7 +268,7 @@ int run_animation(const Options& opt) {
   // time, every frame would fault in fresh pages under the process's one
   // memory-map lock (and flush the other cores' TLBs): the threads would
   // take turns. From the heap they are used again.
-  mallopt(M_MMAP_THRESHOLD, kMostMappedThreshold);
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
   if (!opt.out_dir.empty())
     return report_failure(kStatusUsage, "an animation takes one INPUT and one OUTPUT (not -o)");
   if (opt.output == "-") return report_failure(kStatusUsage, "an animation cannot go to standard output");

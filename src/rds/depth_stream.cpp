@@ -36,6 +36,9 @@ DepthStream::~DepthStream() {
 void DepthStream::cancel() {
   cancelled_.store(true, std::memory_order_release);
   released_.poke();
+  // Renderers waiting for rows that will not come now stop too.
+  if (groups_)
+    for (int g = 0; g < group_count(height_); ++g) groups_[static_cast<std::size_t>(g)].poke();
 }
 
 base::Result<> DepthStream::read_here(Consumer& consumer) {
@@ -95,8 +98,9 @@ stereo::DepthRows DepthStream::rows() const {
 
 bool DepthStream::wait_rows(int y) {
   base::WaitCounter& group = groups_[static_cast<std::size_t>(y / kGroupRows)];
-  group.await([&](std::uint32_t v) { return v != 0 || failed(); }, kRendererSpins);
-  return !failed();
+  const auto stopped = [&] { return failed() || cancelled_.load(std::memory_order_acquire); };
+  group.await([&](std::uint32_t v) { return v != 0 || stopped(); }, kRendererSpins);
+  return !stopped();
 }
 
 void DepthStream::release_before(int y) {

@@ -1,5 +1,7 @@
 #include "rds/free_run.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -7,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "rds/commit_queue.h"
 #include "rds/file_pool.h"
 #include "rds/pair_run.h"
 #include "rds/picture_input.h"
@@ -138,16 +141,30 @@ int run_side_by_side(const stereo::FreeParams& params, const FreePictures& pictu
   int files = static_cast<int>(jobs.size());
   if (copied > 0)
     files = std::min<int>(files, static_cast<int>(std::max<std::size_t>(1, kPictureBudget / copied)));
-  const std::vector<int> statuses = run_files(
-      static_cast<int>(jobs.size()), share_threads(files, threads),
-      [&](int i, int share) {
+  // Buffers of megabytes come and go with every file: mapped and unmapped
+  // each time, each would take the process's one memory-map lock, which
+  // every other file's page faults wait for. From the heap, a worker's
+  // next file takes them again.
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  const FileShare share = share_threads(files, threads);
+  // A file's flush to disk waits on the disk, not on a core: its worker
+  // goes on with the next file meanwhile.
+  CommitQueue commits(share.at_once);
+  std::vector<int> statuses = run_files(
+      static_cast<int>(jobs.size()), share,
+      [&](int i, int threads_of_file) {
+        Job job = jobs[i];
+        job.commits = &commits;
+        job.index = i;
         try {
-          return make_stereogram(params, jobs[i], share);
+          return make_stereogram(params, job, threads_of_file);
         } catch (const std::bad_alloc&) {
           return report_failure(kStatusInput, jobs[i].input + ": not enough memory for this picture");
         }
       },
       kStatusUsage);
+  for (const auto& [i, error] : commits.finish())
+    if (statuses[i] == 0) statuses[i] = report_failure(kStatusOutput, error);
   for (const int s : statuses)
     if (s != 0) return s;
   return 0;

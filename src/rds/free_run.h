@@ -10,9 +10,16 @@
 
 namespace rds {
 
+class CommitQueue;
+
 inline constexpr int kStatusUsage = 1;
 inline constexpr int kStatusInput = 2;
 inline constexpr int kStatusOutput = 3;
+
+// The largest M_MMAP_THRESHOLD glibc takes: for runs whose buffers of
+// megabytes come and go (frames, many files), kept in the heap for the
+// next one rather than mapped and unmapped every time.
+inline constexpr int kLargestHeapBlock = 32 << 20;
 
 // Says `message` on standard error, as "tessaro-rds: message", and
 // returns `status`.
@@ -24,6 +31,10 @@ struct Job {
   std::string output;
   ImageWriter::Kind kind = ImageWriter::Kind::kTarga;
   std::string depth_map;  // when not empty, the depth map as used goes here too
+  // When set, the output's flush to disk and rename are left to it, under
+  // the key `index`.
+  CommitQueue* commits = nullptr;
+  int index = 0;
 };
 
 // The pattern and texture pictures a command line names, which the

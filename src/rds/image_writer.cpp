@@ -6,6 +6,7 @@
 #include "base/safe_write.h"
 #include "formats/png_writer.h"
 #include "formats/targa_header.h"
+#include "rds/commit_queue.h"
 
 namespace rds {
 
@@ -29,6 +30,9 @@ class Sink {
   ~Sink() {
     if (file_.stream) base::safe_discard(file_);
   }
+  void defer_commit(CommitQueue& queue, int key) {
+    if (stream_ != stdout) queue_ = &queue, key_ = key;
+  }
   std::FILE* stream() const { return stream_; }
   bool write(const void* data, std::size_t n) {
     if (failed_ || std::fwrite(data, 1, n, stream_) != n) failed_ = true;
@@ -40,15 +44,36 @@ class Sink {
       return {};
     }
     if (failed_) file_.failed = true;
+    if (queue_ != nullptr && !file_.failed) {
+      // A failed flush is remembered: stdio drops what it could not write,
+      // so a second flush would find nothing to fail on.
+      if (std::fflush(file_.stream) != 0) file_.failed = true;
+    }
+    if (queue_ != nullptr && !file_.failed) {
+      // The bytes are out; the flush to disk and the rename wait in the
+      // queue, which owns the file (and the buffer stdio was given) now.
+      auto owned = std::make_shared<Owned>(Owned{file_, std::move(buffer_)});
+      file_ = base::SafeFile{};
+      queue_->add(key_, [owned, path] {
+        return base::safe_commit(owned->file) ? std::string() : base::writing_failed(path);
+      });
+      return {};
+    }
     if (!base::safe_commit(file_)) return base::Error(base::writing_failed(path));
     return {};
   }
 
  private:
+  struct Owned {
+    base::SafeFile file;
+    std::vector<char> buffer;
+  };
   base::SafeFile file_;
   std::FILE* stream_ = nullptr;
   std::vector<char> buffer_;
   bool failed_ = false;
+  CommitQueue* queue_ = nullptr;
+  int key_ = 0;
 };
 
 class TargaWriter : public ImageWriter {
@@ -73,6 +98,7 @@ class TargaWriter : public ImageWriter {
     return true;
   }
   base::Result<> finish() override { return sink_.finish(path_); }
+  void defer_commit(CommitQueue& queue, int key) override { sink_.defer_commit(queue, key); }
 
  private:
   Sink sink_;
@@ -108,6 +134,7 @@ class PngWriter : public ImageWriter {
     if (failed_ || !png_->finish()) return base::Error(base::writing_failed(path_));
     return sink_.finish(path_);
   }
+  void defer_commit(CommitQueue& queue, int key) override { sink_.defer_commit(queue, key); }
 
  private:
   Sink sink_;

@@ -11,6 +11,8 @@
 
 namespace rds {
 
+class CommitQueue;
+
 class ImageWriter {
  public:
   enum class Kind { kTarga, kPng };
@@ -30,6 +32,10 @@ class ImageWriter {
   // Completes the file; an Error (nothing replaced) otherwise. Without it,
   // the destructor throws the temporary file away.
   virtual base::Result<> finish() = 0;
+  // From here on, finish() writes out the bytes and leaves the flush to
+  // disk and the rename to `queue` (a failure there is said under `key`).
+  // Not for standard output.
+  virtual void defer_commit(CommitQueue& queue, int key) = 0;
 };
 
 }  // namespace rds

@@ -50,8 +50,11 @@ int reveal(const Options& opt) {
   const int w = picture.width;
   // The output is opened first, so that a place it cannot go is told
   // before the work; a failed decode throws the temporary file away.
+  // Decoding takes most of the time and every core: a few threads deflate
+  // beside it.
+  const int deflating = std::max(1, thread_count(opt) / 4);
   auto opened =
-      ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1, thread_count(opt));
+      ImageWriter::open(opt.output, output_kind(opt), w, picture.height, anaglyph ? 3 : 1, deflating);
   if (!opened) return report_failure(kStatusOutput, opened.error().message());
   ImageWriter* writer = opened->get();
   auto plan = stereo::plan_reveal(picture, reveal_params(opt));

@@ -61,8 +61,13 @@ class StereogramJob : private DepthStream::Consumer {
           std::fill(out, out + row_bytes_, std::uint8_t{0});  // never written: the work stops
         }
       };
+      // Once a band cannot be written, the reader and the renderers
+      // waiting for its rows stop at once (else they would wait for room
+      // and rows that never come).
       const auto emit = [&](int y, const std::uint8_t* rows, int count) {
-        return this->emit(y, rows, count);
+        const bool ok = this->emit(y, rows, count);
+        if (!ok) depth_.cancel();
+        return ok;
       };
       const bool written = renderer.run(row_bytes_, params_.height, render, emit);
       if (!written) depth_.cancel();
@@ -114,6 +119,7 @@ class StereogramJob : private DepthStream::Consumer {
       return writer.error();
     }
     writer_ = std::move(*writer);
+    if (job_.commits != nullptr) writer_->defer_commit(*job_.commits, job_.index);
     // The rows come from the generator in the file's own byte order.
     format_ = channels == 1    ? stereo::RowFormat::kGrey
               : writer_->bgr() ? stereo::RowFormat::kBgr

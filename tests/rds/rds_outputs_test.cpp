@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rds_fixtures.h"
+#include "support/png_builder.h"
 #include "support/run.h"
 
 namespace {
@@ -127,5 +128,52 @@ TEST(RdsOutputs, TheClassicStereogramSaysWhenItUsesOnlyTheTopLeft) {
   for (const char* says : {"big.tga is 600x470", "top-left 572x465", "--size=600x470"})
     EXPECT_NE(big.err.find(says), std::string::npos) << says << " in " << big.err;
 }
+
+// A disk that fills part way through (a file size limit stands for it):
+// status 3, every existing output kept, no temporary file left, and no
+// wait for rows that will not come. The depth maps are PNG files streamed
+// through a ring of rows, and the Targa files outgrow the writer's buffer
+// of 1 MB, so the failure comes while the threads still render and read;
+// the many-file runs leave the flush to disk to other threads.
+struct FullDisk {
+  const char* name;
+  const char* args;  // run in a directory holding d.png and e.png, with old/ made
+};
+
+// A 1200x1000 16-bit ramp: more rows than the reader's ring holds.
+std::string tall_png() {
+  support::PngLayout l{1200, 1000, 16, 0};
+  const auto rows = support::png_rows(l, [](std::uint32_t y, std::size_t i) { return i % 2 ? 0u : y / 4; });
+  return support::png_file(l, support::zlib_compress(support::png_scanlines(
+                                  l, rows, [](int) { return support::PngFilter::kUp; })));
+}
+
+class RdsFullDisk : public testing::TestWithParam<FullDisk> {};
+
+TEST_P(RdsFullDisk, FailsWithNothingReplaced) {
+  support::TempDir dir;
+  dir.write("d.png", tall_png());
+  dir.write("e.png", tall_png());
+  fs::create_directory(dir / "old");
+  for (const char* f : {"old/out.tga", "old/d.tga", "old/e.tga", "old/d.png", "old/e.png"})
+    dir.write(f, "precious old picture");
+  const auto r = support::run_rds_in_shell(dir, "ulimit -f 100", GetParam().args, 30);
+  EXPECT_EQ(r.exit_status, 3) << support::describe(r);
+  for (const auto& e : fs::directory_iterator(dir / "old"))
+    EXPECT_EQ(dir.read("old/" + e.path().filename().string()), "precious old picture") << e.path();
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"d.png", "d.png", "d.tga", "e.png", "e.png", "e.tga", "old",
+                                            "out.tga"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RdsFullDisk,
+    testing::Values(FullDisk{"Targa", "--pattern=colour --jobs=16 d.png old/out.tga"},
+                    FullDisk{"TargaOnOneThread", "--pattern=colour --jobs=1 d.png old/out.tga"},
+                    FullDisk{"ManyTarga", "--pattern=colour --jobs=32 --format=tga -o old d.png e.png"},
+                    FullDisk{"ManyPng", "--size=600x500 --pattern=colour --jobs=4 -o old d.png e.png"}),
+    [](const testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
 
 }  // namespace
