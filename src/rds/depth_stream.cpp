@@ -36,8 +36,14 @@ DepthStream::~DepthStream() {
 void DepthStream::cancel() {
   cancelled_.store(true, std::memory_order_release);
   released_.poke();
-  // Renderers waiting for rows that will not come now stop too.
-  if (groups_)
+  // Renderers waiting for rows that will not come now stop too (the
+  // groups are there once the shape is known).
+  bool shaped = false;
+  {
+    const std::lock_guard lock(m_);
+    shaped = shape_known_;
+  }
+  if (shaped)
     for (int g = 0; g < group_count(height_); ++g) groups_[static_cast<std::size_t>(g)].poke();
 }
 
