@@ -49,6 +49,7 @@
   const baseOf = (name) => name.replace(/\.[^.]*$/, '');
   const isTarga = (name) => /\.tga$/i.test(name);
   const isNetpbm = (bytes) => bytes.length > 1 && bytes[0] === 0x50 && bytes[1] >= 0x31 && bytes[1] <= 0x37;
+  const isPng = (bytes) => bytes.length > 8 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
 
   // An RGB Targa of the browser's decoding of a picture, rows from the
   // top: the engine reads it as it reads its own.
@@ -79,13 +80,14 @@
   // The most pixels tessaro-rds reads of a picture, from its --help.
   let maxPixels = Infinity;
 
-  // A picture for the engine: a Targa or Netpbm file as it is (the engine
-  // reads it itself); anything else the browser shows is decoded here, its
-  // colours untouched, and framed as an RGB Targa.
+  // A picture for the engine: a PNG, Targa or Netpbm file as it is (the
+  // engine reads it itself, at its full precision); anything else the
+  // browser shows is decoded here, its colours untouched, and framed as an
+  // RGB Targa.
   async function pictureFile(file) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const name = safeName(file.name);
-    if (isTarga(name) || isNetpbm(bytes)) return { name, bytes };
+    if (isPng(bytes) || isTarga(name) || isNetpbm(bytes)) return { name, bytes };
     const unreadable = () => new Error(file.name + ': this browser cannot read it as a picture');
     const blob = new Blob([bytes]);
     const { width, height } = await pictureSize(blob).catch(() => { throw unreadable(); });

@@ -7,10 +7,9 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
-module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk, paintAndSave }) => {
+module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, paintAndSave }) => {
   const dirs = [];
   const tmpDir = () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maker-ui-'));
@@ -191,10 +190,19 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
           cancelled.said === 'Cancelled: nothing was made.' && cancelled.ready && !!after.bytes, JSON.stringify(cancelled) + '; ' + after.said);
     // A run long enough for tessaro-rds to show its progress: the status
     // says what was made, without the progress it drew.
+    // The progress bar follows the rows meanwhile.
     await fill(ui.page, { 'maker-size': '9000x6000', 'maker-format': 'tga' });
+    await ui.page.evaluate(() => {
+      const bar = document.querySelector('#maker .maker-progress');
+      window.barSeen = [];
+      window.barWatch = setInterval(() => { if (!bar.hidden && bar.value > 0) window.barSeen.push([bar.value, bar.max]); }, 20);
+    });
     const long = await press(ui.page, 'maker');
+    const bar = await ui.page.evaluate(() => { clearInterval(window.barWatch); return window.barSeen; });
     check('maker controls: a long run says what it made, without its progress', /^Made dome-stereogram\.tga\. \(\d+\.\d s\)$/.test(long.said),
           JSON.stringify(long.said.slice(0, 120)));
+    check('maker controls: the progress bar follows the rows', bar.length > 1 && bar.every(([v, m]) => m === 6000 && v <= m) &&
+          bar[0][0] < bar[bar.length - 1][0], JSON.stringify(bar.slice(0, 3)) + '... ' + bar.length);
     // A damaged depth map: tessaro-rds's message, and the page goes on.
     fs.writeFileSync(path.join(dir, 'short.tga'), greyTarga(w, hgt, depthSamples(w, hgt)).subarray(0, 700));
     await (await ui.page.$('#maker-open-depth')).uploadFile(path.join(dir, 'short.tga'));
@@ -217,6 +225,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     fs.writeFileSync(path.join(dir, 'dome.tga'), greyTarga(w, hgt, depthSamples(w, hgt)));
     fs.writeFileSync(path.join(dir, 'stripes.ppm'), stripesPpm(48, 40));
     magick(dir, 'stripes.ppm', 'stripes.png');
+    magick(dir, 'stripes.ppm', '-depth', '16', '-evaluate', 'add', '97', 'stripes16.png');
     magick(dir, 'stripes.ppm', '-define', 'webp:lossless=true', 'stripes.webp');
     magick(dir, 'stripes.ppm', '-quality', '92', 'stripes.jpg');
     magick(dir, 'stripes.jpg', 'stripes-jpg.ppm');
@@ -225,27 +234,35 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     await ui.page.waitForFunction(() => window.tessaro.maker.maker.input);
     await fill(ui.page, { 'maker-size': '300x180', 'maker-format': 'tga', 'maker-pattern': '\u0000picture' });
     const ppmPixels = (file) => fs.readFileSync(path.join(dir, file)).subarray(-3 * 48 * 40);
+    // [what, file, input, what the engine gets: the file itself, or a
+    // Targa of the browser's decoding within this much of ImageMagick's]
     const cases = [
       ['JPEG', 'stripes.jpg', 'maker-pattern-file', 3],
-      ['PNG', 'stripes.png', 'maker-pattern-file', 0],
       ['lossless WebP', 'stripes.webp', 'maker-pattern-file', 0],
       ['lossless WebP chosen again', 'stripes.webp', 'maker-pattern-file', 0],
-      ['PNG texture', 'stripes.png', 'maker-texture-file', 0],
+      ['16-bit PNG', 'stripes16.png', 'maker-pattern-file', 'itself'],
+      ['PNG', 'stripes.png', 'maker-pattern-file', 'itself'],
+      ['PNG texture', 'stripes.png', 'maker-texture-file', 'itself'],
     ];
     for (const [what, file, input, tolerance] of cases) {
       const key = input === 'maker-pattern-file' ? 'pattern' : 'texture';
+      const name = tolerance === 'itself' ? file : 'stripes.tga';
       await ui.page.evaluate((k) => { window.tessaro.maker.maker.pictures[k] = null; }, key);  // the one before is not this one
       await (await ui.page.$('#' + input)).uploadFile(path.join(dir, file));
-      await ui.page.waitForFunction((k) => window.tessaro.maker.maker.pictures[k] && window.tessaro.maker.maker.pictures[k].name === 'stripes.tga',
-                                    { timeout: 15000 }, key);
+      await ui.page.waitForFunction((k, n) => window.tessaro.maker.maker.pictures[k] && window.tessaro.maker.maker.pictures[k].name === n,
+                                    { timeout: 15000 }, key, name);
       const handed = Buffer.from(await ui.page.evaluate((k) => Array.from(window.tessaro.maker.maker.pictures[k].bytes), key));
-      const p = pixelsOf(handed);
-      const want = tolerance ? ppmPixels('stripes-jpg.ppm') : ppmPixels('stripes.ppm');
-      let worst = p.width === 48 && p.height === 40 && p.channels === 3 ? 0 : 255;
-      for (let i = 0; worst < 255 && i < want.length; i++) worst = Math.max(worst, Math.abs(p.bytes[i] - want[i]));
-      check('maker pictures: a ' + what + ' handed over as its pixels', worst <= tolerance,
-            'largest difference ' + worst + ' from ImageMagick\'s decoding');
-      fs.writeFileSync(path.join(dir, 'stripes.tga'), handed);
+      if (tolerance === 'itself') {
+        check('maker pictures: a ' + what + ' handed over as it is', Buffer.compare(handed, fs.readFileSync(path.join(dir, file))) === 0);
+      } else {
+        const p = pixelsOf(handed);
+        const want = tolerance ? ppmPixels('stripes-jpg.ppm') : ppmPixels('stripes.ppm');
+        let worst = p.width === 48 && p.height === 40 && p.channels === 3 ? 0 : 255;
+        for (let i = 0; worst < 255 && i < want.length; i++) worst = Math.max(worst, Math.abs(p.bytes[i] - want[i]));
+        check('maker pictures: a ' + what + ' handed over as its pixels', worst <= tolerance,
+              'largest difference ' + worst + ' from ImageMagick\'s decoding');
+        fs.writeFileSync(path.join(dir, 'stripes.tga'), handed);
+      }
       const args = await shownArgs(ui.page, 'maker');
       fs.rmSync(path.join(dir, 'dome-stereogram.tga'), { force: true });
       const n = runRds(dir, args);
@@ -254,25 +271,19 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
         : samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(dir, 'dome-stereogram.tga'))));
       check('maker pictures: a ' + what + ' makes the native stereogram (' + args.filter((a) => a.includes('stripes')) + ')', why === '', why);
     }
-    // The native command reads the PNG itself: the same stereogram.
-    runRds(dir, ['--size=300x180', '--pattern=stripes.png', '--texture=stripes.png', 'dome.tga', 'native.tga']);
-    const r = await press(ui.page, 'maker');
-    const why = !r.bytes ? 'page: ' + r.said : samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(dir, 'native.tga'))));
-    check('maker pictures: as native tessaro-rds reading the PNG itself', why === '', why);
     // Not a picture: the page says so and goes on.
     fs.writeFileSync(path.join(dir, 'notes.jpg'), 'not a picture');
     await (await ui.page.$('#maker-pattern-file')).uploadFile(path.join(dir, 'notes.jpg'));
     const said = await ui.page.waitForFunction(() => /cannot read/.test(document.querySelector('#maker-pattern-file ~ span').textContent),
                                                { timeout: 15000 }).then(() => true, () => false);
     check('maker pictures: a file the browser cannot read is refused with a message', said);
-    // A picture above the limits, 10000 x 10000 pixels of zeros in 100 kB:
-    // refused by its size before the browser decodes it.
-    const ihdr = Buffer.alloc(13);
-    ihdr.writeUInt32BE(10000, 0); ihdr.writeUInt32BE(10000, 4); ihdr[8] = 8;
-    const bomb = Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr),
-      pngChunk('IDAT', zlib.deflateSync(Buffer.alloc(10001 * 10000))), pngChunk('IEND', Buffer.alloc(0))]);
-    fs.writeFileSync(path.join(dir, 'huge.png'), bomb);
-    await (await ui.page.$('#maker-pattern-file')).uploadFile(path.join(dir, 'huge.png'));
+    // A picture above the limits in a format the browser decodes: a GIF of
+    // 10000 x 10000 pixels in 40 bytes, refused by its size before it is
+    // decoded.
+    const bomb = Buffer.from([0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x27, 0x10, 0x27, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                              0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b]);
+    fs.writeFileSync(path.join(dir, 'huge.gif'), bomb);
+    await (await ui.page.$('#maker-pattern-file')).uploadFile(path.join(dir, 'huge.gif'));
     const refused = await ui.page.waitForFunction(() => /too large/.test(document.querySelector('#maker-pattern-file ~ span').textContent),
                                                   { timeout: 10000 }).then(() => true, () => false);
     const shown = await ui.page.$eval('#maker-pattern-file ~ span', (e) => e.textContent);
@@ -293,9 +304,9 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     await (await ui.page.$('#reveal-open')).uploadFile(path.join(dir, 'seen.png'));
     await ui.page.waitForFunction(() => window.tessaro.maker.reveal.input);
     const cases = [
-      ['the depth', { 'reveal-reveal': '' }, ['--reveal', 'seen.tga', 'seen-depth.png']],
-      ['the anaglyph', { 'reveal-reveal': 'anaglyph' }, ['--reveal=anaglyph', 'seen.tga', 'seen-anaglyph.png']],
-      ['the depth with a hint', { 'reveal-reveal': '', 'reveal-separation': '120,102' }, ['--reveal', '--separation=120,102', 'seen.tga', 'seen-depth.png']],
+      ['the depth', { 'reveal-reveal': '' }, ['--reveal', 'seen.png', 'seen-depth.png']],
+      ['the anaglyph', { 'reveal-reveal': 'anaglyph' }, ['--reveal=anaglyph', 'seen.png', 'seen-anaglyph.png']],
+      ['the depth with a hint', { 'reveal-reveal': '', 'reveal-separation': '120,102' }, ['--reveal', '--separation=120,102', 'seen.png', 'seen-depth.png']],
     ];
     for (const [what, fields, want] of cases) {
       await fill(ui.page, fields);
@@ -307,7 +318,7 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
       const why = n.status !== 0 ? 'native: ' + n.stderr : !r.bytes ? 'page: ' + r.said
         : samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(dir, 'native.png'))));
       check('maker reveal: ' + what + ' as native tessaro-rds', why === '', why);
-      const line = (n.stderr || '').split('\n')[0].replace('seen.png', 'seen.tga');
+      const line = (n.stderr || '').split('\n')[0];
       check('maker reveal: ' + what + ': the confidence line', /decoded clearly/.test(line) && r.said.startsWith(line), r.said + ' / ' + line);
     }
     // Anything but a stereogram, dropped on the form: the native "no

@@ -768,7 +768,7 @@ async function makerMatchesNative(browser, url) {
 // The painting of the screens script, saved as NAME through OKAY's offer.
 const paintAndSave = (n) => fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), 'utf8').split('# The options of TEXT')[0] +
                             icon(47, 207) + 'key Y\n' + name(n) + 'key x\n';
-const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, pngChunk, paintAndSave });
+const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, paintAndSave });
 // PNG in and out of the maker, hostile PNG files (tests/web/maker_png.js).
 async function makerReadsPng(browser, url) {
   await require('./maker_png').run(browser, url, { check, openMaker, runRds, pixelsOf, samePixels, depthSamples });
