@@ -8,7 +8,6 @@
 #include <new>
 #include <numeric>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -221,11 +220,11 @@ class AnimationJob {
       for (int y = 0; y < slot.depth.height; ++y)
         rows.rows[static_cast<std::size_t>(y)] =
             slot.depth.depth.data() + static_cast<std::size_t>(y) * slot.depth.width;
+      if (const auto checked = stereo::check_generator(p, rows); !checked)
+        return checked.error().context(where);
       slot.generator.emplace(p, std::move(rows));
       slot.pixels.resize(static_cast<std::size_t>(row_bytes_) * params_.height);
       return true;
-    } catch (const std::invalid_argument& e) {
-      return base::Error(e.what()).context(where);
     } catch (const std::bad_alloc&) {
       return base::Error("not enough memory for this frame").context(where);
     }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
 #include "rds/commit_queue.h"

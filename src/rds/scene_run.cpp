@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <stdexcept>
 
 #include "base/safe_write.h"
 #include "rds/band_render.h"
@@ -34,12 +33,8 @@ class DepthStereogram {
   }
   // The parameters' fault, or the generator made.
   base::Result<> start() {
-    BASE_TRY(stereo::check_params(params_));
-    try {
-      generator_.emplace(params_, rows_);
-    } catch (const std::invalid_argument& e) {
-      return base::Error(e.what());
-    }
+    BASE_TRY(stereo::check_generator(params_, rows_));
+    generator_.emplace(params_, rows_);
     return {};
   }
   const stereo::FreeParams& params() const { return params_; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -97,12 +96,12 @@ class StereogramJob : private DepthStream::Consumer {
     }
     // The engine checks the depth map itself (its sides, for one); what it
     // refuses is bad input.
-    try {
-      generator_.emplace(params_, depth_.rows());
-    } catch (const std::invalid_argument& e) {
-      set(kStatusInput, job_.input + ": " + e.what());
-      return base::Error(e.what());
+    stereo::DepthRows rows = depth_.rows();
+    if (const auto checked = stereo::check_generator(params_, rows); !checked) {
+      set(kStatusInput, job_.input + ": " + checked.error().message());
+      return checked;
     }
+    generator_.emplace(params_, std::move(rows));
     if (!job_.depth_map.empty()) {
       auto opened = DepthMapOut::open(job_.depth_map, params_, depth_.rows(), threads_);
       if (!opened) {

@@ -89,29 +89,39 @@ DepthMap16 to_codes(const FreeParams& p, const DepthField& d) {
   return m;
 }
 
+constexpr const char* kRowsWrong = "the depth map has the wrong number of rows for its size";
+
 // The parameters and the depth map's sides; `holds` says whether the
-// depth's storage matches them. Throws with the first reason found.
-const FreeParams& checked(const FreeParams& p, int width, int height, bool holds, const char* wrong) {
-  const auto params_ok = check_params(p);
-  std::string e = params_ok ? std::string() : params_ok.error().message();
-  if (e.empty() && (width <= 0 || height <= 0 || width > kMaxFreeSide || height > kMaxFreeSide))
-    e = "the depth map must be 1 to " + std::to_string(kMaxFreeSide) + " pixels wide and high";
-  if (e.empty() && !holds) e = wrong;
-  if (!e.empty()) throw std::invalid_argument(e);
+// depth's storage matches them. The first reason found.
+base::Result<> check_depth(const FreeParams& p, int width, int height, bool holds, const char* wrong) {
+  BASE_TRY(check_params(p));
+  if (width <= 0 || height <= 0 || width > kMaxFreeSide || height > kMaxFreeSide)
+    return base::Error("the depth map must be 1 to " + std::to_string(kMaxFreeSide) +
+                       " pixels wide and high");
+  if (!holds) return base::Error(wrong);
+  return {};
+}
+
+// The same for a constructor: thrown.
+const FreeParams& checked(const FreeParams& p, const base::Result<>& check) {
+  if (!check) throw std::invalid_argument(check.error().message());
   return p;
 }
 
 const FreeParams& checked(const FreeParams& p, const DepthMap16& d) {
-  return checked(p, d.width, d.height,
-                 d.depth.size() == static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height),
-                 "the depth map has the wrong number of values for its size");
+  return checked(
+      p, check_depth(p, d.width, d.height,
+                     d.depth.size() == static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height),
+                     "the depth map has the wrong number of values for its size"));
+}
+
+bool rows_hold(const DepthRows& d) {
+  return d.rows.size() == static_cast<std::size_t>(d.height) &&
+         std::find(d.rows.begin(), d.rows.end(), nullptr) == d.rows.end();
 }
 
 const FreeParams& checked(const FreeParams& p, const DepthRows& d) {
-  return checked(p, d.width, d.height,
-                 d.rows.size() == static_cast<std::size_t>(d.height) &&
-                     std::find(d.rows.begin(), d.rows.end(), nullptr) == d.rows.end(),
-                 "the depth map has the wrong number of rows for its size");
+  return checked(p, check_depth(p, d.width, d.height, rows_hold(d), kRowsWrong));
 }
 
 // Output pixel writers, one per row format.
@@ -370,6 +380,10 @@ void FreeGenerator::render_row(int y, std::uint8_t* out, RowFormat format) const
         return;
     }
   });
+}
+
+base::Result<> check_generator(const FreeParams& p, const DepthRows& depth) {
+  return check_depth(p, depth.width, depth.height, rows_hold(depth), kRowsWrong);
 }
 
 }  // namespace stereo

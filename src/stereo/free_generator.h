@@ -122,6 +122,12 @@ struct DepthPlacement {
 };
 DepthPlacement depth_placement(const FreeParams& p, int depth_width, int depth_height);
 
+// What the constructor from rows checks (the parameters, then the depth
+// map's sides and rows): callers with parameters and depth from outside
+// check first, so that the constructor's exception means a fault of
+// the caller.
+base::Result<> check_generator(const FreeParams& p, const DepthRows& depth);
+
 class FreeGenerator {
  public:
   // The depth is resampled to its place (depth_placement). The pattern picture and the

@@ -126,6 +126,30 @@ TEST(FreeCheckDepth, RejectsAnEmptyOrInconsistentDepthField) {
   EXPECT_THROW(FreeGenerator(p, DepthMap16{4, 4, std::vector<std::uint16_t>(3)}), std::invalid_argument);
 }
 
+// Rows from outside are checked before a generator is made, with the line
+// the constructor would throw.
+TEST(FreeCheckDepth, RowsAreCheckedAsTheConstructorChecksThem) {
+  const FreeParams p = params(120, 50, 30, 22);
+  const std::vector<std::uint16_t> row(7);
+  EXPECT_TRUE(check_generator(p, DepthRows{7, 2, {row.data(), row.data()}}));
+  const DepthRows bad[] = {DepthRows{7, 2, {row.data(), nullptr}}, DepthRows{7, 3, {row.data()}},
+                           DepthRows{0, 0, {}}};
+  for (const DepthRows& rows : bad) {
+    const auto checked = check_generator(p, rows);
+    ASSERT_FALSE(checked);
+    try {
+      FreeGenerator g(p, rows);
+      ADD_FAILURE() << "made a generator of rows refused with: " << checked.error().message();
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(checked.error().message(), e.what());
+    }
+  }
+  FreeParams unfit = p;
+  unfit.far_separation = 500;
+  EXPECT_EQ(check_generator(unfit, DepthRows{7, 2, {row.data(), row.data()}}).error().message(),
+            check_params(unfit).error().message());
+}
+
 // Every linking and oversampling: a picture pattern at oversample 1 puts
 // nothing but its own pixels in the output.
 class FreePictureColours : public ::testing::TestWithParam<Linking> {};
