@@ -32,6 +32,24 @@ function outputName(args) {
 // The run's wasm memory, for the page's look at what a run took.
 let memory = null;
 
+// The in-memory files grow by doubling. Emscripten's own rule grows a file
+// past 1 MB by an eighth at a time, copying it whole each time: a 4K
+// stereogram written row by row was copied some thirty times, a third of
+// the run. Doubling copies it about once in all, and keeps at most twice
+// its size.
+function growFilesByDoubling(FS) {
+  const memfs = FS.filesystems && FS.filesystems.MEMFS;
+  if (!memfs || typeof memfs.expandFileStorage !== 'function') return;
+  memfs.expandFileStorage = (node, wanted) => {
+    const had = node.contents ? node.contents.length : 0;
+    if (had >= wanted >>> 0) return;
+    const capacity = Math.max(wanted >>> 0, 2 * had, 256);
+    const old = node.contents;
+    node.contents = new Uint8Array(capacity);
+    if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
+  };
+}
+
 async function run(files, args, onProgress) {
   const wasm = await compile();
   const errors = [];
@@ -56,6 +74,7 @@ async function run(files, args, onProgress) {
     },
   });
   const FS = module.FS;
+  growFilesByDoubling(FS);
   FS.mkdir('/run');
   FS.chdir('/run');
   for (const [name, bytes] of Object.entries(files)) {

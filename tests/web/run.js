@@ -774,6 +774,11 @@ async function makerReadsPng(browser, url) {
   await require('./maker_png').run(browser, url, { check, openMaker, runRds, pixelsOf, samePixels, depthSamples });
 }
 
+// The worker's in-memory files, in Node (tests/web/maker_files.js).
+async function makerWorkerFiles() {
+  await require('./maker_files').run(webDir, { check, runRds, greyTarga, depthSamples });
+}
+
 (async () => {
   let server, browser;
   // Interrupted: the server and the browser go too.
@@ -788,7 +793,7 @@ async function makerReadsPng(browser, url) {
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
                      leaveWarning, touch, wheel, pageControls, ...phone, idleCpu, stereogramTime, makerMatchesNative,
                      makerUi.makerControls, makerUi.makerPictures, makerUi.makerReveal, makerUi.painterToMaker,
-                     makerReadsPng]) {
+                     makerReadsPng, makerWorkerFiles]) {
       if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
