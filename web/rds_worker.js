@@ -34,7 +34,7 @@ let memory = null;
 
 // The in-memory files grow by doubling. Emscripten's own rule grows a file
 // past 1 MB by an eighth at a time, copying it whole each time: a 4K
-// stereogram written row by row was copied some thirty times, a third of
+// stereogram written row by row was copied some thirty times, a quarter of
 // the run. Doubling copies it about once in all, and keeps at most twice
 // its size.
 function growFilesByDoubling(FS) {
