@@ -24,23 +24,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Twenty maps: a cone that moves across a rippled ramp.
+# Twenty maps: a cone that moves across a rippled ramp. Each row of every
+# map is a slice of one wide row, so they are made in seconds.
 /usr/bin/env python3 - <<'PY'
 import math, struct, zlib
-w, h = 1920, 1080
+w, h, step, n = 1920, 1080, 60, 20
+wide = w + step * (n - 1)
 def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
-for i in range(20):
-    cx = 400 + 60 * i
-    rows = []
-    for y in range(h):
-        row = bytearray(b'\0')
-        for x in range(w):
-            r = math.hypot(x - cx, y - 540)
-            v = 65535 * (1 - r / 400) if r < 400 else 12000 * y / h + 3000 * math.sin(x / 41.0 + i)
-            row += struct.pack('>H', int(max(0, v)))
-        rows.append(bytes(row))
+rows = [[] for _ in range(n)]
+for y in range(h):
+    # The cone at x 400 + step * (n - 1) of the wide row: map i starts at step * (n - 1 - i).
+    line = bytearray()
+    for x in range(wide):
+        r = math.hypot(x - 400 - step * (n - 1), y - 540)
+        v = 65535 * (1 - r / 400) if r < 400 else 12000 * y / h + 3000 * math.sin(x / 41.0)
+        line += struct.pack('>H', int(max(0, v)))
+    for i in range(n):
+        at = 2 * step * (n - 1 - i)
+        rows[i].append(b'\0' + bytes(line[at:at + 2 * w]))
+for i in range(n):
     png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 16, 0, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(b''.join(rows), 6)) + chunk(b'IEND', b'')
+    png += chunk(b'IDAT', zlib.compress(b''.join(rows[i]), 6)) + chunk(b'IEND', b'')
     open('d%02d.png' % i, 'wb').write(png)
 PY
 mkdir -p one each old
@@ -52,11 +56,18 @@ cmds=("$rds --pattern=colour -o one ${maps[*]}"
 ratios=()
 old_ratios=()
 for round in $(seq "$rounds"); do
-  hyperfine -N -w 2 -r "$runs" --export-json round.json "${cmds[@]}" >/dev/null
+  # Every other round the other way round, so that a drift of the
+  # machine's speed does not always favour the same command.
+  order=("${cmds[@]}")
+  if [ $((round % 2)) = 0 ]; then
+    order=()
+    for ((k = ${#cmds[@]} - 1; k >= 0; k--)); do order+=("${cmds[k]}"); done
+  fi
+  hyperfine -N -w 2 -r "$runs" --export-json round.json "${order[@]}" >/dev/null
   read -r dir xargs_ prev < <(/usr/bin/env python3 -c '
-import json, statistics
-r = json.load(open("round.json"))["results"]
-print(" ".join("%.4f" % statistics.median(c["times"]) for c in r), "" if len(r) > 2 else "-")')
+import json, statistics, sys
+r = {c["command"]: statistics.median(c["times"]) for c in json.load(open("round.json"))["results"]}
+print(" ".join("%.4f" % r[c] for c in sys.argv[1:]), "" if len(sys.argv) > 3 else "-")' "${cmds[@]}")
   ratio=$(/usr/bin/env python3 -c "print('%.2f' % ($xargs_ / $dir))")
   ratios+=("$ratio")
   line="round $round: -o DIR ${dir}s, xargs -P$cores ${xargs_}s: -o DIR ${ratio}x as fast"

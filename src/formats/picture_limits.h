@@ -12,9 +12,12 @@ namespace formats {
 // header, before any decoding.
 inline constexpr std::uint32_t kMaxPictureSide = 65535;
 // A whole picture held in memory at once (LOAD IMAGE's PNG fallback,
-// tessaro-rds's depth maps and patterns, up to 4 bytes a pixel) may have at
-// most 64 Mi pixels (67,108,864, e.g. 8192 x 8192): 256 MB at most. Readers
-// that keep only the rows they use are not bound by it.
+// tessaro-rds's depth maps, patterns and textures) may have at most 64 Mi
+// pixels (67,108,864, e.g. 8192 x 8192). A depth map of 16-bit codes is
+// then 128 MB; a pattern or texture picture takes about 7 bytes a pixel
+// while tessaro-rds uses it (the picture read and the engine's copy),
+// about 470 MB. Readers that keep only the rows they use are not bound by
+// it.
 inline constexpr long long kMaxPicturePixels = 64LL << 20;
 // The free-size engine's largest side, of the stereograms it makes and of
 // the depth maps, patterns and textures it takes (a row of samples is

@@ -63,7 +63,8 @@ std::string trailer() {
          " pixels a side (rows are streamed); depth maps and\n"
          "pictures up to " +
          grouped(kMaxInputPixels) +
-         " pixels (e.g. 8192x8192).\n"
+         " pixels (e.g. 8192x8192; a pattern or texture\n"
+         "picture that large takes about 470 MB, 7 bytes a pixel, while it is used).\n"
          "\n"
          "Exit status: 0 done, 1 bad command line (also a pattern or texture file that\n"
          "cannot be read), 2 unreadable or unsupported input, 3 an output could not be\n"
