@@ -35,15 +35,17 @@ let memory = null;
 // The in-memory files grow by doubling. Emscripten's own rule grows a file
 // past 1 MB by an eighth at a time, copying it whole each time: a 4K
 // stereogram written row by row was copied some thirty times, a quarter of
-// the run. Doubling copies it about once in all, and keeps at most twice
-// its size.
+// the run. Doubling copies it about once in all; past 64 MB a file grows by
+// 64 MB at a time, so that a big one keeps little spare room.
+const FILE_STEP_MOST = 64 << 20;
+
 function growFilesByDoubling(FS) {
   const memfs = FS.filesystems && FS.filesystems.MEMFS;
   if (!memfs || typeof memfs.expandFileStorage !== 'function') return;
   memfs.expandFileStorage = (node, wanted) => {
     const had = node.contents ? node.contents.length : 0;
     if (had >= wanted >>> 0) return;
-    const capacity = Math.max(wanted >>> 0, 2 * had, 256);
+    const capacity = Math.max(wanted >>> 0, had + Math.min(had, FILE_STEP_MOST), 256);
     const old = node.contents;
     node.contents = new Uint8Array(capacity);
     if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
