@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,13 +173,11 @@ class ScriptBackend : public Backend {
 
 }  // namespace
 
-Backend* make_script_backend_from_text(const std::string& text, const std::string& name, std::string& error) {
+base::Result<std::unique_ptr<Backend>> make_script_backend_from_text(const std::string& text,
+                                                                     const std::string& name) {
   script::Parsed parsed = script::parse(text, name);
-  if (!parsed.error.empty()) {
-    error = parsed.error;
-    return nullptr;
-  }
-  return new ScriptBackend(std::move(parsed.actions));
+  if (!parsed.error.empty()) return base::Error(parsed.error);
+  return std::unique_ptr<Backend>(new ScriptBackend(std::move(parsed.actions)));
 }
 
 Backend* make_script_backend(const char* path) {
@@ -188,13 +187,12 @@ Backend* make_script_backend(const char* path) {
     std::exit(2);
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string error;
-  Backend* b = make_script_backend_from_text(text, path, error);
-  if (!b) {
-    std::fprintf(stderr, "tessaro: %s\n", error.c_str());
+  auto backend = make_script_backend_from_text(text, path);
+  if (!backend) {
+    std::fprintf(stderr, "tessaro: %s\n", backend.error().message().c_str());
     std::exit(2);
   }
-  return b;
+  return std::move(backend).value().release();
 }
 
 }  // namespace host

@@ -1,8 +1,10 @@
 // The headless script runner as a backend (TESSARO_SCRIPT).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "host/host.h"
 
 namespace host {
@@ -15,8 +17,8 @@ namespace host {
 // program takes no step.
 inline constexpr long kScriptSettleReads = 256;
 
-// A runner for the script text; nullptr and a "NAME:LINE: message" in
-// `error` when a line is bad. The caller owns the backend.
-Backend* make_script_backend_from_text(const std::string& text, const std::string& name, std::string& error);
+// A runner for the script text, or "NAME:LINE: message" when a line is bad.
+base::Result<std::unique_ptr<Backend>> make_script_backend_from_text(const std::string& text,
+                                                                     const std::string& name);
 
 }  // namespace host

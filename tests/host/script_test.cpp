@@ -122,9 +122,9 @@ class StepRule : public ::testing::Test {
     host::reset_mouse_driver();
   }
   void start(const std::string& text) {
-    std::string error;
-    backend_.reset(host::make_script_backend_from_text(text, "s.txt", error));
-    ASSERT_TRUE(backend_) << error;
+    auto backend = host::make_script_backend_from_text(text, "s.txt");
+    ASSERT_TRUE(backend) << backend.error().message();
+    backend_ = std::move(backend).value();
     host::install_backend(backend_.get());
   }
   void busy_read() {

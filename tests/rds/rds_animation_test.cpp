@@ -320,22 +320,28 @@ TEST_P(Interrupted, LeavesNothingHalfWritten) {
   write_depth_frames(dir);
   const std::string old = frame_name(c.output, 0);
   dir.write(old, "before");
-  std::thread signaller;
-  const auto r = rds(dir, {"--size=1600x1200", "--pattern=colour", "d%04d.pgm", c.output}, [&](int pid) {
-    signaller = std::thread([&dir, pid, &c] {
-      // Once a temporary file is there.
-      for (int i = 0; i < 4000; ++i) {
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-          if (e.path().filename().string().rfind(".old", 0) == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            kill(pid, c.signal);
-            return;
-          }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+  // A loaded machine may let the run end between the sight of its
+  // temporary file and the signal: that run says nothing, so run again.
+  support::RunResult r;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::thread signaller;
+    r = rds(dir, {"--size=1600x1200", "--pattern=colour", "d%04d.pgm", c.output}, [&](int pid) {
+      signaller = std::thread([&dir, pid, &c] {
+        // Once a temporary file is there.
+        for (int i = 0; i < 4000; ++i) {
+          for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(".old", 0) == 0) {
+              kill(pid, c.signal);
+              return;
+            }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
     });
-  });
-  signaller.join();
+    signaller.join();
+    if (r.signal != 0 || r.exit_status != 0) break;
+    dir.write(old, "before");
+  }
   EXPECT_EQ(r.signal, c.signal) << support::describe(r);
   if (std::string(c.output).find('%') == std::string::npos) {
     EXPECT_EQ(dir.read(old), "before");
