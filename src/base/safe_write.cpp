@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 namespace base {
@@ -26,26 +27,43 @@ namespace {
 // handler reads the states, which are lock-free).
 constexpr int kWatched = 64;
 char g_signal_temp[kWatched][kSafePathSize];
-std::atomic<int> g_signal_state[kWatched];  // 0 free, 1 being named, 2 watched
+// 0 free, 1 being named, 2 watched, 3 its file being made (the name not
+// known yet)
+std::atomic<int> g_signal_state[kWatched];
+constexpr int kBeingMade = 3;
 
+// A signal is taken by any thread not blocking it, also while another is
+// between making a temporary file and recording its name: the handler
+// waits for those (at most 2 s, in case one was stopped there) and then
+// removes every file it knows.
 extern "C" void remove_temporary_and_end(int sig) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int i = 0; i < kWatched; ++i)
+    while (g_signal_state[i].load() == kBeingMade && clock_gettime(CLOCK_MONOTONIC, &now) == 0 &&
+           now.tv_sec - start.tv_sec < 2) {
+    }
   for (int i = 0; i < kWatched; ++i)
     if (g_signal_state[i].load() == 2) unlink(g_signal_temp[i]);
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-// The slot that now watches `temp`; -1 when all are taken.
-int watch_temporary(const char* temp) {
+// A slot for a temporary file about to be made; -1 when all are taken.
+int claim_slot() {
   for (int i = 0; i < kWatched; ++i) {
     int free = 0;
-    if (g_signal_state[i].compare_exchange_strong(free, 1)) {
-      std::memcpy(g_signal_temp[i], temp, std::strlen(temp) + 1);
-      g_signal_state[i].store(2);
-      return i;
-    }
+    if (g_signal_state[i].compare_exchange_strong(free, kBeingMade)) return i;
   }
   return -1;
+}
+
+// The claimed slot now watches `temp` (or is given back when no file was
+// made).
+void watch_temporary(int slot, const char* temp, bool made) {
+  if (slot < 0) return;
+  if (made) std::memcpy(g_signal_temp[slot], temp, std::strlen(temp) + 1);
+  g_signal_state[slot].store(made ? 2 : 0);
 }
 
 void forget_temporary(SafeFile& f) {
@@ -146,14 +164,17 @@ bool safe_open(SafeFile& f, const char* path) {
   std::strcpy(f.temp + dirlen + 1 + kept, ".XXXXXX");
 
   // A signal between creating the temporary file and recording its name
-  // would leave the file behind: the interrupting signals wait meanwhile.
+  // would leave the file behind: this thread takes none meanwhile, and a
+  // handler on another thread waits for the slot (remove_temporary_and_end).
   sigset_t interrupting, before;
   sigemptyset(&interrupting);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&interrupting, s);
   pthread_sigmask(SIG_BLOCK, &interrupting, &before);
+  const int slot = claim_slot();
   const int fd = mkostemp(f.temp, O_CLOEXEC);
   const int create_error = errno;
-  if (fd >= 0) f.watch = watch_temporary(f.temp);
+  watch_temporary(slot, f.temp, fd >= 0);
+  if (fd >= 0) f.watch = slot;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) {
     // The directory part of the temporary name, to tell a missing

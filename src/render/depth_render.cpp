@@ -99,6 +99,9 @@ void raster(const Triangle& t, const Rotation& rot, const Projection& pr, const 
     rot.apply(t[i], x, y, z);
     double sx, sy;
     pr.place(x, y, z, sx, sy, g[i].attr);
+    // A model whose transforms flatten it to nothing gives no place at
+    // all (not a number): such a triangle draws nothing.
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return;
     constexpr double kLimit = 1 << 28;  // fitted vertices are inside; this keeps stray ones harmless
     g[i].x = snap(std::clamp(sx * kSubOne, -kLimit, kLimit));
     g[i].y = snap(std::clamp(sy * kSubOne, -kLimit, kLimit));
