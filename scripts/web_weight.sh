@@ -6,7 +6,7 @@
 set -euo pipefail
 dir=${1:?usage: web_weight.sh WEB_BUILD_DIR}
 limit=$((1024 * 1024))
-files=(maker.html rds_worker.js tessaro-rds.js tessaro-rds.wasm)
+files=(maker.html rds_worker.js png_chunk.js tessaro-rds.js tessaro-rds.wasm)
 # What the page itself names: its scripts and style sheets.
 while read -r f; do
   [ -n "$f" ] && [ -f "$dir/$f" ] && files+=("$f")

@@ -273,21 +273,6 @@
     return out;
   }
 
-  const CRC_TABLE = (() => {
-    const t = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-      let c = n;
-      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      t[n] = c >>> 0;
-    }
-    return t;
-  })();
-  function crc32(bytes) {
-    let c = 0xffffffff;
-    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 255] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  }
-
   // Decodes a PNG the way the program reads one: every pixel becomes 8-bit
   // grey or 8-bit RGB (palette entries looked up, small grey depths
   // widened, 16-bit samples by their high byte, alpha dropped).
@@ -304,7 +289,7 @@
       // Critical chunks are checked as the native reader checks them;
       // ancillary ones are skipped unread.
       const critical = (b[pos + 4] & 0x20) === 0;
-      if (critical && crc32(b.subarray(pos + 4, pos + 8 + len)) !== view.getUint32(pos + 8 + len))
+      if (critical && pngCrc32(b.subarray(pos + 4, pos + 8 + len)) !== view.getUint32(pos + 8 + len))
         throw new Error('damaged PNG file: a checksum does not match.');
       if (type === 'IHDR') {
         if (len !== 13) throw new Error('damaged PNG file.');
@@ -402,25 +387,7 @@
   }
 
   // ---------------------------------------------------------------- PNG out
-  function crc32(bytes) {
-    let crc = 0xffffffff;
-    for (let i = 0; i < bytes.length; i++) {
-      crc ^= bytes[i];
-      for (let k = 0; k < 8; k++) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
-    }
-    return (crc ^ 0xffffffff) >>> 0;
-  }
-
-  function pngChunk(type, data) {
-    const out = new Uint8Array(12 + data.length);
-    const view = new DataView(out.buffer);
-    view.setUint32(0, data.length);
-    for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
-    out.set(data, 8);
-    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
-    return out;
-  }
-
+  // (its chunks: png_chunk.js)
   // An 8-bit grey PNG of width x height grey bytes, top row first: a depth
   // map stays one grey sample a pixel, as in its Targa file.
   async function greyPng(width, height, grey) {

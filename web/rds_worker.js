@@ -3,7 +3,7 @@
 // instance's memory, so nothing of a run outlives it. The wasm code is
 // compiled once.
 'use strict';
-importScripts('tessaro-rds.js');
+importScripts('png_chunk.js', 'tessaro-rds.js');
 
 let compiled = null;
 
@@ -106,32 +106,6 @@ async function run(files, args, onProgress) {
 // stored deflate blocks (the page's build has no zlib); the browser's own
 // deflate (CompressionStream) packs the same rows, so the pixels are
 // tessaro-rds's while the bytes differ from the command line's.
-const CRC_TABLE = (() => {
-  const t = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    t[n] = c >>> 0;
-  }
-  return t;
-})();
-
-function crc32(bytes, crc = 0) {
-  let c = ~crc;
-  for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 255] ^ (c >>> 8);
-  return ~c >>> 0;
-}
-
-function chunk(type, data) {
-  const out = new Uint8Array(12 + data.length);
-  const view = new DataView(out.buffer);
-  view.setUint32(0, data.length);
-  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
-  out.set(data, 8);
-  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
-  return out;
-}
-
 // The rows inside a zlib stream of stored blocks, or null for any other.
 function storedContents(z) {
   if (z.length < 2 || (z[0] & 0x0f) !== 8) return null;
@@ -173,7 +147,7 @@ async function compressedPng(png) {
   const packed = new Uint8Array(await new Response(new Blob([raw]).stream()
     .pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
   const pieces = [png.subarray(0, 8), ...before];
-  for (let p = 0; p < packed.length; p += IDAT_PIECE) pieces.push(chunk('IDAT', packed.subarray(p, p + IDAT_PIECE)));
+  for (let p = 0; p < packed.length; p += IDAT_PIECE) pieces.push(pngChunk('IDAT', packed.subarray(p, p + IDAT_PIECE)));
   pieces.push(...after);
   const out = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
   o = 0;

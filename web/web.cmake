@@ -55,7 +55,7 @@ target_link_options(tessaro PRIVATE
 
 # The page, copied beside the program whenever it changes.
 set(web_page_copies)
-foreach(f index.html style.css page.js maker.html maker.js make.js rds_worker.js)
+foreach(f index.html style.css page.js png_chunk.js maker.html maker.js make.js rds_worker.js)
   list(APPEND web_page_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})
 endforeach()
 add_custom_target(web_page ALL ${web_page_copies})

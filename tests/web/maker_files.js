@@ -24,7 +24,8 @@ function workerScope(webDir) {
     },
   };
   scope.self = scope;
-  scope.importScripts = (name) => vm.runInContext(fs.readFileSync(path.join(webDir, name), 'utf8'), scope);
+  scope.importScripts = (...names) =>
+    names.forEach((name) => vm.runInContext(fs.readFileSync(path.join(webDir, name), 'utf8'), scope));
   vm.createContext(scope);
   vm.runInContext(`
     WebAssembly.compileStreaming = undefined;  // fetch above answers with bytes
