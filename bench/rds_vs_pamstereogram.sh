@@ -19,23 +19,13 @@ rds="$(cd "$build" && pwd)/tessaro-rds"
 command -v pamstereogram >/dev/null || { echo "pamstereogram (Debian package netpbm) is missing" >&2; exit 1; }
 [ -x "$rds" ] || { echo "no $rds: build first" >&2; exit 1; }
 
+bench_dir=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# A depth map with a raised disc, a ramp and a step: 8-bit grey, as PGM for
-# pamstereogram and as an uncompressed Targa file for tessaro-rds.
-/usr/bin/env python3 - <<'PY'
-w, h = 572, 465
-def grey(x, y):
-    if (x - 200) ** 2 + (y - 150) ** 2 < 90 ** 2: return 220
-    if y > 320: return x * 255 // (w - 1)
-    return 80 if x < 400 else 160
-pix = bytes(grey(x, y) for y in range(h) for x in range(w))
-open("depth.pgm", "wb").write(b"P5\n%d %d\n255\n" % (w, h) + pix)
-hdr = bytes([0, 0, 3] + [0] * 9 + [w & 255, w >> 8, h & 255, h >> 8, 8, 0x20])
-open("depth.tga", "wb").write(hdr + pix)
-PY
+# The classic-size depth map, as PGM and as Targa.
+/usr/bin/env python3 "$bench_dir/classic_depth_map.py"
 
 # 3840x2160 and larger: a 16-bit depth map (a cone, a tilted plane, a
 # step and fine ripples, so every bit counts) as PNG for tessaro-rds and
