@@ -80,14 +80,7 @@ TEST(SceneDrop, AModelIsRenderedFittedToTheArea) {
 
 TEST(SceneDrop, ADepthPassIsFittedToTheArea) {
   constexpr int kS = 120;
-  std::vector<float> z;
-  for (int y = 0; y < kS; ++y)
-    for (int x = 0; x < kS; ++x) {
-      const double r2 =
-          (x + 0.5 - kS / 2.0) * (x + 0.5 - kS / 2.0) + (y + 0.5 - kS / 2.0) * (y + 0.5 - kS / 2.0);
-      z.push_back(r2 < 50.0 * 50 ? static_cast<float>(10 - std::sqrt(50.0 * 50 - r2) / 10)
-                                 : std::numeric_limits<float>::infinity());
-    }
+  const std::vector<float> z = exrtest::sphere_pass(kS, 50, 10, 0.1);
   support::TempDir tmp;
   exrtest::write_exr((tmp / "p.exr").string(), kS, kS, z, {false, Imf::FLOAT, Imf::ZIP_COMPRESSION, {"Z"}});
   expect_centred_disc(drop("pass.exr", tmp.read("p.exr")));

@@ -10,10 +10,27 @@
 #include <ImfTiledOutputFile.h>
 #include <half.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace exrtest {
+
+// The distances of a size x size depth pass of a sphere of `radius` pixels
+// in the middle: `rim` at its edge, nearer by `scale` times the sphere's
+// height inside it, infinity (nothing) outside.
+inline std::vector<float> sphere_pass(int size, double radius, double rim, double scale) {
+  std::vector<float> z;
+  z.reserve(static_cast<std::size_t>(size) * size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0, r2 = dx * dx + dy * dy;
+      z.push_back(r2 < radius * radius ? static_cast<float>(rim - scale * std::sqrt(radius * radius - r2))
+                                       : std::numeric_limits<float>::infinity());
+    }
+  return z;
+}
 
 struct ExrLayout {
   bool tiled = false;

@@ -73,14 +73,7 @@ TEST(RdsFloatDepth, ExrSphereIsADiscWithAHemisphereProfile) {
   support::TempDir dir;
   constexpr int kS = 96;
   constexpr double kR = 40;
-  std::vector<float> z;
-  for (int y = 0; y < kS; ++y)
-    for (int x = 0; x < kS; ++x) {
-      const double r2 =
-          (x + 0.5 - kS / 2.0) * (x + 0.5 - kS / 2.0) + (y + 0.5 - kS / 2.0) * (y + 0.5 - kS / 2.0);
-      z.push_back(r2 < kR * kR ? static_cast<float>(100 + kR - std::sqrt(kR * kR - r2))
-                               : std::numeric_limits<float>::infinity());
-    }
+  const std::vector<float> z = exrtest::sphere_pass(kS, kR, 100 + kR, 1);
   exrtest::write_exr((dir / "pass.exr").string(), kS, kS, z,
                      {true, Imf::HALF, Imf::ZIP_COMPRESSION, {"ViewLayer.Depth.Z", "ViewLayer.Combined.R"}});
   const auto r =
