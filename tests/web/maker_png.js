@@ -8,25 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-
-function crc32(buf) {
-  let crc = 0xffffffff;
-  for (let n = 0; n < buf.length; n++) {
-    let c = (crc ^ buf[n]) & 0xff;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    crc = (crc >>> 8) ^ c;
-  }
-  return (crc ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, data) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length);
-  head.write(type, 4, 'latin1');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
-  return Buffer.concat([head, data, crc]);
-}
+const { pngChunk: chunk } = require('./png_chunk');
 
 const SIGNATURE = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
 const ADAM7 = [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]];
@@ -94,7 +76,7 @@ function claimingPng(w, h, depth, zeros) {
 }
 
 async function run(browser, url, t) {
-  const { check, openMaker, runRds, pixelsOf, samePixels, depthSamples } = t;
+  const { check, openMaker, makeAsNative, runRds, depthSamples } = t;
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maker-png-'));
   const w = 200, h = 140, d = depthSamples(w, h);
   const at = (x, y) => d[y * w + x];
@@ -136,16 +118,8 @@ async function run(browser, url, t) {
     ['PNG out, compressed', ['--size=320x200', '--pattern=colour', 'g16.png', 'o.png']],
   ];
   for (const [what, args] of cases) {
-    fs.rmSync(path.join(tmp, 'o.tga'), { force: true });
-    fs.rmSync(path.join(tmp, 'o.png'), { force: true });
-    const out = args[args.length - 1];
-    const n = runRds(tmp, args);
-    if (n.status !== 0) { check('maker: ' + what, false, 'native tessaro-rds: ' + n.message); continue; }
-    const r = await maker.make(files, args);
-    if (!r.bytes) { check('maker: ' + what + ' as native tessaro-rds', false, r.message); continue; }
-    const why = samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(tmp, out))));
-    check('maker: ' + what + ' as native tessaro-rds', why === '', why);
-    if (out === 'o.png') {
+    const r = await makeAsNative(maker, tmp, files, what, args);
+    if (r && args[args.length - 1] === 'o.png') {
       const stored = 320 * 200 * 3;
       check('maker: its PNG files are compressed', r.bytes.length < stored / 2, r.bytes.length + ' bytes');
     }

@@ -11,6 +11,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 const h = require('./harness');
+const { pngChunk } = require('./png_chunk');
 
 const [nativeBinary, webDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!nativeBinary || !webDir) {
@@ -46,23 +47,6 @@ function nativeShots(script) {
 }
 
 // ---------------------------------------------------------------- fixtures
-function crc32(buf) {
-  let c, crc = 0xffffffff;
-  for (let n = 0; n < buf.length; n++) {
-    c = (crc ^ buf[n]) & 0xff;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    crc = (crc >>> 8) ^ c;
-  }
-  return (crc ^ 0xffffffff) >>> 0;
-}
-
-function pngChunk(type, data) {
-  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
-  const td = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
-  return Buffer.concat([len, td, crc]);
-}
-
 // A 4-bit palette PNG of rings (width x height, palette index = ring), and
 // the same picture as a 24-bit Targa, made here independently of the page.
 function ringsFixture(width, height) {
@@ -696,6 +680,20 @@ async function openMaker(browser, url) {
 
 // window.tessaro.make gives the native tessaro-rds's pixels for the same
 // files and arguments, and its one-line message for bad ones.
+
+// One case made in the page and by native tessaro-rds in `tmp` (which
+// holds `files`), compared pixel for pixel; the page's result, or null.
+async function makeAsNative(maker, tmp, files, what, args) {
+  const out = args[args.length - 1];
+  fs.rmSync(path.join(tmp, out), { force: true });
+  const n = runRds(tmp, args);
+  if (n.status !== 0) { check('maker: ' + what, false, 'native tessaro-rds: ' + n.message); return null; }
+  const r = await maker.make(files, args);
+  if (!r.bytes) { check('maker: ' + what + ' as native tessaro-rds', false, r.message); return null; }
+  const why = samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(tmp, out))));
+  check('maker: ' + what + ' as native tessaro-rds', why === '', why);
+  return r;
+}
 async function makerMatchesNative(browser, url) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaro-maker-'));
   const w = 240, h = 160, d = depthSamples(w, h);
@@ -724,16 +722,7 @@ async function makerMatchesNative(browser, url) {
     ['a truncated Targa', ['--size=100x100', 'short.tga', 'o.tga']],
   ];
   const maker = await openMaker(browser, url);
-  for (const [what, args] of cases) {
-    const out = args[args.length - 1];
-    fs.rmSync(path.join(tmp, out), { force: true });
-    const n = runRds(tmp, args);
-    if (n.status !== 0) { check('maker: ' + what, false, 'native tessaro-rds: ' + n.message); continue; }
-    const r = await maker.make(files, args);
-    if (!r.bytes) { check('maker: ' + what + ' as native tessaro-rds', false, r.message); continue; }
-    const why = samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(tmp, out))));
-    check('maker: ' + what + ' as native tessaro-rds', why === '', why);
-  }
+  for (const [what, args] of cases) await makeAsNative(maker, tmp, files, what, args);
   for (const [what, args] of bad) {
     const n = runRds(tmp, args);
     const r = await maker.make(files, args);
@@ -771,7 +760,7 @@ const paintAndSave = (n) => fs.readFileSync(path.join(SCRIPTS, 'screens.txt'), '
 const makerUi = require('./maker_ui')({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamples, greyTarga, paintAndSave });
 // PNG in and out of the maker, hostile PNG files (tests/web/maker_png.js).
 async function makerReadsPng(browser, url) {
-  await require('./maker_png').run(browser, url, { check, openMaker, runRds, pixelsOf, samePixels, depthSamples });
+  await require('./maker_png').run(browser, url, { check, openMaker, makeAsNative, runRds, depthSamples });
 }
 
 // The worker's in-memory files, in Node (tests/web/maker_files.js).
