@@ -42,11 +42,13 @@ std::FILE* open_bytes(const std::string& bytes) {
   return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
 }
 
-Outcome libpng(const std::string& file) {
+// What `read` made of the file's bytes.
+template <class Read>
+Outcome outcome(const std::string& file, Read read) {
   Outcome o;
   Collect c;
   std::FILE* f = open_bytes(file);
-  const base::Result<> r = formats::read_png_picture(f, c, static_cast<long long>(file.size()));
+  const base::Result<> r = read(f, static_cast<long long>(file.size()), c);
   std::fclose(f);
   o.ok = r.ok();
   if (!r) o.error = r.error().message();
@@ -55,17 +57,14 @@ Outcome libpng(const std::string& file) {
   return o;
 }
 
+Outcome libpng(const std::string& file) {
+  return outcome(
+      file, [](std::FILE* f, long long size, Collect& c) { return formats::read_png_picture(f, c, size); });
+}
+
 Outcome plain(const std::string& file) {
-  Outcome o;
-  Collect c;
-  std::FILE* f = open_bytes(file);
-  const base::Result<> r = formats::read_png_plain(f, static_cast<long long>(file.size()), c);
-  std::fclose(f);
-  o.ok = r.ok();
-  if (!r) o.error = r.error().message();
-  o.shape = c.shape;
-  o.rows = c.rows;
-  return o;
+  return outcome(
+      file, [](std::FILE* f, long long size, Collect& c) { return formats::read_png_plain(f, size, c); });
 }
 
 struct Kind {
