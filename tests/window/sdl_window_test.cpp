@@ -27,7 +27,7 @@ class XServer : public ::testing::Test {
     const std::string xvfb_path = xvfb::find_program("Xvfb");
     xdotool_ = xvfb::find_program("xdotool");
     if (xvfb_path.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!server_.start(xvfb_path, 100 + getpid() % 400)) FAIL() << "could not start Xvfb";
+    if (!server_.start(xvfb_path)) FAIL() << "could not start Xvfb";
     display_ = server_.display();
   }
 

@@ -21,7 +21,7 @@ void Session::SetUp() {
   const std::string xvfb_path = xvfb::find_program("Xvfb");
   xdotool_path_ = xvfb::find_program("xdotool");
   if (xvfb_path.empty() || xdotool_path_.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  if (!server_.start(xvfb_path, 500 + getpid() % 400, screen_size_)) FAIL() << "could not start Xvfb";
+  if (!server_.start(xvfb_path, screen_size_)) FAIL() << "could not start Xvfb";
   display_ = server_.display();
   if (window_manager_) {
     const std::string openbox = xvfb::find_program("openbox");

@@ -1,14 +1,13 @@
 #include "window/xvfb.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace xvfb {
 
@@ -26,34 +25,49 @@ std::string find_program(const char* name) {
   return {};
 }
 
-bool Server::start(const std::string& xvfb_path, int first, const std::string& size) {
-  using namespace std::chrono_literals;
-  for (int n = first, tries = 0; tries < 50; ++n, ++tries) {
-    std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (std::filesystem::exists(sock) || std::filesystem::exists(lock)) continue;
-    display_ = ":" + std::to_string(n);
-    const std::string screen = size + "x24";  // made before the fork: the child only execs
-    pid_ = fork();
-    if (pid_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(xvfb_path.c_str(), "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    if (pid_ > 0 && std::filesystem::exists(sock)) return true;
-    stop();
+// Xvfb chooses the display itself (-displayfd) and writes its number only
+// once it accepts connections. Choosing a number here and waiting for the
+// socket raced with other X servers on the machine: a server that lost the
+// lock could be taken for one that had started, and the window then met
+// "x11 not available".
+bool Server::start(const std::string& xvfb_path, const std::string& size) {
+  stop();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const std::string screen = size + "x24";  // made before the fork: the child only execs
+  const std::string fd_arg = std::to_string(fds[1]);
+  pid_ = fork();
+  if (pid_ < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
   }
-  return false;
+  if (pid_ == 0) {
+    fcntl(fds[1], F_SETFD, 0);  // the one descriptor the server inherits
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(xvfb_path.c_str(), "Xvfb", "-displayfd", fd_arg.c_str(), "-screen", "0", screen.c_str(),
+          "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  // The number ends with a newline; a server that dies closes the pipe.
+  while (number.find('\n') == std::string::npos && poll(&p, 1, 20000) == 1) {
+    char buf[16];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (number.empty() || number.find('\n') == std::string::npos) {
+    stop();
+    return false;
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+  return true;
 }
 
 void Server::stop() {

@@ -18,10 +18,9 @@ class Server {
   Server& operator=(const Server&) = delete;
   ~Server() { stop(); }
 
-  // Starts Xvfb on the first free display from `first` on (up to 50
-  // tries) with one screen of `size` ("1280x1024"); false when none could
-  // be started.
-  bool start(const std::string& xvfb_path, int first, const std::string& size = "1280x1024");
+  // Starts Xvfb on a free display with one screen of `size` ("1280x1024");
+  // true once it accepts connections, false when it could not start.
+  bool start(const std::string& xvfb_path, const std::string& size = "1280x1024");
   void stop();
   const std::string& display() const { return display_; }
 
