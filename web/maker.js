@@ -253,6 +253,7 @@
       this.form = form;
       this.status = $(statusId);
       this.command = $(commandId);
+      this.errorFor = null;  // the command line the error shown was said for
       this.input = null;  // { name, bytes }
       // Each file of the run under a name of its own: a second picture
       // of the same name (and other bytes) gets its role before it.
@@ -300,6 +301,7 @@
 
     // The status line; a message that names an option marks its control.
     say(text, error) {
+      this.errorFor = error ? this.command.textContent : null;
       this.status.textContent = text;
       this.status.classList.toggle('error', !!error);
       const named = error && /^tessaro-rds: (?:option )?--([a-z][\w-]*)/.exec(text);
@@ -340,7 +342,9 @@
       const asked = this.command.textContent;
       try {
         await window.tessaro.make({}, [...options, '--help']);
-        if (this.status.classList.contains('error')) this.say('');
+        // A message goes once the line it was said for has changed: a
+        // make's failure stays while its files and options do.
+        if (this.errorFor !== null && this.errorFor !== asked && !busy) this.say('');
       } catch (e) {
         if (e.message === 'cancelled' || asked !== this.command.textContent) return;
         this.say(e.message, true);

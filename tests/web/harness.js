@@ -186,7 +186,9 @@ class Page {
     this.errors = [];
     this.page.on('pageerror', (e) => this.errors.push(e.message));
     await this.page.goto(this.url);
-    await this.settle(30000);
+    // The first start of a run also compiles the program: slow on two
+    // busy cores.
+    await this.settle(90000);
     this.navigatedToTitleMs = await this.page.evaluate(() => window.__firstSettled);
     await this.page.focus('#screen');
     return this;
@@ -194,13 +196,13 @@ class Page {
 
   async reload() {
     await this.page.reload();
-    await this.settle(30000);
+    await this.settle(90000);
     await this.page.focus('#screen');
   }
 
   // Until the program waits for input with every event taken and the
   // screen shown (or it has ended).
-  async settle(timeout = 20000) {
+  async settle(timeout = 60000) {
     await this.page.waitForFunction(() => {
       if (!window.tessaro) return false;
       if (!window.tessaro.settled() && !window.tessaro.ended()) return false;

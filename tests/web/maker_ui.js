@@ -211,6 +211,12 @@ module.exports = ({ check, h, rdsBinary, runRds, pixelsOf, samePixels, depthSamp
     const native = runRds(dir, ['--size=160x100', 'short.tga', 'o.tga']).message;
     check('maker controls: a damaged depth map shows tessaro-rds\'s message', damaged.said === native && !damaged.bytes,
           damaged.said + ' / ' + native);
+    // A field touched without a change sets off the check of the options,
+    // which leaves the message of the make it did not see.
+    await fill(ui.page, { 'maker-size': await ui.page.$eval('#maker-size', (e) => e.value) });
+    await new Promise((r) => setTimeout(r, 600));
+    const later = await ui.page.$eval('#maker-status', (e) => e.textContent);
+    check('maker controls: the damaged depth map\'s message stays', later === native, later);
     check('maker controls: no errors on the page', ui.errors.length === 0, ui.errors.join('; '));
     await ui.page.close();
   }
