@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <numeric>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -23,8 +22,6 @@ namespace rds {
 
 namespace {
 
-constexpr int kSequenceFps = 25;
-
 // The dots of frame `frame` with --fresh-dots: a seed of its own, from the
 // frame's number alone.
 std::uint32_t frame_seed(std::uint32_t seed, long long frame) {
@@ -32,15 +29,6 @@ std::uint32_t frame_seed(std::uint32_t seed, long long frame) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return static_cast<std::uint32_t>(z ^ (z >> 31));
-}
-
-// A frame rate as a fraction: whole rates exactly, others to 1/1001.
-video::Rate rate_of(double fps) {
-  const double whole = std::round(fps);
-  if (std::abs(fps - whole) < 1e-9) return {static_cast<int>(whole), 1};
-  const int num = static_cast<int>(std::lround(fps * 1001));
-  const int g = std::gcd(num, 1001);
-  return {num / g, 1001 / g};
 }
 
 class AnimationJob {
@@ -272,10 +260,7 @@ int run_animation(const Options& opt) {
     return report_failure(kStatusUsage, "an animation takes one INPUT and one OUTPUT (not -o)");
   if (opt.output == "-") return report_failure(kStatusUsage, "an animation cannot go to standard output");
   if (output_kind(opt.output) == OutputKind::kNone)
-    return report_failure(kStatusUsage,
-                          opt.output +
-                              ": holds no animation; name a .mp4, .webm, .mkv, .gif or .webp file, "
-                              "or frame files such as stereo%04d.png or stereo%04d.tga");
+    return report_failure(kStatusUsage, holds_no_animation(opt.output, "stereo"));
   stereo::FreeParams params;
   FreePictures pictures;
   if (const int s = free_params(opt, params, pictures); s != 0) return s;
@@ -301,9 +286,7 @@ int run_animation(const Options& opt) {
     shape.width = params.width;
     shape.height = params.height;
     shape.channels = grey_rows(params) ? 1 : 3;
-    shape.rate = a.fps > 0           ? rate_of(a.fps)
-                 : frames.has_rate() ? frames.rate()
-                                     : video::Rate{kSequenceFps, 1};
+    shape.rate = output_rate(a.fps, frames);
     shape.quality = a.quality;
     auto sink = open_frame_sink(opt.output, shape);
     if (!sink) return report_failure(kStatusOutput, sink.error().message());

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -196,6 +198,23 @@ OutputKind output_kind(const std::string& output) {
   if (ext == "gif") return OutputKind::kGif;
   if (ext == "webp") return OutputKind::kWebp;
   return OutputKind::kNone;
+}
+
+video::Rate output_rate(double fps, const FrameSource& source) {
+  constexpr int kSequenceFps = 25;
+  if (fps <= 0) return source.has_rate() ? source.rate() : video::Rate{kSequenceFps, 1};
+  // Whole rates exactly, others to 1/1001.
+  const double whole = std::round(fps);
+  if (std::abs(fps - whole) < 1e-9) return {static_cast<int>(whole), 1};
+  const int num = static_cast<int>(std::lround(fps * 1001));
+  const int g = std::gcd(num, 1001);
+  return {num / g, 1001 / g};
+}
+
+std::string holds_no_animation(const std::string& output, const std::string& stem) {
+  return output +
+         ": holds no animation; name a .mp4, .webm, .mkv, .gif or .webp file, or frame files such as " +
+         stem + "%04d.png or " + stem + "%04d.tga";
 }
 
 base::Result<std::unique_ptr<FrameSink>> open_frame_sink(const std::string& output, const SinkShape& shape) {

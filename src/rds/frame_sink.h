@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "rds/frame_source.h"
 #include "stereo/free_generator.h"
 #include "video/video_module.h"
 
@@ -35,5 +36,12 @@ enum class OutputKind { kNone, kPattern, kMp4, kWebm, kMkv, kGif, kWebp };
 OutputKind output_kind(const std::string& output);
 
 base::Result<std::unique_ptr<FrameSink>> open_frame_sink(const std::string& output, const SinkShape& shape);
+
+// The output's frame rate: --fps (0 when not given), else the input
+// video's, else 25 for numbered frames.
+video::Rate output_rate(double fps, const FrameSource& source);
+
+// "OUTPUT: holds no animation; ...", the frame files named after `stem`.
+std::string holds_no_animation(const std::string& output, const std::string& stem);
 
 }  // namespace rds

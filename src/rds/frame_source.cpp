@@ -81,6 +81,13 @@ class FileSource : public FrameSource {
     if (auto read = formats::read_picture(path, sink); !read) return read.error().context(path);
     return true;
   }
+  base::Result<bool> read_rgb(long long index, stereo::RgbImage& picture) override {
+    if (index >= count_) return false;
+    const std::string path = count_ == 1 && first_ < 0 ? pattern_ : frame_file_name(pattern_, first_ + index);
+    if (auto read = read_rgb_image(path, picture); !read) return read.error().context(path);
+    if (picture.width <= 0 || picture.height <= 0) return base::Error(kNoPixels).context(path);
+    return true;
+  }
 
  private:
   std::string pattern_;
@@ -128,10 +135,35 @@ class VideoSource : public FrameSource {
   int width() const override { return reader_->width(); }
   int height() const override { return reader_->height(); }
   base::Result<bool> read(long long index, stereo::DepthMap16& depth) override {
+    const std::uint16_t* samples = nullptr;
+    int w = 0, h = 0;
+    const auto got = next(
+        index, [&] { return reader_->next(samples, w, h); }, w, h);
+    if (!got || !*got) return got;
+    depth.width = w;
+    depth.height = h;
+    depth.depth.assign(samples, samples + static_cast<std::size_t>(w) * h);
+    return true;
+  }
+  base::Result<bool> read_rgb(long long index, stereo::RgbImage& picture) override {
+    const std::uint8_t* rgb = nullptr;
+    int w = 0, h = 0;
+    const auto got = next(
+        index, [&] { return reader_->next_rgb(rgb, w, h); }, w, h);
+    if (!got || !*got) return got;
+    picture.width = w;
+    picture.height = h;
+    picture.rgb.assign(rgb, rgb + static_cast<std::size_t>(w) * h * 3);
+    return true;
+  }
+
+ private:
+  // Decodes up to frame `index` with `decode` (the reader's next or
+  // next_rgb, filling w and h): true with that frame, false past the end.
+  template <class Decode>
+  base::Result<bool> next(long long index, Decode decode, const int& w, const int& h) {
     for (;; ++next_) {
-      const std::uint16_t* samples = nullptr;
-      int w = 0, h = 0;
-      const int r = reader_->next(samples, w, h);
+      const int r = decode();
       if (r < 0)
         return base::Error("frame " + std::to_string(reader_->error_frame()) + ": " + reader_->error());
       if (r == 0) return false;
@@ -139,15 +171,11 @@ class VideoSource : public FrameSource {
       if (static_cast<long long>(w) * h > kMaxInputPixels)
         return base::Error("frame " + std::to_string(next_) + ": the frame is too large (" +
                            std::to_string(w) + " x " + std::to_string(h) + ")");
-      depth.width = w;
-      depth.height = h;
-      depth.depth.assign(samples, samples + static_cast<std::size_t>(w) * h);
       ++next_;
       return true;
     }
   }
 
- private:
   std::unique_ptr<video::FrameReader> reader_;
   long long next_ = 0;
 };

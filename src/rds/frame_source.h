@@ -1,5 +1,6 @@
-// The depth frames of an animation: numbered picture files, a video (read
-// through the video module) or one still picture.
+// The frames of an animation: numbered picture files, a video (read
+// through the video module) or one still picture, as depth (to make
+// stereograms of) or as pictures (stereograms to decode).
 #pragma once
 
 #include <memory>
@@ -29,6 +30,8 @@ class FrameSource {
   // A video is read in order: each call asks for the next index, and its
   // failures name the frame themselves.
   virtual base::Result<bool> read(long long index, stereo::DepthMap16& depth) = 0;
+  // The same frame as a picture, 8 bits a sample.
+  virtual base::Result<bool> read_rgb(long long index, stereo::RgbImage& picture) = 0;
 };
 
 // Whether `name` is read as a video (by its extension).

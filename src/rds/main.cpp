@@ -25,6 +25,7 @@
 #include "rds/output_clash.h"
 #include "rds/output_plan.h"
 #include "rds/png_io.h"
+#include "rds/reveal_animation.h"
 #include "rds/reveal_run.h"
 #include "rds/scene_input.h"
 #include "stereo/generator.h"
@@ -215,6 +216,10 @@ int run(int argc, char** argv) {
     auto planned = rds::plan_jobs(opt);
     if (!planned) return fail(kStatusUsage, planned.error().message());
     jobs = std::move(*planned);
+  } else if (rds::is_reveal_animation(opt)) {
+    if (opt.format != rds::Format::kAuto)
+      return fail(kStatusUsage,
+                  "--format has no meaning with frames in: OUTPUT's extension says what is written");
   } else if (const auto kind = rds::picture_output_kind(opt.output, opt.format, rds::ImageWriter::Kind::kPng);
              !kind) {
     return fail(kStatusUsage, kind.error().message());
@@ -225,12 +230,14 @@ int run(int argc, char** argv) {
     if (const auto made = rds::make_output_directory(opt.out_dir); !made)
       return fail(kStatusOutput, made.error().message());
   }
-  if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
+  if (opt.reveal != rds::Reveal::kNone && rds::is_reveal_animation(opt))
+    return rds::run_reveal_animation(opt);
   if (animation) return rds::run_animation(opt);
   if (opt.animation.given && !scene)
     return fail(
         kStatusUsage,
         "--fps, --frames, --fresh-dots and --quality are for animations (a video or numbered frames)");
+  if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
   if (opt.free) return rds::run_free(opt, jobs);
   int status = 0;
   for (const rds::Job& job : jobs) {

@@ -217,14 +217,15 @@ const OptionRow kRows[] = {
 
     // Animations: a video or numbered frames in or out.
     {.name = "fps", .kind = ValueKind::kReal, .lo = 0, .hi = 1000, .open_lo = true,
-     .modes = kClassicRun | kFreeRun,
+     .modes = kClassicRun | kFreeRun | kRevealRun,
      .store = [](Options& o, V v) {
        o.animation.fps = v.real[0];
        o.animation.given = true;
      },
      .section = Section::kAnimation, .meta = "N",
      .help = "frame rate of the output (default the input video's, 25)"},
-    {.name = "frames", .kind = ValueKind::kSpan, .lo = 0, .hi = 999999999, .modes = kClassicRun | kFreeRun,
+    {.name = "frames", .kind = ValueKind::kSpan, .lo = 0, .hi = 999999999,
+     .modes = kClassicRun | kFreeRun | kRevealRun,
      .store = [](Options& o, V v) {
        o.animation.first = v.whole;
        o.animation.last = v.second;
@@ -238,7 +239,8 @@ const OptionRow kRows[] = {
      .section = Section::kAnimation,
      .help = "new dots every frame (default: dots stay where the\n"
              "depth stays)"},
-    {.name = "quality", .kind = ValueKind::kWhole, .lo = 0, .hi = kMaxQuality, .modes = kClassicRun | kFreeRun,
+    {.name = "quality", .kind = ValueKind::kWhole, .lo = 0, .hi = kMaxQuality,
+     .modes = kClassicRun | kFreeRun | kRevealRun,
      .store = [](Options& o, V v) {
        o.animation.quality = static_cast<int>(v.whole);
        o.animation.given = true;

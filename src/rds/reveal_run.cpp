@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rds/free_run.h"
@@ -14,8 +15,6 @@
 #include "stereo/reveal.h"
 
 namespace rds {
-
-namespace {
 
 stereo::RevealParams reveal_params(const Options& opt) {
   stereo::RevealParams rp;
@@ -32,6 +31,19 @@ stereo::RevealParams reveal_params(const Options& opt) {
   rp.threads = thread_count(opt);
   return rp;
 }
+
+void depth_row_bytes(const Options& opt, const float* depth, int width, bool bgr, std::uint8_t* out) {
+  if (opt.reveal != Reveal::kAnaglyph) {
+    for (int x = 0; x < width; ++x)
+      out[x] = static_cast<std::uint8_t>(std::clamp(depth[x], 0.0f, 1.0f) * 255.0f + 0.5f);
+    return;
+  }
+  stereo::anaglyph_row(depth, width, out);
+  if (bgr)
+    for (int x = 0; x < width; ++x) std::swap(out[3 * x], out[3 * x + 2]);
+}
+
+namespace {
 
 // A grey PNG unless --format or the name asks for Targa.
 ImageWriter::Kind output_kind(const Options& opt) {
@@ -62,17 +74,10 @@ int reveal(const Options& opt) {
   plan->give_up = true;
 
   // Rows go out as they are decoded: only a few bands are held at a time.
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3), out(static_cast<std::size_t>(w) * 3);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * (anaglyph ? 3 : 1));
   const bool bgr = writer->bgr();
   stereo::RevealDepthRows depth(*plan, w, [&](int, const float* z) {
-    if (anaglyph) {
-      stereo::anaglyph_row(z, w, rgb.data());
-      for (int x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c) out[3 * x + c] = rgb[3 * x + (bgr ? 2 - c : c)];
-    } else {
-      for (int x = 0; x < w; ++x)
-        out[x] = static_cast<std::uint8_t>(std::clamp(z[x], 0.0f, 1.0f) * 255.0f + 0.5f);
-    }
+    depth_row_bytes(opt, z, w, bgr, out.data());
     writer->write_rows(out.data(), 1, static_cast<long>(out.size()));
   });
   const stereo::RevealStats stats =

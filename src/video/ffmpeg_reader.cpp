@@ -139,25 +139,18 @@ class FfmpegReader : public FrameReader {
   long long error_frame() const override { return error_frame_; }
 
   int next(const std::uint16_t*& samples, int& width, int& height) override {
-    if (ended_) return 0;
-    for (;;) {
-      const int r = avcodec_receive_frame(decoder_, frame_);
-      if (r == 0) break;
-      if (r == AVERROR_EOF) {
-        ended_ = true;
-        return 0;
-      }
-      if (r != AVERROR(EAGAIN)) {
-        stop("the video data is damaged (" + av_text(r) + ")");
-        return -1;
-      }
-      if (!send_packet()) return -1;
-    }
-    const int result = convert();
-    av_frame_unref(frame_);
-    if (result < 0) return -1;
-    ++returned_;
+    const int r = receive([this] { return convert(); });
+    if (r <= 0) return r;
     samples = grey_.data();
+    width = width_;
+    height = height_;
+    return 1;
+  }
+
+  int next_rgb(const std::uint8_t*& rgb, int& width, int& height) override {
+    const int r = receive([this] { return convert_rgb(); });
+    if (r <= 0) return r;
+    rgb = rgb_.data();
     width = width_;
     height = height_;
     return 1;
@@ -214,8 +207,33 @@ class FfmpegReader : public FrameReader {
     }
   }
 
-  // The decoded frame as 16-bit grey in grey_.
-  int convert() {
+  // The next frame decoded and handed to `convert`: 1, 0 after the last
+  // frame, -1 on failure.
+  template <class Convert>
+  int receive(Convert convert) {
+    if (ended_) return 0;
+    for (;;) {
+      const int r = avcodec_receive_frame(decoder_, frame_);
+      if (r == 0) break;
+      if (r == AVERROR_EOF) {
+        ended_ = true;
+        return 0;
+      }
+      if (r != AVERROR(EAGAIN)) {
+        stop("the video data is damaged (" + av_text(r) + ")");
+        return -1;
+      }
+      if (!send_packet()) return -1;
+    }
+    const int result = check_frame() < 0 ? -1 : convert();
+    av_frame_unref(frame_);
+    if (result < 0) return -1;
+    ++returned_;
+    return 1;
+  }
+
+  // The decoded frame's size within the limits, its data whole.
+  int check_frame() {
     const int w = frame_->width, h = frame_->height;
     if (w <= 0 || h <= 0) return fail("the frame has no pixels");
     if (static_cast<std::uint32_t>(w) > formats::kMaxPictureSide ||
@@ -226,6 +244,41 @@ class FfmpegReader : public FrameReader {
       return fail("the video data is damaged (the frame decoded with errors)");
     width_ = w;
     height_ = h;
+    return 0;
+  }
+
+  // A converter from the frame's format to `to`, the video's own range and
+  // matrix honoured; null when there is none.
+  SwsContext* converter(AVPixelFormat to) {
+    const int w = frame_->width, h = frame_->height;
+    const auto format = static_cast<AVPixelFormat>(frame_->format);
+    sws_ = sws_getCachedContext(sws_, w, h, format, w, h, to, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sws_) return nullptr;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    const bool yuv = d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
+    if (yuv) {
+      int* inv = nullptr;
+      int* table = nullptr;
+      int src_range = 0, dst_range = 0, brightness = 0, contrast = 0, saturation = 0;
+      sws_getColorspaceDetails(sws_, &inv, &src_range, &table, &dst_range, &brightness, &contrast,
+                               &saturation);
+      const bool full = frame_->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
+                        format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+      const int space = frame_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+      sws_setColorspaceDetails(sws_, sws_getCoefficients(space), full ? 1 : 0, table, 1, brightness, contrast,
+                               saturation);
+    }
+    return sws_;
+  }
+
+  int no_converter() {
+    const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame_->format));
+    return fail(std::string("frames in ") + (name ? name : "this pixel format") + " cannot be converted");
+  }
+
+  // The checked frame as 16-bit grey in grey_.
+  int convert() {
+    const int w = width_, h = height_;
     grey_.resize(static_cast<std::size_t>(w) * h);
     const auto format = static_cast<AVPixelFormat>(frame_->format);
     if (format == AV_PIX_FMT_GRAY16) {
@@ -242,32 +295,30 @@ class FfmpegReader : public FrameReader {
       }
       return 0;
     }
-    // Anything else through swscale: grey at 16 bits, full range, the
-    // video's own range and matrix honoured.
-    sws_ = sws_getCachedContext(sws_, w, h, format, w, h, AV_PIX_FMT_GRAY16, SWS_POINT, nullptr, nullptr,
-                                nullptr);
-    if (!sws_) {
-      const char* name = av_get_pix_fmt_name(format);
-      return fail(std::string("frames in ") + (name ? name : "this pixel format") + " cannot be converted");
-    }
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-    const bool yuv = d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
-    if (yuv) {
-      int* inv = nullptr;
-      int* table = nullptr;
-      int src_range = 0, dst_range = 0, brightness = 0, contrast = 0, saturation = 0;
-      sws_getColorspaceDetails(sws_, &inv, &src_range, &table, &dst_range, &brightness, &contrast,
-                               &saturation);
-      const bool full = frame_->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
-                        format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
-      const int space = frame_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-      sws_setColorspaceDetails(sws_, sws_getCoefficients(space), full ? 1 : 0, table, 1, brightness, contrast,
-                               saturation);
-    }
+    // Anything else through swscale: grey at 16 bits, full range.
+    if (!converter(AV_PIX_FMT_GRAY16)) return no_converter();
     std::uint8_t* out[4] = {reinterpret_cast<std::uint8_t*>(grey_.data()), nullptr, nullptr, nullptr};
     int out_stride[4] = {w * 2, 0, 0, 0};
     if (sws_scale(sws_, frame_->data, frame_->linesize, 0, h, out, out_stride) != h)
       return fail("the frame cannot be converted to grey");
+    return 0;
+  }
+
+  // The checked frame as red, green, blue bytes in rgb_.
+  int convert_rgb() {
+    const int w = width_, h = height_;
+    rgb_.resize(static_cast<std::size_t>(w) * h * 3);
+    if (static_cast<AVPixelFormat>(frame_->format) == AV_PIX_FMT_RGB24) {
+      for (int y = 0; y < h; ++y)
+        std::memcpy(rgb_.data() + static_cast<std::size_t>(y) * w * 3,
+                    frame_->data[0] + y * frame_->linesize[0], static_cast<std::size_t>(w) * 3);
+      return 0;
+    }
+    if (!converter(AV_PIX_FMT_RGB24)) return no_converter();
+    std::uint8_t* out[4] = {rgb_.data(), nullptr, nullptr, nullptr};
+    int out_stride[4] = {w * 3, 0, 0, 0};
+    if (sws_scale(sws_, frame_->data, frame_->linesize, 0, h, out, out_stride) != h)
+      return fail("the frame cannot be converted to red, green and blue");
     return 0;
   }
 
@@ -286,6 +337,7 @@ class FfmpegReader : public FrameReader {
   long long sent_frame_ = -1;                            // the frame the last packet sent shows
   int width_ = 0, height_ = 0;
   std::vector<std::uint16_t> grey_;
+  std::vector<std::uint8_t> rgb_;
   std::string error_;
 };
 

@@ -15,15 +15,16 @@ namespace video {
 
 // Bumped whenever anything below changes; a module of another version is
 // not used.
-inline constexpr int kModuleVersion = 2;
+inline constexpr int kModuleVersion = 3;
 inline constexpr int kErrorSize = 256;
 
 struct Rate {
   int num = 25, den = 1;  // frames per second as num / den
 };
 
-// The frames of a depth video, decoded one after another as 16-bit grey
-// (brightness, 0 black .. 65535 white, at the video's own precision).
+// The frames of a video, decoded one after another: as 16-bit grey
+// (brightness, 0 black .. 65535 white, at the video's own precision) for
+// depth, or as 8-bit red, green, blue for stereograms to decode.
 class FrameReader {
  public:
   virtual ~FrameReader() = default;
@@ -38,6 +39,8 @@ class FrameReader {
   // cannot be decoded (error() says why, as a line without the frame
   // number).
   virtual int next(const std::uint16_t*& samples, int& width, int& height) = 0;
+  // The same with the frame as red, green, blue bytes (3 * width a row).
+  virtual int next_rgb(const std::uint8_t*& rgb, int& width, int& height) = 0;
   virtual const char* error() const = 0;
   // The frame the failure belongs to, counted from 0: the one being
   // returned, or the one whose data the decoder refused (which, with

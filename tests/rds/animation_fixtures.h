@@ -79,13 +79,10 @@ inline std::vector<stereo::RgbImage> raw_frames(const std::string& bytes, int w,
 }
 
 // The share of interior pixels (those with the same depth for a far
-// separation around them, away from the edges) whose separation the
-// decoder finds within a pixel of the one the depth asks for.
-inline double decoded_share(const stereo::RgbImage& im, int frame) {
-  stereo::RevealParams rp;
-  rp.min_separation = kNear;
-  rp.max_separation = kFar;
-  const std::vector<float> found = stereo::reveal_separations(im, rp);
+// separation around them, away from the edges) whose separation in
+// `found` (one a pixel, frame `frame`'s size) is within a pixel of the one
+// the depth asks for.
+inline double share_within_a_pixel(const std::vector<float>& found, int frame) {
   const int reach = static_cast<int>(kFar / 2) + 3;
   long good = 0, all = 0;
   for (int y = 2; y < kHeight - 2; ++y)
@@ -100,6 +97,24 @@ inline double decoded_share(const stereo::RgbImage& im, int frame) {
       ++all;
     }
   return all ? static_cast<double>(good) / all : 0;
+}
+
+// The share for a stereogram frame, as the decoder finds its separations.
+inline double decoded_share(const stereo::RgbImage& im, int frame) {
+  stereo::RevealParams rp;
+  rp.min_separation = kNear;
+  rp.max_separation = kFar;
+  return share_within_a_pixel(stereo::reveal_separations(im, rp), frame);
+}
+
+// The share for a depth frame that --reveal wrote (grey, 0 far .. 255
+// near over the separations kFar .. kNear), read as RGB.
+inline double revealed_share(const stereo::RgbImage& depth, int frame) {
+  if (depth.width != kWidth || depth.height != kHeight) return 0;
+  std::vector<float> found(static_cast<std::size_t>(kWidth) * kHeight);
+  for (std::size_t i = 0; i < found.size(); ++i)
+    found[i] = static_cast<float>(stereo::separation_at(kFar, kNear, depth.rgb[3 * i] / 255.0));
+  return share_within_a_pixel(found, frame);
 }
 
 }  // namespace animtest

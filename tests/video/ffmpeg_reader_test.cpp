@@ -1,6 +1,7 @@
 // The video layer's reader on videos another program made: 16-bit grey
 // stays exact, limited-range and full-range video comes out at the full
-// 16-bit range, frames and their rate are counted as the file has them.
+// 16-bit range, frames and their rate are counted as the file has them,
+// colour frames come out as their red, green and blue.
 #include "video/ffmpeg_reader.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,59 @@ INSTANTIATE_TEST_SUITE_P(Ranges, VideoRange,
                                            Range{"full.mp4", "-c:v libx264 -qp 0 -pix_fmt yuvj420p"},
                                            Range{"vp9.webm", "-c:v libvpx-vp9 -lossless 1 -pix_fmt yuv444p"},
                                            Range{"grey.gif", ""}, Range{"mjpeg.avi", "-c:v mjpeg -q:v 1"}));
+
+// Frame f of colour columns: red 4x + f, green 255 - 4x, blue 37x mod 256.
+std::uint8_t colour_at(int f, int x, int c) {
+  return static_cast<std::uint8_t>(c == 0 ? 4 * x + f : c == 1 ? 255 - 4 * x : (37 * x) % 256);
+}
+
+std::string ppm(int f) {
+  std::string p = "P6\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n";
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c) p += static_cast<char>(colour_at(f, x, c));
+  return p;
+}
+
+struct Colour {
+  const char* name;
+  const char* encode;
+  int tolerance;
+};
+class ColourVideo : public ::testing::TestWithParam<Colour> {};
+
+TEST_P(ColourVideo, GivesItsRedGreenAndBlue) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  support::TempDir dir;
+  for (int f = 0; f < kFrames; ++f) dir.write("c" + std::to_string(f) + ".ppm", ppm(f));
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && ffmpeg -v error -i c%d.ppm " +
+                         GetParam().encode + " " + GetParam().name)
+                            .c_str()),
+            0);
+  auto opened = video::open_ffmpeg_reader((dir / GetParam().name).string());
+  ASSERT_TRUE(opened) << opened.error().message();
+  const auto& reader = *opened;
+  int frames = 0;
+  for (;; ++frames) {
+    const std::uint8_t* rgb = nullptr;
+    int w = 0, h = 0;
+    const int r = reader->next_rgb(rgb, w, h);
+    ASSERT_GE(r, 0) << reader->error();
+    if (r == 0) break;
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(rgb[(3 * kW + x) * 3 + c], colour_at(frames, x, c), GetParam().tolerance)
+            << GetParam().name << " frame " << frames << " x " << x << " channel " << c;
+  }
+  EXPECT_EQ(frames, kFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ColourVideo,
+                         ::testing::Values(Colour{"rgb.mkv", "-c:v ffv1 -pix_fmt bgr0", 0},
+                                           Colour{"planar.mkv", "-c:v ffv1 -pix_fmt gbrp", 0},
+                                           Colour{"yuv.mp4", "-c:v libx264 -qp 0 -pix_fmt yuv444p", 3}));
 
 TEST(FfmpegReader, FilesWithoutAVideoSayWhy) {
   support::TempDir dir;

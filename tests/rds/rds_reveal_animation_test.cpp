@@ -1,0 +1,203 @@
+// tessaro-rds --reveal of animations as a user runs it: numbered
+// stereogram files or a stereogram video in, depth frames out. Every frame
+// decodes to its own depth, a range of frames is that part of the whole
+// run, frames that are no stereogram come out far, and a run without any
+// stereogram, or with a frame that cannot be read, says so in one line and
+// leaves the old output as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "animation_fixtures.h"
+#include "support/case_name.h"
+#include "support/run.h"
+
+namespace {
+
+using namespace animtest;
+
+constexpr int kCount = 6;
+const std::string kSeparation = "--separation=40,28";
+
+support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
+  support::RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = std::move(args);
+  o.cwd = dir.path();
+  return support::run_program(o);
+}
+
+bool shell(const support::TempDir& dir, const std::string& command) {
+  return std::system(("cd '" + dir.path().string() + "' && " + command).c_str()) == 0;
+}
+
+bool have_ffmpeg() {
+  return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
+
+// Stereograms of the moving disc, s0000.tga ... (dots of `kind`).
+void stereogram_frames(const support::TempDir& dir, const std::string& kind = "bw") {
+  write_depth_frames(dir, kCount);
+  const auto r = rds(dir, {kSeparation, "--pattern=" + kind, "d%04d.pgm", "s%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+}
+
+// The same frames as a lossless video (colour, or grey for grey dots).
+void stereogram_video(const support::TempDir& dir, const std::string& kind) {
+  ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir, kind));
+  const std::string format = kind == "bw" ? "gray" : "bgr0";
+  ASSERT_TRUE(shell(dir, "ffmpeg -v error -i s%04d.tga -c:v ffv1 -pix_fmt " + format + " s.mkv"));
+}
+
+stereo::RgbImage frame_file(const support::TempDir& dir, const char* pattern, int f) {
+  return targa_rgb(dir.read(frame_name(pattern, f)));
+}
+
+// Numbered stereograms decode to numbered depth frames, each its own
+// frame's depth, with grey and with colour dots.
+class RevealFrames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RevealFrames, EachFrameGivesItsOwnDepth) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir, GetParam()));
+  const auto r = rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_NE(r.err.find("6 frames decoded"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  double least = 1;
+  for (int f = 0; f < kCount; ++f) {
+    const double share = revealed_share(frame_file(dir, "r%04d.tga", f), f);
+    EXPECT_GE(share, 0.95) << "frame " << f;
+    least = std::min(least, share);
+  }
+  EXPECT_FALSE(dir.exists(frame_name("r%04d.tga", kCount)));
+  std::printf("\n--reveal of frame files, %s dots: at least %.1f %% of a frame within a pixel\n", GetParam(),
+              100 * least);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RevealFrames, ::testing::Values("bw", "colour"));
+
+// A stereogram video (read in colour) decodes to a depth video.
+TEST(RevealVideo, AVideoGivesADepthVideo) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(stereogram_video(dir, "colour"));
+  const auto r = rds(dir, {"--reveal", kSeparation, "--fps=10", "s.mkv", "depth.mkv"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  ASSERT_TRUE(shell(dir, "ffmpeg -v error -i depth.mkv -f rawvideo -pix_fmt rgb24 depth.rgb"));
+  const auto frames = raw_frames(dir.read("depth.rgb"), kWidth, kHeight);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kCount));
+  double least = 1;
+  for (int f = 0; f < kCount; ++f) least = std::min(least, revealed_share(frames[f], f));
+  std::printf("\n--reveal of a colour video to .mkv: at least %.1f %% of a frame within a pixel\n",
+              100 * least);
+  EXPECT_GE(least, 0.90);  // the depth video is lossy
+  ASSERT_TRUE(shell(dir,
+                    "ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 "
+                    "depth.mkv > rate"));
+  EXPECT_EQ(dir.read("rate"), "10/1\n");
+}
+
+// --frames=A-B gives exactly those frames, those of the whole run, from
+// files and from a video.
+class RevealRange : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RevealRange, GivesExactlyThoseFrames) {
+  const std::string input = GetParam();
+  support::TempDir dir;
+  if (input == "s.mkv") {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_NO_FATAL_FAILURE(stereogram_video(dir, "bw"));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
+  }
+  auto r = rds(dir, {"--reveal", input, "w%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  r = rds(dir, {"--reveal", "--frames=2-4", input, "p%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_NE(r.err.find("3 frames decoded"), std::string::npos) << r.err;
+  for (int f = 0; f < kCount; ++f) {
+    if (f >= 2 && f <= 4) {
+      ASSERT_TRUE(dir.exists(frame_name("p%04d.tga", f))) << "frame " << f;
+      EXPECT_EQ(dir.read(frame_name("p%04d.tga", f)), dir.read(frame_name("w%04d.tga", f))) << "frame " << f;
+    } else {
+      EXPECT_FALSE(dir.exists(frame_name("p%04d.tga", f))) << "frame " << f;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RevealRange, ::testing::Values("s%04d.tga", "s.mkv"));
+
+// A frame that is no stereogram (a title, a fade) comes out far, and the
+// line says which; the others decode as ever.
+TEST(RevealFrames, AFrameThatIsNoStereogramComesOutFar) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
+  dir.write("s0002.tga", pgm16(2));  // the depth map itself (any picture file is read)
+  const auto r = rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_NE(r.err.find("1 frame is no stereogram and came out far (the first: frame 2)"), std::string::npos)
+      << r.err;
+  const stereo::RgbImage far = frame_file(dir, "r%04d.tga", 2);
+  ASSERT_EQ(far.width, kWidth);
+  EXPECT_TRUE(std::all_of(far.rgb.begin(), far.rgb.end(), [](std::uint8_t v) { return v == 0; }));
+  for (int f : {1, 3}) EXPECT_GE(revealed_share(frame_file(dir, "r%04d.tga", f), f), 0.95) << "frame " << f;
+}
+
+// No frame a stereogram, hints that fit no frame, a frame that cannot be
+// read: exit 2, one line, the old output as it was and nothing left over.
+struct Bad {
+  const char* what;
+  std::vector<std::string> args;
+  const char* says;
+};
+class BadReveal : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(BadReveal, EndsWithOneLineAndLeavesTheOutput) {
+  const Bad& c = GetParam();
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
+  if (std::string(c.what) == "damaged frame") dir.write("s0003.tga", dir.read("s0003.tga").substr(0, 900));
+  for (const char* out : {"old.gif", "old0000.tga", "old0004.tga"}) dir.write(out, "before");
+  std::vector<std::string> args = {"--reveal"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const auto r = rds(dir, args);
+  EXPECT_EQ(r.exit_status, 2) << support::describe(r);
+  EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  const bool pattern = c.args.back().find('%') != std::string::npos;
+  const bool wrote_some = pattern && std::string(c.what) == "damaged frame";
+  EXPECT_EQ(dir.read("old.gif"), "before");
+  EXPECT_EQ(dir.read("old0000.tga") == "before", !wrote_some);
+  EXPECT_EQ(dir.read("old0004.tga"), "before");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadReveal,
+    ::testing::Values(Bad{"depth maps", {"d%04d.pgm", "old%04d.tga"}, "d%04d.pgm: no frame is a stereogram"},
+                      Bad{"depth maps", {"d%04d.pgm", "old.gif"}, "nothing was written"},
+                      Bad{"hint that fits no frame",
+                          {"--separation=70,60", "s%04d.tga", "old%04d.tga"},
+                          "do not fit: the picture repeats at about"},
+                      Bad{"damaged frame", {"s%04d.tga", "old.gif"}, "frame 3: s0003.tga"},
+                      Bad{"damaged frame", {"s%04d.tga", "old%04d.tga"}, "(frames 0 to 2 were written)"}),
+    [](const ::testing::TestParamInfo<Bad>& i) { return support::case_name(i.index, i.param.what); });
+
+// A still stereogram to an animation file is an animation of one frame,
+// not a PNG file under the animation's name.
+TEST(RevealStill, ToAnAnimationFileGivesOneFrameOfThatKind) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
+  const auto r = rds(dir, {"--reveal", "s0001.tga", "r.gif"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_EQ(dir.read("r.gif").substr(0, 6), "GIF89a");
+  EXPECT_NE(r.err.find("1 frame decoded"), std::string::npos) << r.err;
+}
+
+}  // namespace
