@@ -257,7 +257,8 @@ const OptionRow kRows[] = {
              "map, written as a grey PNG (Targa for a .tga name);\n"
              "--separation, or --dpi and --eye-sep, are hints,\n"
              "--cross-eyed too; =anaglyph writes a red/cyan\n"
-             "picture of it instead"},
+             "picture of it instead; frames that are no\n"
+             "stereogram come out far"},
 
     {.name = "help", .action = Action::kHelp, .help = "show this help and exit"},
     {.name = "version", .action = Action::kVersion, .help = "show the version and exit"},

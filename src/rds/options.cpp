@@ -41,7 +41,8 @@ const char* section_title(Section s) {
              "(stereo%04d.png or .tga, numbered by frame from 0). The free-size options\n"
              "apply to every frame.";
     case Section::kReveal:
-      return "Decoding:";
+      return "Decoding (STEREOGRAM may be a video or numbered frames too, and OUTPUT an\n"
+             "animation or a pattern, as above; --fps, --frames and --quality apply):";
     case Section::kOther:
       break;
   }

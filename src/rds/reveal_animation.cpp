@@ -53,11 +53,11 @@ class RevealAnimation {
         next_take_(first),
         next_write_(first),
         end_(end) {
-    // A thread of a frame takes a few bands; the others decode more
+    // A thread of a frame takes about sixteen bands; the others decode more
     // frames (reading and the range's guess are a frame's own work).
     const int band = stereo::detail::band_rows(width_);
     const int bands = (height_ + band - 1) / band;
-    frame_threads_ = std::clamp(bands / 4, 1, std::max(1, threads / 2));
+    frame_threads_ = std::clamp(bands / 16, 1, std::max(1, threads / 2));
     workers_ = std::max(1, threads / frame_threads_);
     window_ = 2 * workers_;
     row_bytes_ = static_cast<long>(width_) * channels_;

@@ -148,6 +148,20 @@ TEST(RevealFrames, AFrameThatIsNoStereogramComesOutFar) {
   for (int f : {1, 3}) EXPECT_GE(revealed_share(frame_file(dir, "r%04d.tga", f), f), 0.95) << "frame " << f;
 }
 
+// A frame of another size is decoded at its own size and its depth taken
+// to the first frame's size.
+TEST(RevealFrames, AFrameOfAnotherSizeGivesItsDepthAtTheFirstSize) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
+  // Frame 3 made at twice the size: the same depth, the same separations.
+  const auto made = rds(dir, {kSeparation, "--size=320x240", "d0003.pgm", "s0003.tga"});
+  ASSERT_EQ(made.exit_status, 0) << support::describe(made);
+  ASSERT_EQ(frame_file(dir, "s%04d.tga", 3).width, 2 * kWidth);
+  const auto r = rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_GE(revealed_share(frame_file(dir, "r%04d.tga", 3), 3), 0.95);
+}
+
 // No frame a stereogram, hints that fit no frame, a frame that cannot be
 // read: exit 2, one line, the old output as it was and nothing left over.
 struct Bad {
