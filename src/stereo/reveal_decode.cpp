@@ -55,10 +55,12 @@ inline void consider(Candidates& c, std::uint16_t cost, int k) {
 
 }  // namespace
 
-DecodedRows decode_rows(const RgbImage& img, int lo, int hi, int y0, int y1, float* out) {
+DecodedRows decode_rows(const RgbImage& img, int lo, int hi, int y0, int y1, float* out,
+                        std::uint8_t* clear) {
   DecodedRows result;
   const int w = img.width, h = img.height;
   const int count = hi - lo + 1;
+  if (clear != nullptr) std::fill(clear, clear + static_cast<std::size_t>(std::max(0, y1 - y0)) * w, 0);
   if (count <= 0 || y1 <= y0) {
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * w, 0.0f);
     return result;
@@ -163,7 +165,12 @@ DecodedRows decode_rows(const RgbImage& img, int lo, int hi, int y0, int y1, flo
           }
         }
         if (c1 >= c2) continue;
-        if (2 * c1 < c2) ++result.clear;
+        // Clear: a cost under two thirds of the best unrelated one. A
+        // separation between whole pixels (oversampled pictures have
+        // them) costs about half of a wrong one at the whole pixels beside
+        // it, where a whole one costs next to nothing.
+        if (3 * c1 < 2 * c2) ++result.clear;
+        if (clear != nullptr && 2 * c1 < c2) clear[o - out + x] = 1;
         double s = lo + best;
         const double a = p.before_best, cc = p.after_best;
         if (best > 0 && best + 1 < count && a < kNoMatch && cc < kNoMatch) {

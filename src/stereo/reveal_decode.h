@@ -19,8 +19,8 @@ inline int band_rows(int width) {
 
 // What a band of rows decoded: per pixel the separation found (0 where no
 // separation matches clearly better than the others) and how many pixels
-// matched clearly, with a cost under half of the best unrelated one (the
-// confidence figure counts these).
+// matched clearly, with a cost under two thirds of the best unrelated one
+// (the confidence figure counts these).
 struct DecodedRows {
   long long clear = 0;
   long long pixels = 0;  // pixels whose pairs lie in the picture at every separation
@@ -30,7 +30,10 @@ struct DecodedRows {
 // trying separations lo..hi: out gets (y1 - y0) * width values. The pair of
 // pixel x is centred on x; pixels nearer the left or right border than half
 // the largest separation are left undecided. The memory used grows with
-// the width only, never with the range tried.
-DecodedRows decode_rows(const RgbImage& img, int lo, int hi, int y0, int y1, float* out);
+// the width only, never with the range tried. With `clear`, it gets as
+// many flags: 1 where the pixel matched surely (a cost under half of the
+// best unrelated one: strays seldom do).
+DecodedRows decode_rows(const RgbImage& img, int lo, int hi, int y0, int y1, float* out,
+                        std::uint8_t* clear = nullptr);
 
 }  // namespace stereo::detail

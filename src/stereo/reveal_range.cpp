@@ -18,6 +18,31 @@ inline bool alike(const std::uint8_t* a, const std::uint8_t* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 12;
 }
 
+// How far pixel x of `row` lies, summed over its bytes and doubled, from
+// what pixel y would read shifted by up to half a pixel either way (its
+// value or on the way to a neighbour's).
+inline int distance_between(const std::uint8_t* row, int w, int x, int y) {
+  const std::uint8_t* a = row + 3 * x;
+  const std::uint8_t* b = row + 3 * y;
+  const std::uint8_t* left = row + 3 * std::max(0, y - 1);
+  const std::uint8_t* right = row + 3 * std::min(w - 1, y + 1);
+  int d = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int v = 2 * a[c], l = b[c] + left[c], m = 2 * b[c], r = b[c] + right[c];
+    const int lo = std::min({l, m, r}), hi = std::max({l, m, r});
+    d += std::max({0, v - hi, lo - v});
+  }
+  return d;
+}
+
+// Whether pixels x and x + s look alike allowing a shift of up to half a
+// pixel: an oversampled stereogram repeats at separations between whole
+// pixels, where neighbouring dots blend, and repeats whole only at a
+// multiple of them.
+inline bool alike_between(const std::uint8_t* row, int w, int x, int s) {
+  return std::min(distance_between(row, w, x, x + s), distance_between(row, w, x + s, x)) <= 24;
+}
+
 constexpr int kGuessRows = 64;
 // At most this many columns of a row are compared at each distance, in
 // evenly spread runs, so that the guess costs the same on any width.
@@ -44,6 +69,41 @@ void parallel_for(int n, int threads, const F& body) {
   for (auto& t : pool) t.join();
 }
 
+// The share of places x of a row w pixels wide, among up to kGuessColumns
+// in evenly spread runs, where the 4 pixels up to x are all `same` as the
+// pixels s to their right.
+template <class Same>
+double repeat_share(int w, int s, const Same& same) {
+  constexpr int kRun = 4;
+  const int span = w - s;  // places x with x + s in the picture
+  if (span <= 0) return 0;
+  const int runs = span > kGuessColumns ? kGuessColumns / kGuessRun : 1;
+  const int length = span > kGuessColumns ? kGuessRun : span;
+  long hits = 0;
+  for (int r = 0; r < runs; ++r) {
+    const int x0 = runs == 1 ? 0 : static_cast<int>(static_cast<long>(span - length) * r / (runs - 1));
+    int in_a_row = 0;
+    for (int x = x0; x < x0 + length; ++x) {
+      in_a_row = same(x) ? in_a_row + 1 : 0;
+      if (in_a_row >= kRun) ++hits;
+    }
+  }
+  return static_cast<double>(hits) / (static_cast<double>(runs) * length);
+}
+
+// The share of repeats at s, allowing half a pixel, summed over the rows
+// the guess looks at.
+double share_between(const RgbImage& img, int rows, int s) {
+  const int w = img.width, h = img.height;
+  double total = 0;
+  for (int k = 0; k < rows; ++k) {
+    const int y = static_cast<int>((k + 0.5) * h / rows);
+    const std::uint8_t* row = img.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+    total += repeat_share(w, s, [&](int x) { return alike_between(row, w, x, s); });
+  }
+  return total;
+}
+
 }  // namespace
 
 Separations reveal_range(const RgbImage& img, const RevealParams& p) {
@@ -54,28 +114,14 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
     return {0, 0};
   // Share of places, on up to 64 rows, where 4 pixels in a row repeat at s.
   const int top = std::min(w / 2, kMaxRevealSeparation);
-  const int run = 4;
   const int rows = std::min(h, kGuessRows);
   std::vector<double> row_share(static_cast<std::size_t>(rows) * (top + 1), 0.0);
   parallel_for(rows, p.threads, [&](int k) {
     const int y = static_cast<int>((k + 0.5) * h / rows);
     const std::uint8_t* row = img.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
     double* share = row_share.data() + static_cast<std::size_t>(k) * (top + 1);
-    for (int s = 2; s <= top; ++s) {
-      const int span = w - s;  // places x with x + s in the picture
-      const int runs = span > kGuessColumns ? kGuessColumns / kGuessRun : 1;
-      const int length = span > kGuessColumns ? kGuessRun : span;
-      long hits = 0;
-      for (int r = 0; r < runs; ++r) {
-        const int x0 = runs == 1 ? 0 : static_cast<int>(static_cast<long>(span - length) * r / (runs - 1));
-        int same = 0;
-        for (int x = x0; x < x0 + length; ++x) {
-          same = alike(row + 3 * x, row + 3 * (x + s)) ? same + 1 : 0;
-          if (same >= run) ++hits;
-        }
-      }
-      share[s] = static_cast<double>(hits) / (static_cast<double>(runs) * length);
-    }
+    for (int s = 2; s <= top; ++s)
+      share[s] = repeat_share(w, s, [&](int x) { return alike(row + 3 * x, row + 3 * (x + s)); });
   });
   std::vector<double> share(static_cast<std::size_t>(top) + 1, 0.0);
   for (int k = 0; k < rows; ++k)
@@ -89,6 +135,20 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   if (best <= 0.01 * rows) return {0, 0};
   int peak = 4;
   while (share[static_cast<std::size_t>(peak)] < 0.9 * best) ++peak;
+  // A whole repeat at peak may be that of a separation between whole
+  // pixels, a half, third ... of it (oversampled stereograms repeat
+  // whole only there): the shortest such part that repeats about as often,
+  // allowing half a pixel, is the scene's.
+  const double at_peak = share_between(img, rows, peak);
+  for (int m = kMaxOversample; m >= 2; --m) {
+    const double part = static_cast<double>(peak) / m;
+    if (part < 4) continue;
+    const int below = static_cast<int>(std::floor(part)), above = static_cast<int>(std::ceil(part));
+    if (std::max(share_between(img, rows, below), share_between(img, rows, above)) >= 0.5 * at_peak) {
+      peak = static_cast<int>(std::lround(part));
+      break;
+    }
+  }
   // Decode a few rows over the plausible range around it and take the
   // separations found, leaving out the odd stray match.
   const int hi = std::min(w - 1, peak * 3 / 2);
@@ -99,12 +159,21 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   parallel_for(static_cast<int>(found_rows.size()), p.threads, [&](int i) {
     const int y = static_cast<int>((i * step + 0.5) * h / rows);
     std::vector<float> row(static_cast<std::size_t>(w));
-    detail::decode_rows(img, lo, hi, y, y + 1, row.data());
-    // Only where every separation tried has both pixels in the picture,
-    // and not at the ends of the range, where strays gather.
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(w));
+    detail::decode_rows(img, lo, hi, y, y + 1, row.data(), clear.data());
+    // Only sure matches (oversampled dots, which blend, give many
+    // strays) inside a stretch of about the same separation (strays come
+    // one or two pixels wide, at depth edges), where every separation
+    // tried has both pixels in the picture, and not at the ends of the
+    // range, where strays gather.
+    const auto near_to = [&](int at, float s) {
+      return std::abs(row[static_cast<std::size_t>(at)] - s) <= 1;
+    };
     for (int x = hi / 2 + 1; x < w - hi / 2 - 1; ++x) {
       const float s = row[static_cast<std::size_t>(x)];
-      if (s > inner_lo && s < inner_hi) found_rows[static_cast<std::size_t>(i)].push_back(s);
+      if (clear[static_cast<std::size_t>(x)] != 0 && s > inner_lo && s < inner_hi && near_to(x - 1, s) &&
+          near_to(x + 1, s))
+        found_rows[static_cast<std::size_t>(i)].push_back(s);
     }
   });
   std::vector<float> found;

@@ -226,6 +226,61 @@ TEST(Reveal, GuessesTheSeparationRange) {
   EXPECT_TRUE(none.far_px == 0 || none.far_px - none.near_px < 3) << none.far_px << " " << none.near_px;
 }
 
+// A disc on a ground half way out, with far rows above and below: three
+// separations only, so that a scene of whole multiples of them is easy to
+// take for it.
+DepthField disc_scene(int w, int h) {
+  DepthField d = freetest::flat(w, h);
+  const int map_h = w * 9 / 16, top = (h - map_h) / 2;
+  for (int y = top; y < top + map_h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double dx = (x + 0.5) / w - 0.5, dy = ((y - top + 0.5) / map_h - 0.5) * 9 / 16;
+      d.depth[static_cast<std::size_t>(y) * w + x] = dx * dx + dy * dy < 0.1875 * 0.1875 ? 1.0f : 0.5f;
+    }
+  }
+  return d;
+}
+
+using GuessCase = std::tuple<bool, PatternKind, int>;  // disc scene, kind, oversample
+
+class RevealGuess : public ::testing::TestWithParam<GuessCase> {};
+
+// Oversampled stereograms separate their pairs by fractions of a pixel and
+// repeat whole only at a multiple of that: the guess still finds the
+// scene's range, decodes it as well as the hints do, accepts the right
+// hints and matches clearly.
+TEST_P(RevealGuess, FindsTheRangeAtAnyOversampling) {
+  const auto [disc, kind, oversample] = GetParam();
+  const int w = 300, h = 200;
+  const double far = 40, near = 30;
+  const DepthField depth = disc ? disc_scene(w, h) : freetest::scene(w, h);
+  const RgbImage pic = freetest::test_picture(37, 29);
+  FreeParams p = freetest::params(w, h, far, near);
+  p.pattern = kind;
+  p.oversample = oversample;
+  p.seed = 11;
+  if (kind == PatternKind::kPicture) p.pattern_image = &pic;
+  const RgbImage img = freetest::render(FreeGenerator(p, depth));
+  const std::string name =
+      std::string(disc ? "disc " : "scene ") + kind_name(kind) + " K=" + std::to_string(oversample);
+
+  const Separations guess = reveal_range(img, RevealParams{});
+  EXPECT_NEAR(guess.far_px, far, 1.5) << name;
+  EXPECT_NEAR(guess.near_px, separation_at(far, near, disc ? 1.0 : 0.9), 2) << name;
+  EXPECT_GT(share_right(reveal_separations(img, RevealParams{}), depth, far, near), kLeast) << name;
+  const auto hinted = plan_reveal(img, RevealParams{near, far});
+  ASSERT_TRUE(hinted) << name << ": " << hinted.error().message();
+  // Measured 74 % and more here (oversample 2 the least), 97 % and more
+  // without oversampling.
+  EXPECT_GT(reveal_rows(img, *hinted, [](int, const float*) {}).confidence(), 0.6) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RevealGuess,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(PatternKind::kBlackWhite, PatternKind::kColour,
+                                                              PatternKind::kPicture),
+                                            ::testing::Values(1, 2, 3, 4)));
+
 TEST(Reveal, SameResultOnAnyNumberOfThreads) {
   const RgbImage img = scene_stereogram(401, 241, 60, 45);
   RevealParams r{45, 60};
