@@ -15,6 +15,9 @@
 #include "base/safe_write.h"
 #include "formats/picture_limits.h"
 #include "formats/png_signature.h"
+#ifdef TESSARO_HAVE_ISAL
+#include "formats/isal_library.h"
+#endif
 
 namespace formats {
 
@@ -32,15 +35,54 @@ void put32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v);
 }
 
-std::uint32_t crc_of(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
-  // zlib's lengths are 32-bit: long runs in pieces.
+// zlib's lengths are 32-bit: long runs in pieces.
+template <class Sum>
+std::uint32_t zlib_sum(Sum sum, std::uint32_t s, const std::uint8_t* p, std::size_t n) {
   while (n > 0) {
     const auto k = static_cast<uInt>(std::min<std::size_t>(n, 1u << 30));
-    crc = static_cast<std::uint32_t>(crc32(crc, p, k));
+    s = static_cast<std::uint32_t>(sum(s, p, k));
     p += k;
     n -= k;
   }
-  return crc;
+  return s;
+}
+
+std::uint32_t crc_of(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
+  return zlib_sum(crc32, crc, p, n);
+}
+
+// The checksums of the image data: zlib's, or ISA-L's for big pictures,
+// which sums several times as fast (the same values); loading it costs
+// about as much as summing a few megabytes with zlib.
+constexpr std::size_t kIsalSumsFrom = std::size_t{4} << 20;
+
+using SumFn = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
+
+std::uint32_t adler_of(std::uint32_t adler, const std::uint8_t* p, std::size_t n) {
+  return zlib_sum(adler32, adler, p, n);
+}
+
+struct Sums {
+  SumFn adler = adler_of;
+  SumFn crc = crc_of;
+};
+
+#ifdef TESSARO_HAVE_ISAL
+std::uint32_t isal_adler_of(std::uint32_t adler, const std::uint8_t* p, std::size_t n) {
+  return isal_library().adler32(adler, p, n);
+}
+std::uint32_t isal_crc_of(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
+  return isal_library().crc32(crc, p, n);
+}
+#endif
+
+Sums sums_for(std::size_t image_bytes) {
+#ifdef TESSARO_HAVE_ISAL
+  if (image_bytes >= kIsalSumsFrom && isal_library().loaded()) return {isal_adler_of, isal_crc_of};
+#else
+  (void)image_bytes;
+#endif
+  return {};
 }
 
 // The zlib header for a level (deflate, 32 kB window, the level's hint).
@@ -64,7 +106,7 @@ struct Band {
 // A raw deflate stream of its own for each compressing thread.
 class Deflater {
  public:
-  explicit Deflater(int level) {
+  Deflater(int level, const Sums& sums) : sums_(sums) {
     ok_ = deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~Deflater() {
@@ -100,13 +142,14 @@ class Deflater {
       z_.avail_out = static_cast<uInt>(b.out.size() - used);
     }
     b.out.resize(b.out.size() - z_.avail_out);
-    b.adler = static_cast<std::uint32_t>(adler32(1, b.raw.data(), static_cast<uInt>(b.raw.size())));
+    b.adler = sums_.adler(1, b.raw.data(), b.raw.size());
     static const std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
-    b.crc = crc_of(crc_of(0, kIdat, 4), b.out.data(), b.out.size());
+    b.crc = sums_.crc(crc_of(0, kIdat, 4), b.out.data(), b.out.size());
     return true;
   }
 
  private:
+  Sums sums_;
   z_stream z_{};
   bool ok_ = false;
 };
@@ -120,6 +163,7 @@ class PngWriter::Impl {
     const int samples = layout.palette.empty() ? layout.channels : 1;
     row_bytes_ = static_cast<std::size_t>(layout.width) * samples * (layout.bit_depth / 8);
     band_rows_ = static_cast<int>(std::max<std::size_t>(1, kBandBytes / (row_bytes_ + 1)));
+    sums_ = sums_for(static_cast<std::size_t>(layout.height) * (row_bytes_ + 1));
     threads_ = std::max(1, options.threads);
     if (threads_ > 1) {
       try {
@@ -132,7 +176,7 @@ class PngWriter::Impl {
     }
     if (workers_.empty()) {
       threads_ = 1;
-      own_ = std::make_unique<Deflater>(options.level);
+      own_ = std::make_unique<Deflater>(options.level, sums_);
     }
   }
 
@@ -172,6 +216,10 @@ class PngWriter::Impl {
         filling_ = take_band();
         filling_->first = rows_given_ == 0;
         filling_->raw.clear();
+        // Its whole size at once: grown row by row, it would be copied
+        // and its memory faulted in several times over.
+        filling_->raw.reserve(static_cast<std::size_t>(std::min(band_rows_, layout_.height - rows_given_)) *
+                              (row_bytes_ + 1));
       }
       Band& b = *filling_;
       // Filter type 0: stereograms repeat at the separation, which deflate
@@ -287,7 +335,7 @@ class PngWriter::Impl {
   }
 
   void work() {
-    Deflater deflater(options_.level);
+    Deflater deflater(options_.level, sums_);
     for (;;) {
       Band* b = nullptr;
       {
@@ -317,6 +365,7 @@ class PngWriter::Impl {
   PngWriteOptions options_;
   std::size_t row_bytes_ = 0;
   int band_rows_ = 1;
+  Sums sums_;
   int threads_ = 1;
   int rows_given_ = 0;
   std::uint32_t adler_ = 1;

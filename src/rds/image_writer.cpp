@@ -1,6 +1,7 @@
 #include "rds/image_writer.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/safe_write.h"
@@ -15,16 +16,19 @@ namespace {
 // Where the bytes go: a safely replaced file or standard output.
 class Sink {
  public:
-  base::Result<> open(const std::string& path) {
+  // `buffer_bytes` of stdio buffer: many small writes (rows) want a big
+  // one, a few big ones (deflated bands) a small one.
+  base::Result<> open(const std::string& path, std::size_t buffer_bytes) {
     if (path == "-") {
       stream_ = stdout;
       return {};
     }
     if (!base::safe_open(file_, path.c_str())) return base::Error(base::cannot_write_there(path, file_));
     stream_ = file_.stream;
-    // Large writes: fewer system calls for pictures of many megabytes.
-    buffer_.resize(1 << 20);
-    std::setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
+    // Left as it comes (not zeroed), its pages are touched only as stdio
+    // fills them.
+    buffer_.reset(new char[buffer_bytes]);
+    std::setvbuf(stream_, buffer_.get(), _IOFBF, buffer_bytes);
     return {};
   }
   ~Sink() {
@@ -66,11 +70,11 @@ class Sink {
  private:
   struct Owned {
     base::SafeFile file;
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;
   };
   base::SafeFile file_;
   std::FILE* stream_ = nullptr;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   bool failed_ = false;
   CommitQueue* queue_ = nullptr;
   int key_ = 0;
@@ -81,7 +85,9 @@ class TargaWriter : public ImageWriter {
   base::Result<> start(const std::string& path, int width, int height, int channels) {
     path_ = path;
     row_bytes_ = static_cast<long>(width) * channels;
-    BASE_TRY(sink_.open(path));
+    // Rows of a few kilobytes: large writes, fewer system calls for
+    // pictures of many megabytes.
+    BASE_TRY(sink_.open(path, std::size_t{1} << 20));
     std::uint8_t head[formats::kTgaHeaderSize];
     formats::encode_tga_header(
         formats::make_tga_header(channels == 1 ? formats::kTgaTypeGrey : formats::kTgaTypeTrueColor, width,
@@ -112,7 +118,10 @@ class PngWriter : public ImageWriter {
   base::Result<> start(const std::string& path, int width, int height, int channels, int threads,
                        int bit_depth = 8) {
     path_ = path;
-    BASE_TRY(sink_.open(path));
+    // Deflated bands come in pieces of tens of kilobytes: a buffer of a
+    // megabyte, fresh for every file, would only add a copy and the
+    // faulting in of its pages.
+    BASE_TRY(sink_.open(path, std::size_t{64} << 10));
     formats::PngLayout layout;
     layout.width = width;
     layout.height = height;
