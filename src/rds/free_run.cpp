@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/usable_cores.h"
 #include "rds/commit_queue.h"
 #include "rds/file_pool.h"
 #include "rds/pair_run.h"
@@ -92,7 +93,7 @@ std::string pattern_file(const Options& opt) {
 
 int thread_count(const Options& opt) {
   if (opt.jobs > 0) return opt.jobs;
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return base::usable_cores();
 }
 
 bool grey_rows(const stereo::FreeParams& p) {

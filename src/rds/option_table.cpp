@@ -212,8 +212,8 @@ const OptionRow kRows[] = {
     {.name = "jobs", .kind = ValueKind::kWhole, .lo = 1, .hi = 1024,
      .store = [](Options& o, V v) { o.jobs = static_cast<int>(v.whole); },
      .section = Section::kFiles, .meta = "N",
-     .help = "threads, {range} (default: all cores); the output\n"
-             "never depends on it"},
+     .help = "threads, {range} (default: one per core it may run on);\n"
+             "the output never depends on it"},
 
     // Animations: a video or numbered frames in or out.
     {.name = "fps", .kind = ValueKind::kReal, .lo = 0, .hi = 1000, .open_lo = true,
