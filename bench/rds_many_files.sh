@@ -5,14 +5,16 @@
 # single runs (one per core), side by side in one hyperfine run, for
 # several rounds: the ratio of the two medians each round, and the least
 # and the median ratio over the rounds (the machine may be busy with other
-# work; the ratios are what counts). With a second build, its -o DIR run
-# is timed beside this one's too.
+# work; the ratios are what counts, and many short rounds keep the two
+# commands of a round close in time). Each round says the load average
+# it started at. With a second build, its -o DIR run is timed beside this
+# one's too.
 #   bench/rds_many_files.sh [BUILD_DIR] [OTHER_BUILD_DIR] [ROUNDS] [RUNS]
 set -euo pipefail
 build=${1:-build}
 other=${2:-}
-rounds=${3:-5}
-runs=${4:-10}
+rounds=${3:-10}
+runs=${4:-5}
 rds="$(cd "$build" && pwd)/tessaro-rds"
 [ -x "$rds" ] || { echo "no $rds: build first" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
@@ -63,14 +65,15 @@ for round in $(seq "$rounds"); do
     order=()
     for ((k = ${#cmds[@]} - 1; k >= 0; k--)); do order+=("${cmds[k]}"); done
   fi
-  hyperfine -N -w 2 -r "$runs" --export-json round.json "${order[@]}" >/dev/null
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  hyperfine -N -w 1 -r "$runs" --export-json round.json "${order[@]}" >/dev/null
   read -r dir xargs_ prev < <(/usr/bin/env python3 -c '
 import json, statistics, sys
 r = {c["command"]: statistics.median(c["times"]) for c in json.load(open("round.json"))["results"]}
 print(" ".join("%.4f" % r[c] for c in sys.argv[1:]), "" if len(sys.argv) > 3 else "-")' "${cmds[@]}")
   ratio=$(/usr/bin/env python3 -c "print('%.2f' % ($xargs_ / $dir))")
   ratios+=("$ratio")
-  line="round $round: -o DIR ${dir}s, xargs -P$cores ${xargs_}s: -o DIR ${ratio}x as fast"
+  line="round $round (load $load): -o DIR ${dir}s, xargs -P$cores ${xargs_}s: -o DIR ${ratio}x as fast"
   if [ -n "$old" ]; then
     o=$(/usr/bin/env python3 -c "print('%.2f' % ($prev / $dir))")
     old_ratios+=("$o")
