@@ -91,16 +91,25 @@ double repeat_share(int w, int s, const Same& same) {
   return static_cast<double>(hits) / (static_cast<double>(runs) * length);
 }
 
-// The share of repeats at s, allowing half a pixel, summed over the rows
-// the guess looks at.
-double share_between(const RgbImage& img, int rows, int s) {
+// The shares of repeats at each of `distances`, allowing half a pixel,
+// summed over the rows the guess looks at.
+std::vector<double> shares_between(const RgbImage& img, int rows, int threads,
+                                   const std::vector<int>& distances) {
   const int w = img.width, h = img.height;
-  double total = 0;
-  for (int k = 0; k < rows; ++k) {
+  const std::size_t n = distances.size();
+  std::vector<double> row_share(static_cast<std::size_t>(rows) * n, 0.0);
+  parallel_for(rows, threads, [&](int k) {
     const int y = static_cast<int>((k + 0.5) * h / rows);
     const std::uint8_t* row = img.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
-    total += repeat_share(w, s, [&](int x) { return alike_between(row, w, x, s); });
-  }
+    for (std::size_t i = 0; i < n; ++i) {
+      const int s = distances[i];
+      row_share[static_cast<std::size_t>(k) * n + i] =
+          repeat_share(w, s, [&](int x) { return alike_between(row, w, x, s); });
+    }
+  });
+  std::vector<double> total(n, 0.0);
+  for (int k = 0; k < rows; ++k)
+    for (std::size_t i = 0; i < n; ++i) total[i] += row_share[static_cast<std::size_t>(k) * n + i];
   return total;
 }
 
@@ -139,13 +148,16 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   // pixels, a half, third ... of it (oversampled stereograms repeat
   // whole only there): the shortest such part that repeats about as often,
   // allowing half a pixel, is the scene's.
-  const double at_peak = share_between(img, rows, peak);
+  std::vector<int> parts = {peak}, divisors;  // the peak, then each part's whole pixels below and above
   for (int m = kMaxOversample; m >= 2; --m) {
-    const double part = static_cast<double>(peak) / m;
-    if (part < 4) continue;
-    const int below = static_cast<int>(std::floor(part)), above = static_cast<int>(std::ceil(part));
-    if (std::max(share_between(img, rows, below), share_between(img, rows, above)) >= 0.5 * at_peak) {
-      peak = static_cast<int>(std::lround(part));
+    if (peak < 4 * m) continue;
+    divisors.push_back(m);
+    parts.insert(parts.end(), {peak / m, (peak + m - 1) / m});
+  }
+  const std::vector<double> between = shares_between(img, rows, p.threads, parts);
+  for (std::size_t j = 0; j < divisors.size(); ++j) {
+    if (std::max(between[2 * j + 1], between[2 * j + 2]) >= 0.5 * between[0]) {
+      peak = static_cast<int>(std::lround(static_cast<double>(peak) / divisors[j]));
       break;
     }
   }
