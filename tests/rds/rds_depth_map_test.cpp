@@ -56,6 +56,8 @@ const Case kCases[] = {
     {"cover", {"--fit=cover"}, 0, 0},
     {"stretch", {"--fit=stretch"}, 0, 0},
     {"guides", {"--guides=bottom", "--guide-size=20"}, 2, 29},
+    // Oversampled: separations between whole pixels, the same map.
+    {"oversampled", {"--oversample=2"}, 15, 16},
 };
 
 class RdsDepthMap : public ::testing::TestWithParam<Case> {};
