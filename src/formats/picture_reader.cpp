@@ -35,6 +35,10 @@ base::Result<> read_stream(std::FILE* f, long long size, PictureSink& sink, int 
 
 }  // namespace
 
+base::Result<> read_picture(std::FILE* stream, long long size, PictureSink& sink, int threads) {
+  return read_stream(stream, size, sink, threads);
+}
+
 base::Result<> read_picture(const std::string& path, PictureSink& sink, int threads) {
   if (path == "-") {
     auto held = base::read_standard_input();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <memory>
 
+#include "base/standard_input.h"
 #include "formats/picture_reader.h"
 #include "rds/frame_pattern.h"
 #include "rds/options.h"
@@ -65,34 +68,70 @@ class ShapeSink : public formats::PictureSink {
   bool known = false;
 };
 
-// Picture files: numbered ones, or a single one.
+// Standard input read whole: each read decodes the bytes held, through
+// a stream of its own (reads may come from several threads).
+class HeldPicture {
+ public:
+  explicit HeldPicture(std::unique_ptr<base::HeldInput> held) : held_(std::move(held)) {}
+  template <class Read>
+  base::Result<> read(Read read) const {
+    auto* bytes = const_cast<std::uint8_t*>(held_->bytes.data());
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fmemopen(bytes, held_->bytes.size(), "rb"),
+                                                            std::fclose);
+    if (!f) return base::Error("cannot read standard input");
+    return read(f.get(), static_cast<long long>(held_->bytes.size()));
+  }
+
+ private:
+  std::unique_ptr<base::HeldInput> held_;
+};
+
+// Picture files: numbered ones, or a single one (standard input too).
 class FileSource : public FrameSource {
  public:
-  FileSource(std::string pattern, long long first, long long count, int width, int height)
-      : pattern_(std::move(pattern)), first_(first), count_(count), width_(width), height_(height) {}
+  FileSource(std::string pattern, long long first, long long count, int width, int height,
+             std::shared_ptr<const HeldPicture> held = nullptr)
+      : pattern_(std::move(pattern)),
+        first_(first),
+        count_(count),
+        width_(width),
+        height_(height),
+        held_(std::move(held)) {}
   bool random_access() const override { return true; }
   long long count() const override { return count_; }
   int width() const override { return width_; }
   int height() const override { return height_; }
   base::Result<bool> read(long long index, stereo::DepthMap16& depth) override {
     if (index >= count_) return false;
-    const std::string path = count_ == 1 && first_ < 0 ? pattern_ : frame_file_name(pattern_, first_ + index);
+    const std::string path = name(index);
     DepthSink sink(depth);
-    if (auto read = formats::read_picture(path, sink); !read) return read.error().context(path);
+    const auto read =
+        held_
+            ? held_->read([&](std::FILE* f, long long size) { return formats::read_picture(f, size, sink); })
+            : formats::read_picture(path, sink);
+    if (!read) return read.error().context(path);
     return true;
   }
   base::Result<bool> read_rgb(long long index, stereo::RgbImage& picture) override {
     if (index >= count_) return false;
-    const std::string path = count_ == 1 && first_ < 0 ? pattern_ : frame_file_name(pattern_, first_ + index);
-    if (auto read = read_rgb_image(path, picture); !read) return read.error().context(path);
+    const std::string path = name(index);
+    const auto read =
+        held_ ? held_->read([&](std::FILE* f, long long size) { return read_rgb_image(f, size, picture); })
+              : read_rgb_image(path, picture);
+    if (!read) return read.error().context(path);
     if (picture.width <= 0 || picture.height <= 0) return base::Error(kNoPixels).context(path);
     return true;
   }
 
  private:
+  std::string name(long long index) const {
+    return count_ == 1 && first_ < 0 ? pattern_ : frame_file_name(pattern_, first_ + index);
+  }
+
   std::string pattern_;
   long long first_, count_;  // first_ < 0: a single picture
   int width_, height_;
+  std::shared_ptr<const HeldPicture> held_;  // standard input, read once
 };
 
 base::Result<formats::PictureShape> shape_of(const std::string& path) {
@@ -104,6 +143,20 @@ base::Result<formats::PictureShape> shape_of(const std::string& path) {
 }
 
 base::Result<std::unique_ptr<FrameSource>> open_files(const std::string& input) {
+  if (input == "-") {
+    // Standard input can be read only once: held, and its size taken
+    // from the bytes.
+    auto bytes = base::read_standard_input();
+    if (!bytes) return bytes.error().context(input);
+    auto held = std::make_shared<const HeldPicture>(std::move(*bytes));
+    ShapeSink sink;
+    const auto read =
+        held->read([&](std::FILE* f, long long size) { return formats::read_picture(f, size, sink); });
+    if (!sink.known) return read.error().context(input);
+    if (sink.shape.width <= 0 || sink.shape.height <= 0) return base::Error(kNoPixels).context(input);
+    return std::unique_ptr<FrameSource>(
+        std::make_unique<FileSource>(input, -1, 1, sink.shape.width, sink.shape.height, std::move(held)));
+  }
   if (!is_frame_pattern(input)) {
     auto shape = shape_of(input);
     if (!shape) return shape.error();

@@ -68,4 +68,9 @@ base::Result<> read_rgb_image(const std::string& path, stereo::RgbImage& image, 
   return formats::read_picture(path, sink, threads);
 }
 
+base::Result<> read_rgb_image(std::FILE* stream, long long size, stereo::RgbImage& image) {
+  RgbSink sink(image);
+  return formats::read_picture(stream, size, sink);
+}
+
 }  // namespace rds

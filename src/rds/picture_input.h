@@ -2,6 +2,7 @@
 // generator and the decoder, from any file the picture reader takes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "formats/picture_sink.h"
@@ -21,5 +22,7 @@ void to_depth_codes(const formats::PictureShape& shape, const std::uint16_t* sam
 // An RGB picture, 8 bits a sample (16-bit samples rounded), grey spread
 // to the three channels.
 base::Result<> read_rgb_image(const std::string& path, stereo::RgbImage& image, int threads = 1);
+// The same from a stream at its first byte, `size` bytes long.
+base::Result<> read_rgb_image(std::FILE* stream, long long size, stereo::RgbImage& image);
 
 }  // namespace rds

@@ -94,17 +94,17 @@ class RevealAnimation {
 
   // The calling thread: frames handed to the sink in order.
   int write_frames() {
+    long long end = 0;  // end_ as last seen
     for (long long f = first_;; ++f) {
       Frame frame;
-      long long end = 0;
       {
         std::unique_lock lock(m_);
         done_.wait(lock, [&] { return f >= end_ || f >= error_frame_ || finished_.count(f) != 0; });
         if (f >= error_frame_) return fail(error_);
-        if (f >= end_) break;
+        end = end_;
+        if (f >= end) break;
         frame = std::move(finished_[f]);
         finished_.erase(f);
-        end = end_;
       }
       const Verdict& v = frame.verdict;
       if (v.stereogram) {
@@ -131,7 +131,7 @@ class RevealAnimation {
       room_.notify_all();
       progress_->frames(f - first_ + 1, end == LLONG_MAX ? -1 : end - first_);
     }
-    if (end_ == first_) {
+    if (end == first_) {
       failure_ = "--frames: " + opt_.input + " ends before frame " + std::to_string(first_);
       return kStatusUsage;
     }

@@ -357,6 +357,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                                            Interruption{SIGINT, "old%04d.png"},
                                            Interruption{SIGTERM, "old%04d.tga"}));
 
+// A depth map on standard input (read only once) makes a one-frame
+// animation.
+TEST(Animation, StandardInputMakesOneFrame) {
+  support::TempDir dir;
+  support::RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = {kSeparation, "-", "s.gif"};
+  o.cwd = dir.path();
+  o.stdin_text = pgm16(0);
+  const auto r = support::run_program(o);
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_EQ(dir.read("s.gif").substr(0, 6), "GIF89a");
+}
+
 // Runs without a video do not load the video libraries.
 TEST(Animation, StillRunsDoNotLoadTheVideoLibraries) {
   support::TempDir dir;

@@ -204,14 +204,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Bad>& i) { return support::case_name(i.index, i.param.what); });
 
 // A still stereogram to an animation file is an animation of one frame,
-// not a PNG file under the animation's name.
-TEST(RevealStill, ToAnAnimationFileGivesOneFrameOfThatKind) {
+// not a PNG file under the animation's name; from standard input too,
+// which is read only once.
+class RevealStill : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RevealStill, ToAnAnimationFileGivesOneFrameOfThatKind) {
   support::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
-  const auto r = rds(dir, {"--reveal", "s0001.tga", "r.gif"});
+  support::RunOptions o;
+  o.binary = TESSARO_RDS_BIN;
+  o.args = {"--reveal", GetParam(), "r.gif"};
+  o.cwd = dir.path();
+  if (std::string(GetParam()) == "-") o.stdin_text = dir.read("s0001.tga");
+  const auto r = support::run_program(o);
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_EQ(dir.read("r.gif").substr(0, 6), "GIF89a");
   EXPECT_NE(r.err.find("1 frame decoded"), std::string::npos) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RevealStill, ::testing::Values("s0001.tga", "-"));
 
 }  // namespace
