@@ -146,17 +146,21 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
   while (share[static_cast<std::size_t>(peak)] < 0.9 * best) ++peak;
   // A whole repeat at peak may be that of a separation between whole
   // pixels, a half, third ... of it (oversampled stereograms repeat
-  // whole only there): the shortest such part that repeats about as often,
-  // allowing half a pixel, is the scene's.
-  std::vector<int> parts = {peak}, divisors;  // the peak, then each part's whole pixels below and above
+  // whole only there): the shortest such part that repeats, allowing half
+  // a pixel, about as often as the peak and clearly more often than two
+  // pixels away (smooth pictures repeat so at any short distance) is the
+  // scene's.
+  std::vector<int> parts = {peak}, divisors;  // the peak, then per part: 2 below, below, above, 2 above
   for (int m = kMaxOversample; m >= 2; --m) {
     if (peak < 4 * m) continue;
     divisors.push_back(m);
-    parts.insert(parts.end(), {peak / m, (peak + m - 1) / m});
+    parts.insert(parts.end(), {peak / m - 2, peak / m, (peak + m - 1) / m, (peak + m - 1) / m + 2});
   }
   const std::vector<double> between = shares_between(img, rows, p.threads, parts);
   for (std::size_t j = 0; j < divisors.size(); ++j) {
-    if (std::max(between[2 * j + 1], between[2 * j + 2]) >= 0.5 * between[0]) {
+    const double* b = between.data() + 1 + 4 * j;
+    const double at = std::max(b[1], b[2]), beside = std::max(b[0], b[3]);
+    if (at >= 0.5 * between[0] && at >= 1.5 * beside) {
       peak = static_cast<int>(std::lround(static_cast<double>(peak) / divisors[j]));
       break;
     }

@@ -281,6 +281,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, RevealGuess,
                                                               PatternKind::kPicture),
                                             ::testing::Values(1, 2, 3, 4)));
 
+// A smooth picture pattern (a sky with flat clouds) repeats, allowing
+// half a pixel, at any short distance: that is not taken for the part of
+// a repeat between whole pixels.
+TEST(Reveal, SmoothPatternsAreNotTakenForAShortRepeat) {
+  RgbImage sky{120, 100, std::vector<std::uint8_t>(120u * 100 * 3)};
+  const double clouds[][3] = {{20, 30, 14}, {70, 15, 20}, {100, 70, 12},
+                              {45, 80, 18}, {5, 90, 10},  {110, 20, 9}};
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      double cloud = 0;  // 1 inside a cloud, with a soft edge
+      for (const auto& c : clouds) cloud += std::clamp((c[2] - std::hypot(x - c[0], y - c[1])) / 4, 0.0, 1.0);
+      cloud = std::min(1.0, cloud);
+      std::uint8_t* px = sky.rgb.data() + (static_cast<std::size_t>(y) * 120 + x) * 3;
+      px[0] = static_cast<std::uint8_t>(60 + y + (180 - y) * cloud);
+      px[1] = static_cast<std::uint8_t>(120 + y / 2 + (120 - y / 2) * cloud);
+      px[2] = static_cast<std::uint8_t>(230 + 15 * cloud);
+    }
+  }
+  FreeParams p = freetest::params(300, 200, 40, 30);
+  p.pattern = PatternKind::kPicture;
+  p.pattern_image = &sky;
+  const RgbImage img = freetest::render(FreeGenerator(p, freetest::scene(300, 200)));
+  const Separations guess = reveal_range(img, RevealParams{});
+  EXPECT_NEAR(guess.far_px, 40, 1.5);
+  EXPECT_NEAR(guess.near_px, 31, 2);
+}
+
 TEST(Reveal, SameResultOnAnyNumberOfThreads) {
   const RgbImage img = scene_stereogram(401, 241, 60, 45);
   RevealParams r{45, 60};
