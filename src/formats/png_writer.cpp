@@ -99,7 +99,8 @@ struct Band {
   std::vector<std::uint8_t> out;  // the IDAT chunk's data (the first band's starts with the zlib header)
   std::uint32_t adler = 1;        // of `raw`
   std::uint32_t crc = 0;          // of the chunk type and `out`
-  bool first = false, last = false;
+  bool first = false;             // the stream's first band: the zlib header
+  bool last = false;              // the stream's last band: the final block
   bool done = false, failed = false;
 };
 
@@ -159,7 +160,11 @@ class Deflater {
 class PngWriter::Impl {
  public:
   Impl(const PngLayout& layout, PngByteSink sink, const PngWriteOptions& options)
-      : layout_(layout), sink_(std::move(sink)), options_(options) {
+      : layout_(layout),
+        sink_(std::move(sink)),
+        options_(options),
+        end_row_(options.end_row > 0 ? options.end_row : layout.height),
+        rows_given_(options.first_row) {
     const int samples = layout.palette.empty() ? layout.channels : 1;
     row_bytes_ = static_cast<std::size_t>(layout.width) * samples * (layout.bit_depth / 8);
     band_rows_ = static_cast<int>(std::max<std::size_t>(1, kBandBytes / (row_bytes_ + 1)));
@@ -190,6 +195,7 @@ class PngWriter::Impl {
   }
 
   base::Result<> header() {
+    if (options_.first_row != 0 || end_row_ == options_.first_row) return {};  // a later part, or none
     if (!sink_(kPngSignature, sizeof kPngSignature)) return base::Error(base::kWritingFailed);
     std::uint8_t ihdr[13];
     put32(ihdr, static_cast<std::uint32_t>(layout_.width));
@@ -209,8 +215,7 @@ class PngWriter::Impl {
 
   base::Result<> write_rows(const std::uint8_t* rows, int count, std::ptrdiff_t stride) {
     if (failed_) return base::Error(base::kWritingFailed);
-    if (count < 0 || count > layout_.height - rows_given_)
-      return base::Error("more rows than the picture has");
+    if (count < 0 || count > end_row_ - rows_given_) return base::Error("more rows than the picture has");
     for (int i = 0; i < count; ++i) {
       if (!filling_) {
         filling_ = take_band();
@@ -218,7 +223,7 @@ class PngWriter::Impl {
         filling_->raw.clear();
         // Its whole size at once: grown row by row, it would be copied
         // and its memory faulted in several times over.
-        filling_->raw.reserve(static_cast<std::size_t>(std::min(band_rows_, layout_.height - rows_given_)) *
+        filling_->raw.reserve(static_cast<std::size_t>(std::min(band_rows_, end_row_ - rows_given_)) *
                               (row_bytes_ + 1));
       }
       Band& b = *filling_;
@@ -230,7 +235,7 @@ class PngWriter::Impl {
       b.raw.insert(b.raw.end(), row, row + row_bytes_);
       ++rows_given_;
       const auto band_count = static_cast<std::size_t>(band_rows_);
-      if (b.raw.size() == band_count * (row_bytes_ + 1) || rows_given_ == layout_.height) {
+      if (b.raw.size() == band_count * (row_bytes_ + 1) || rows_given_ == end_row_) {
         b.last = rows_given_ == layout_.height;
         BASE_TRY(submit(std::move(filling_)));
       }
@@ -240,11 +245,11 @@ class PngWriter::Impl {
 
   base::Result<> finish() {
     if (failed_) return base::Error(base::kWritingFailed);
-    if (rows_given_ != layout_.height)
+    if (rows_given_ != end_row_)
       return base::Error("the picture's rows stop short: " + std::to_string(rows_given_) + " of " +
-                         std::to_string(layout_.height));
+                         std::to_string(end_row_));
     BASE_TRY(drain(0));
-    BASE_TRY(chunk("IEND", nullptr, 0));
+    if (end_row_ == layout_.height && options_.first_row < end_row_) BASE_TRY(chunk("IEND", nullptr, 0));
     return {};
   }
 
@@ -363,11 +368,12 @@ class PngWriter::Impl {
   PngLayout layout_;
   PngByteSink sink_;
   PngWriteOptions options_;
+  int end_row_;  // after the last row written
   std::size_t row_bytes_ = 0;
   int band_rows_ = 1;
   Sums sums_;
   int threads_ = 1;
-  int rows_given_ = 0;
+  int rows_given_;
   std::uint32_t adler_ = 1;
   bool failed_ = false;
   std::unique_ptr<Band> filling_;
@@ -396,6 +402,9 @@ base::Result<std::unique_ptr<PngWriter>> PngWriter::start(const PngLayout& layou
       (palette && (layout.channels != 1 || layout.bit_depth != 8 || layout.palette.size() > 256)) ||
       options.level < 1 || options.level > 9)
     return base::Error("no such PNG layout");
+  if (options.first_row < 0 || options.end_row < 0 || options.end_row > layout.height ||
+      options.first_row > (options.end_row > 0 ? options.end_row : layout.height))
+    return base::Error("no such part of the picture");
   auto impl = std::make_unique<Impl>(layout, std::move(sink), options);
   BASE_TRY(impl->header());
   return std::unique_ptr<PngWriter>(new PngWriter(std::move(impl)));

@@ -29,6 +29,15 @@ struct PngLayout {
 struct PngWriteOptions {
   int threads = 1;  // compressing threads; 1 compresses on the caller's
   int level = 1;    // zlib's levels 1..9: random dots hardly compress, 1 is the right trade
+  // Only rows first_row..end_row-1 (end_row 0: to the last row), for
+  // writers that each write a band of one picture and whose outputs are
+  // joined end to end. The signature and header come with row 0 and the
+  // end of the file with the last row; a part's image data ends on a
+  // byte boundary, not final, unless it holds the last row. Its Adler-32
+  // (after the last row) covers the last part's own rows, so the joiner
+  // sets the stream's. A part of no rows writes nothing.
+  int first_row = 0;
+  int end_row = 0;
 };
 
 // Where the file's bytes go, in order; false once writing failed.

@@ -96,6 +96,13 @@ int thread_count(const Options& opt) {
   return base::usable_cores();
 }
 
+bool can_cut(const Options& opt, const std::vector<Job>& jobs) {
+  if (!opt.free || jobs.size() != 1 || thread_count(opt) != 1 || opt.scene.stereo != StereoPair::kNone)
+    return false;
+  const Job& job = jobs.front();
+  return !is_scene(job.input) && job.depth_map.empty() && job.output != "-";
+}
+
 bool grey_rows(const stereo::FreeParams& p) {
   return p.texture == nullptr &&
          (p.pattern == stereo::PatternKind::kBlackWhite || p.pattern == stereo::PatternKind::kGrey);

@@ -6,6 +6,7 @@
 
 #include "rds/image_writer.h"
 #include "rds/options.h"
+#include "rds/row_band.h"
 #include "stereo/free_generator.h"
 
 namespace rds {
@@ -35,6 +36,8 @@ struct Job {
   // the key `index`.
   CommitQueue* commits = nullptr;
   int index = 0;
+  // Only this band's rows, into a part of the file (on one thread).
+  RowBand band = {};
 };
 
 // The pattern and texture pictures a command line names, which the
@@ -63,5 +66,9 @@ std::string pattern_file(const Options& opt);
 
 // The thread count: opt.jobs, or one per core.
 int thread_count(const Options& opt);
+
+// Whether the run is one stereogram of the free generator on one thread,
+// into a file: one that bands of rows, made apart, can share out.
+bool can_cut(const Options& opt, const std::vector<Job>& jobs);
 
 }  // namespace rds

@@ -82,12 +82,13 @@ class Sink {
 
 class TargaWriter : public ImageWriter {
  public:
-  base::Result<> start(const std::string& path, int width, int height, int channels) {
+  base::Result<> start(const std::string& path, int width, int height, int channels, Part part) {
     path_ = path;
     row_bytes_ = static_cast<long>(width) * channels;
     // Rows of a few kilobytes: large writes, fewer system calls for
     // pictures of many megabytes.
     BASE_TRY(sink_.open(path, std::size_t{1} << 20));
+    if (part.first != 0 || part.end == part.first) return {};  // a later part, or none: rows alone
     std::uint8_t head[formats::kTgaHeaderSize];
     formats::encode_tga_header(
         formats::make_tga_header(channels == 1 ? formats::kTgaTypeGrey : formats::kTgaTypeTrueColor, width,
@@ -116,7 +117,7 @@ class TargaWriter : public ImageWriter {
 class PngWriter : public ImageWriter {
  public:
   base::Result<> start(const std::string& path, int width, int height, int channels, int threads,
-                       int bit_depth = 8) {
+                       int bit_depth = 8, Part part = {}) {
     path_ = path;
     // Deflated bands come in pieces of tens of kilobytes: a buffer of a
     // megabyte, fresh for every file, would only add a copy and the
@@ -129,7 +130,7 @@ class PngWriter : public ImageWriter {
     layout.bit_depth = bit_depth;
     auto w = formats::PngWriter::start(
         layout, [this](const std::uint8_t* p, std::size_t n) { return sink_.write(p, n); },
-        formats::PngWriteOptions{threads, 1});
+        formats::PngWriteOptions{threads, 1, part.first, part.end});
     if (!w) return w.error().context(path);
     png_ = std::move(*w);
     return {};
@@ -155,14 +156,16 @@ class PngWriter : public ImageWriter {
 }  // namespace
 
 base::Result<std::unique_ptr<ImageWriter>> ImageWriter::open(const std::string& path, Kind kind, int width,
-                                                             int height, int channels, int threads) {
+                                                             int height, int channels, int threads,
+                                                             Part part) {
+  if (part.end == 0) part.end = height;
   if (kind == Kind::kTarga) {
     auto w = std::make_unique<TargaWriter>();
-    BASE_TRY(w->start(path, width, height, channels));
+    BASE_TRY(w->start(path, width, height, channels, part));
     return std::unique_ptr<ImageWriter>(std::move(w));
   }
   auto w = std::make_unique<PngWriter>();
-  BASE_TRY(w->start(path, width, height, channels, threads));
+  BASE_TRY(w->start(path, width, height, channels, threads, 8, part));
   return std::unique_ptr<ImageWriter>(std::move(w));
 }
 

@@ -27,6 +27,7 @@
 #include "rds/png_io.h"
 #include "rds/reveal_animation.h"
 #include "rds/reveal_run.h"
+#include "rds/row_band.h"
 #include "rds/scene_input.h"
 #include "stereo/generator.h"
 #include "stereo/levels.h"
@@ -229,6 +230,16 @@ int run(int argc, char** argv) {
   if (!animation && !opt.out_dir.empty()) {
     if (const auto made = rds::make_output_directory(opt.out_dir); !made)
       return fail(kStatusOutput, made.error().message());
+  }
+  // Asked for one band of the rows (the page's maker shares a stereogram
+  // out): a run that cannot be cut is made whole by the first band's run.
+  if (const rds::RowBand band = rds::asked_band(); !band.whole()) {
+    if (opt.reveal == rds::Reveal::kNone && !animation && rds::can_cut(opt, jobs)) {
+      jobs.front().band = band;
+      rds::band_taken();
+    } else if (band.index > 0) {
+      return 0;
+    }
   }
   if (opt.reveal != rds::Reveal::kNone && rds::is_reveal_animation(opt))
     return rds::run_reveal_animation(opt);

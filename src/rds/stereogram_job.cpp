@@ -111,8 +111,13 @@ class StereogramJob : private DepthStream::Consumer {
       depth_map_ = std::move(*opened);
     }
     const int channels = grey_rows(params_) ? 1 : 3;
-    auto writer =
-        ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, threads_);
+    // A band: only its rows, into its part of the file; the depth rows
+    // above the band's are not kept.
+    first_ = job_.band.first(params_.height);
+    end_ = job_.band.end(params_.height);
+    next_ = first_;
+    auto writer = ImageWriter::open(job_.output, job_.kind, params_.width, params_.height, channels, threads_,
+                                    ImageWriter::Part{first_, end_});
     if (!writer) {
       set(kStatusOutput, writer.error().message());
       return writer.error();
@@ -125,34 +130,37 @@ class StereogramJob : private DepthStream::Consumer {
                                : stereo::RowFormat::kRgb;
     row_bytes_ = static_cast<long>(params_.width) * channels;
     band_.resize(static_cast<std::size_t>(row_bytes_) * static_cast<std::size_t>(band_rows(row_bytes_)));
+    if (first_ > 0) depth_.release_before(first_ < params_.height ? generator_->first_source_row(first_) : 0);
+    if (!job_.band.whole()) progress_.update(0, end_ - first_);
     return {};
   }
 
   // On one thread: renders and writes the bands whose depth rows are in.
   bool rows_ready(int ready) override {
     const int band = band_rows(row_bytes_);
-    while (emit_ok_ && next_ < params_.height) {
-      const int first = next_, count = std::min(band, params_.height - first);
+    while (emit_ok_ && next_ < end_) {
+      const int first = next_, count = std::min(band, end_ - first);
       if (ready < depth_.height() && generator_->last_source_row(first + count - 1) >= ready) break;
       for (int i = 0; i < count; ++i)
         generator_->render_row(first + i, band_.data() + static_cast<std::size_t>(i) * row_bytes_, format_);
       next_ += count;
       emit_ok_ = emit(first, band_.data(), count);
     }
-    return emit_ok_;
+    // A band's last row made: the rest of the depth map is read on
+    // without being kept (damage there still fails the run).
+    return emit_ok_ && next_ < end_;
   }
 
   bool emit(int y, const std::uint8_t* rows, int count) {
     if (depth_.failed()) return false;
-    progress_.update(y + count, params_.height);
+    progress_.update(y + count - first_, end_ - first_);
     if (!writer_->write_rows(rows, count, row_bytes_)) return false;
     // Its depth rows are still in until they are released below.
     if (depth_map_ && !depth_map_->write_rows(count)) {
       set(kStatusOutput, base::writing_failed(job_.depth_map));
       return false;
     }
-    depth_.release_before(y + count < params_.height ? generator_->first_source_row(y + count)
-                                                     : depth_.height());
+    depth_.release_before(y + count < end_ ? generator_->first_source_row(y + count) : depth_.height());
     return true;
   }
 
@@ -177,6 +185,7 @@ class StereogramJob : private DepthStream::Consumer {
   long row_bytes_ = 0;
   Progress progress_;
   std::vector<std::uint8_t> band_;  // one thread's band
+  int first_ = 0, end_ = 0;         // the rows this run makes (job_.band's)
   int next_ = 0;                    // one thread: the next row to render
   bool emit_ok_ = true;
   int status_ = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -161,6 +162,75 @@ TEST(PngWriter, PillowReadsManyBands) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
   EXPECT_TRUE(support::pillow_pixels(path, "RGB") == std::string(rows.begin(), rows.end()));
+}
+
+// Parts written apart and joined end to end, the stream's checksum then
+// set as a joiner sets it (the Adler-32 of all the rows with their filter
+// bytes, in the last image data chunk): with parts cut where the writer's
+// own bands end, the file of one writer; cut anywhere, the same rows.
+std::vector<std::uint8_t> joined_parts(const formats::PngLayout& layout,
+                                       const std::vector<std::uint8_t>& rows, const std::vector<int>& cuts,
+                                       int threads) {
+  const std::size_t row_bytes = rows.size() / static_cast<std::size_t>(layout.height);
+  std::vector<std::uint8_t> file;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    formats::PngWriteOptions options{threads, 1, cuts[i], cuts[i + 1]};
+    auto w = formats::PngWriter::start(
+        layout,
+        [&](const std::uint8_t* p, std::size_t n) {
+          file.insert(file.end(), p, p + n);
+          return true;
+        },
+        options);
+    EXPECT_TRUE(w) << w.error().message();
+    if (!w) return {};
+    EXPECT_TRUE((*w)->write_rows(rows.data() + cuts[i] * row_bytes, cuts[i + 1] - cuts[i],
+                                 static_cast<std::ptrdiff_t>(row_bytes)));
+    EXPECT_TRUE((*w)->finish());
+  }
+  uLong adler = adler32(0, nullptr, 0);
+  const std::uint8_t filter = 0;
+  for (int y = 0; y < layout.height; ++y) {
+    adler = adler32(adler, &filter, 1);
+    adler = adler32(adler, rows.data() + y * row_bytes, static_cast<uInt>(row_bytes));
+  }
+  std::size_t last_idat = 0;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t n =
+        (std::size_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) last_idat = at;
+    at += 12 + n;
+  }
+  const std::size_t n = (std::size_t{file[last_idat]} << 24) | (file[last_idat + 1] << 16) |
+                        (file[last_idat + 2] << 8) | file[last_idat + 3];
+  std::uint8_t* sum = &file[last_idat + 8 + n - 4];
+  for (int k = 0; k < 4; ++k) sum[k] = static_cast<std::uint8_t>(adler >> (24 - 8 * k));
+  const uLong crc = crc32(0, &file[last_idat + 4], static_cast<uInt>(n + 4));
+  for (int k = 0; k < 4; ++k) file[last_idat + 8 + n + k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+  return file;
+}
+
+TEST(PngWriter, PartsJoinedAreThePicturesFile) {
+  formats::PngLayout layout;
+  layout.width = 1000;
+  layout.height = 700;  // bands of 261 rows
+  const std::vector<std::uint8_t> rows = test_rows(1000, 700);
+  const auto whole = formats::encode_png(layout, rows.data(), 1000);
+  ASSERT_TRUE(whole);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    // An empty part (261 to 261) writes nothing.
+    EXPECT_TRUE(joined_parts(layout, rows, {0, 261, 261, 522, 700}, threads) == *whole);
+    for (const auto& cuts :
+         std::vector<std::vector<int>>{{0, 1, 700}, {0, 100, 350, 699, 700}, {0, 700, 700}}) {
+      const Decoded d = decode(joined_parts(layout, rows, cuts, threads));
+      EXPECT_EQ(d.warning, "");
+      EXPECT_TRUE(d.rows == rows) << "cut at " << cuts[1];
+    }
+  }
+  EXPECT_FALSE(formats::PngWriter::start(
+      layout, [](const std::uint8_t*, std::size_t) { return true; },
+      formats::PngWriteOptions{1, 1, 300, 200}));
 }
 
 TEST(PngWriter, FailingSinkOrMissingRowsFailTheFile) {
