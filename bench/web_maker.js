@@ -1,10 +1,12 @@
 // The page's stereogram maker beside the native tessaro-rds --jobs=1, in
-// one run: a 3840x2160 stereogram from a 16-bit depth map, as PNG (all
-// five filters, zlib's deflate) and as PGM, the median of a few makes
-// each, as ratios; and the longest gap between animation frames on the
-// page while the maker works. The page makes it in one worker (several
-// workers on bands are not there: see docs/ARCHITECTURE.md).
-//   node bench/web_maker.js NATIVE_BUILD_DIR WEB_BUILD_DIR [RUNS]
+// one run: a 3840x2160 stereogram from a 16-bit depth map (as PNG and as
+// PGM) into a Targa file, and into a PNG file from the PNG, made in the
+// page by one worker and by several workers on bands, rounds interleaved
+// with the native runs; min and median of each, as ratios, the load
+// average, and the longest gap between animation frames on the page while
+// the workers make it.
+//   node bench/web_maker.js NATIVE_BUILD_DIR WEB_BUILD_DIR [RUNS] [WORKERS]
+// WORKERS: the several workers' number (the page's own choice without it).
 'use strict';
 
 const fs = require('fs');
@@ -14,7 +16,8 @@ const { spawnSync } = require('child_process');
 const h = require('../tests/web/harness');
 
 const [nativeDir, webDir] = process.argv.slice(2, 4).map((p) => path.resolve(p));
-const runs = Number(process.argv[4] || 3);
+const runs = Number(process.argv[4] || 5);
+const asked = process.argv[5] ? Number(process.argv[5]) : undefined;
 const W = 3840, H = 2160;
 
 function depthPgm(w, hgt) {
@@ -63,19 +66,18 @@ function depthPng(pgm, w, hgt) {
   // The page fetches the PNG from the server, beside the page.
   const served = path.join(webDir, 'bench-depth.png');
   fs.writeFileSync(served, png);
-  const args = ['--size=' + W + 'x' + H, '--pattern=colour', 'd.pgm', 'o.tga'];
-  const pngArgs = ['--size=' + W + 'x' + H, '--pattern=colour', 'd.png', 'o.tga'];
-  const nativeTimes = (a) => {
-    const times = [];
-    for (let i = 0; i < runs; i++) {
-      const t = process.hrtime.bigint();
-      const r = spawnSync(path.join(nativeDir, 'tessaro-rds'), ['--jobs=1', ...a], { cwd: tmp });
-      if (r.status !== 0) throw new Error('native: ' + r.stderr);
-      times.push(Number(process.hrtime.bigint() - t) / 1e6);
-    }
-    return times;
+  const size = '--size=' + W + 'x' + H;
+  const kinds = [
+    { what: '16-bit PNG into Targa', args: [size, '--pattern=colour', 'd.png', 'o.tga'] },
+    { what: '16-bit PGM into Targa', args: [size, '--pattern=colour', 'd.pgm', 'o.tga'] },
+    { what: '16-bit PNG into PNG', args: [size, '--pattern=colour', 'd.png', 'o.png'] },
+  ];
+  const native = (a) => {
+    const t = process.hrtime.bigint();
+    const r = spawnSync(path.join(nativeDir, 'tessaro-rds'), ['--jobs=1', ...a], { cwd: tmp });
+    if (r.status !== 0) throw new Error('native: ' + r.stderr);
+    return Number(process.hrtime.bigint() - t) / 1e6;
   };
-  const native = nativeTimes(args), nativePng = nativeTimes(pngArgs);
   const server = await h.startServer(webDir);
   const browser = await h.startBrowser();
   try {
@@ -83,35 +85,50 @@ function depthPng(pgm, w, hgt) {
     await page.goto(server.url + 'maker.html');
     await page.evaluate(browserBuffer);
     await page.waitForFunction(() => window.tessaro && window.tessaro.make);
-    const result = await page.evaluate(async (makeDepth, w, hgt, args, pngArgs, runs) => {
+    const workers = await page.evaluate(async (makeDepth, w, hgt, asked) => {
       // The same depth map, made here (a 16 MB argument would cost more than the make).
-      const files = { 'd.pgm': new Uint8Array(new Function('Buffer', 'return ' + makeDepth)(BrowserBuffer)(w, hgt)),
-                      'd.png': new Uint8Array(await (await fetch('bench-depth.png')).arrayBuffer()) };
-      await window.tessaro.make(files, ['--size=64x48', 'd.pgm', 'o.tga']).catch(() => {});  // compiled once
-      let gap = 0;
-      const timed = async (a) => {
-        const times = [];
-        for (let i = 0; i < runs; i++) {
-          let last = performance.now(), going = true;
-          const frame = (t) => { gap = Math.max(gap, t - last); last = t; if (going) requestAnimationFrame(frame); };
-          requestAnimationFrame(frame);
-          const t0 = performance.now();
-          await window.tessaro.make(files, a);
-          times.push(performance.now() - t0);
-          going = false;
-        }
-        return times;
-      };
-      const pgm = await timed(args), png = await timed(pngArgs);
-      return { pgm, png, gap };
-    }, depthPgm.toString(), W, H, args, pngArgs, runs);
-    for (const [what, page, nat] of [['16-bit PNG', result.png, nativePng], ['16-bit PGM', result.pgm, native]]) {
-      const n = median(nat), p = median(page);
-      console.log(`figure  ${W}x${H} from a ${what} (${what.endsWith('PNG') ? png.length + ' bytes' : 'raw'}): page ` +
-                  `${p.toFixed(0)} ms (one worker), native --jobs=1 ${n.toFixed(0)} ms, ratio ${(p / n).toFixed(2)} ` +
-                  `(medians of ${runs})`);
+      window.benchFiles = { 'd.pgm': new Uint8Array(new Function('Buffer', 'return ' + makeDepth)(BrowserBuffer)(w, hgt)),
+                            'd.png': new Uint8Array(await (await fetch('bench-depth.png')).arrayBuffer()) };
+      window.benchGap = 0;
+      // Every worker started and its engine compiled once.
+      await window.tessaro.make(window.benchFiles, ['--size=640x480', 'd.pgm', 'o.tga'], { workers: asked });
+      return window.tessaro.makeWorkers(asked);
+    }, depthPgm.toString(), W, H, asked);
+    // One make in the page; the longest frame gap is kept for several workers.
+    const inPage = (args, n) => page.evaluate(async (args, n) => {
+      let last = performance.now(), going = true, gap = 0;
+      const frame = (t) => { gap = Math.max(gap, t - last); last = t; if (going) requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);
+      const t0 = performance.now();
+      await window.tessaro.make(window.benchFiles, args, { workers: n });
+      const took = performance.now() - t0;
+      going = false;
+      if (n !== 1) window.benchGap = Math.max(window.benchGap, gap);
+      return took;
+    }, args, n);
+    const times = kinds.map(() => ({ native: [], one: [], several: [] }));
+    const loads = [];
+    for (let i = 0; i < runs; i++) {
+      for (const [k, kind] of kinds.entries()) {
+        times[k].native.push(native(kind.args));
+        times[k].one.push(await inPage(kind.args, 1));
+        times[k].several.push(await inPage(kind.args, workers));
+      }
+      loads.push(os.loadavg()[0]);
     }
-    console.log(`figure  longest gap between animation frames during the makes: ${result.gap.toFixed(0)} ms`);
+    const gap = await page.evaluate(() => window.benchGap);
+    const min = (a) => Math.min(...a);
+    console.log(`figure  ${W}x${H}, colour dots, ${runs} rounds (native, one worker, ${workers} workers interleaved); ` +
+                `the depth PNG ${png.length} bytes; load average ${min(loads).toFixed(1)}-${Math.max(...loads).toFixed(1)} ` +
+                `on ${os.cpus().length} cores`);
+    for (const [k, kind] of kinds.entries()) {
+      const t = times[k];
+      const row = (name, a) => `${name} ${median(a).toFixed(0)} ms (min ${min(a).toFixed(0)}), ` +
+                               `ratio ${(median(a) / median(t.native)).toFixed(2)} (min ${(min(a) / min(t.native)).toFixed(2)})`;
+      console.log(`figure  ${kind.what}: native --jobs=1 ${median(t.native).toFixed(0)} ms (min ${min(t.native).toFixed(0)}); ` +
+                  `page, ${row('one worker', t.one)}; ${row(workers + ' workers', t.several)}`);
+    }
+    console.log(`figure  longest gap between animation frames while ${workers} workers made them: ${gap.toFixed(0)} ms`);
   } finally {
     fs.rmSync(served, { force: true });
     await h.stopBrowser(browser);

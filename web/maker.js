@@ -341,7 +341,7 @@
       if (options.some((w, i) => w === '-o' || (!w.startsWith('-') && !valueOf(i)))) return;
       const asked = this.command.textContent;
       try {
-        await window.tessaro.make({}, [...options, '--help']);
+        await window.tessaro.make({}, [...options, '--help'], { workers: 1 });
         // A message goes once the line it was said for has changed: a
         // make's failure stays while its files and options do.
         if (this.errorFor !== null && this.errorFor !== asked && !busy) this.say('');
@@ -464,7 +464,7 @@
   async function start() {
     let table;
     try {
-      const help = new TextDecoder().decode(await window.tessaro.make({}, ['--help']));
+      const help = new TextDecoder().decode(await window.tessaro.make({}, ['--help'], { workers: 1 }));
       table = readHelp(help);
       const limit = /pictures up to ([\d,]+) pixels/.exec(help);
       if (limit) maxPixels = Number(limit[1].replace(/,/g, ''));

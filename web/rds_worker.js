@@ -1,13 +1,18 @@
 // The maker's worker: each message is one run of tessaro-rds (tessaro-rds.js
 // and tessaro-rds.wasm) in a module instance of its own, its files in that
 // instance's memory, so nothing of a run outlives it. The wasm code is
-// compiled once.
+// compiled once (or handed over compiled by the page).
+// A run may be asked for one band of the picture's rows ({ index, count }):
+// when the engine takes it, the file it writes is that band's part, which
+// the page joins with the others' (a `join` message: the parts in order,
+// made into the file here).
 'use strict';
 importScripts('png_chunk.js', 'tessaro-rds.js');
 
 let compiled = null;
 
-function compile() {
+function compile(given) {
+  if (given && !compiled) compiled = Promise.resolve(given);
   if (!compiled) {
     compiled = fetch('tessaro-rds.wasm').then((r) => {
       if (!r.ok) throw new Error('tessaro-rds.wasm could not be loaded (' + r.status + ')');
@@ -52,12 +57,15 @@ function growFilesByDoubling(FS) {
   };
 }
 
-async function run(files, args, onProgress) {
-  const wasm = await compile();
+async function run(files, args, onProgress, band, given) {
+  const wasm = await compile(given);
   const errors = [];
   const printed = [];
   let status = null;
+  let taken = false;
   const module = await TessaroRds({
+    band,
+    onBandTaken: () => { taken = true; },
     print: (text) => printed.push(text),
     // A line as a terminal leaves it: the progress that tessaro-rds
     // redraws with \r and ESC [K gone, only what was written last kept.
@@ -81,7 +89,7 @@ async function run(files, args, onProgress) {
   FS.chdir('/run');
   for (const [name, bytes] of Object.entries(files)) {
     if (!name || name.includes('/') || name === '.' || name === '..') throw new Error(name + ': a file name without folders');
-    FS.writeFile('/run/' + name, bytes);
+    FS.writeFile('/run/' + name, bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes);
   }
   const output = outputName(args);
   try {
@@ -95,11 +103,13 @@ async function run(files, args, onProgress) {
     const line = errors.find((t) => t.startsWith('tessaro-rds: ')) || errors[0] || 'tessaro-rds ended with status ' + status;
     throw new Error(line);
   }
+  // A later band of a run that is not cut: the first band's run makes it all.
+  if (band && band.index > 0 && !taken) return { bytes: new Uint8Array(0), notes: [], taken };
   // --help, --version: what they print.
-  if (output === null) return { bytes: new TextEncoder().encode(printed.map((t) => t + '\n').join('')), notes: errors };
+  if (output === null) return { bytes: new TextEncoder().encode(printed.map((t) => t + '\n').join('')), notes: errors, taken };
   // Emscripten's umask leaves the files it made unreadable.
   FS.chmod('/run/' + output, 0o644);
-  return { bytes: FS.readFile('/run/' + output), notes: errors };
+  return { bytes: FS.readFile('/run/' + output), notes: errors, taken };
 }
 
 // ---- PNG output, compressed here: tessaro-rds writes its PNG files with
@@ -158,17 +168,33 @@ async function compressedPng(png) {
 const PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
 const isPng = (b) => b.length > 8 && PNG_SIGNATURE.every((v, i) => b[i] === v);
 
+// The bands' parts end to end: the picture's file (a PNG's image data
+// then packed, which also gives its stream the checksum of all the rows).
+function joined(parts) {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) { out.set(p, at); at += p.length; }
+  return out;
+}
+
 self.onmessage = async (e) => {
-  const { id, files, args } = e.data;
+  const { id, files, args, band, wasm, join } = e.data;
   const progress = (done, total) => self.postMessage({ id, progress: { done, total } });
   const heapBytes = () => (memory ? memory.buffer.byteLength : 0);
   try {
-    const made = await run(files, args, progress);
+    if (join) {
+      let bytes = joined(join);
+      if (isPng(bytes)) bytes = await compressedPng(bytes);
+      self.postMessage({ id, ok: true, joined: true, bytes }, [bytes.buffer]);
+      return;
+    }
+    const made = await run(files, args, progress, band, wasm);
     const heap = heapBytes();
     let bytes = made.bytes;
-    if (isPng(bytes) && typeof CompressionStream === 'function') bytes = await compressedPng(bytes);
-    self.postMessage({ id, ok: true, bytes, notes: made.notes, heapBytes: heap }, [bytes.buffer]);
+    // A band's part is packed once joined.
+    if (!made.taken && isPng(bytes) && typeof CompressionStream === 'function') bytes = await compressedPng(bytes);
+    self.postMessage({ id, ok: true, bytes, notes: made.notes, taken: made.taken, heapBytes: heap }, [bytes.buffer]);
   } catch (err) {
-    self.postMessage({ id, ok: false, message: String((err && err.message) || err), heapBytes: heapBytes() });
+    self.postMessage({ id, ok: false, joined: !!join, message: String((err && err.message) || err), heapBytes: heapBytes() });
   }
 };

@@ -670,11 +670,11 @@ async function openMaker(browser, url) {
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url + 'maker.html');
   await page.waitForFunction(() => window.tessaro && window.tessaro.make);
-  const make = (files, args) => page.evaluate(async (files, args) => {
+  const make = (files, args, options = {}) => page.evaluate(async (files, args, options) => {
     const f = {};
     for (const [k, v] of Object.entries(files)) f[k] = new Uint8Array(v);
-    try { return { bytes: Array.from(await window.tessaro.make(f, args)) }; } catch (e) { return { message: e.message }; }
-  }, Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)])), args);
+    try { return { bytes: Array.from(await window.tessaro.make(f, args, options)) }; } catch (e) { return { message: e.message }; }
+  }, Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)])), args, options);
   return { page, errors, make };
 }
 
@@ -683,12 +683,12 @@ async function openMaker(browser, url) {
 
 // One case made in the page and by native tessaro-rds in `tmp` (which
 // holds `files`), compared pixel for pixel; the page's result, or null.
-async function makeAsNative(maker, tmp, files, what, args) {
+async function makeAsNative(maker, tmp, files, what, args, options = {}) {
   const out = args[args.length - 1];
   fs.rmSync(path.join(tmp, out), { force: true });
   const n = runRds(tmp, args);
   if (n.status !== 0) { check('maker: ' + what, false, 'native tessaro-rds: ' + n.message); return null; }
-  const r = await maker.make(files, args);
+  const r = await maker.make(files, args, options);
   if (!r.bytes) { check('maker: ' + what + ' as native tessaro-rds', false, r.message); return null; }
   const why = samePixels(pixelsOf(Buffer.from(r.bytes)), pixelsOf(fs.readFileSync(path.join(tmp, out))));
   check('maker: ' + what + ' as native tessaro-rds', why === '', why);
@@ -722,7 +722,11 @@ async function makerMatchesNative(browser, url) {
     ['a truncated Targa', ['--size=100x100', 'short.tga', 'o.tga']],
   ];
   const maker = await openMaker(browser, url);
-  for (const [what, args] of cases) await makeAsNative(maker, tmp, files, what, args);
+  // In one worker, and in bands of rows shared out among four.
+  for (const [what, args] of cases) {
+    await makeAsNative(maker, tmp, files, what, args, { workers: 1 });
+    await makeAsNative(maker, tmp, files, what + ', four workers', args, { workers: 4 });
+  }
   for (const [what, args] of bad) {
     const n = runRds(tmp, args);
     const r = await maker.make(files, args);
@@ -763,6 +767,11 @@ async function makerReadsPng(browser, url) {
   await require('./maker_png').run(browser, url, { check, openMaker, makeAsNative, runRds, depthSamples });
 }
 
+// Several workers on bands (tests/web/maker_bands.js).
+async function makerBands(browser, url) {
+  await require('./maker_bands').run(browser, url, { check, openMaker, makeAsNative, runRds, depthSamples, greyTarga });
+}
+
 // The worker's in-memory files, in Node (tests/web/maker_files.js).
 async function makerWorkerFiles() {
   await require('./maker_files').run(webDir, { check, runRds, greyTarga, depthSamples });
@@ -782,7 +791,7 @@ async function makerWorkerFiles() {
     for (const t of [sameScreens, liveView, openedFiles, openedNamesAndLimits, savedFiles, shortAndEmptyFiles,
                      leaveWarning, touch, wheel, pageControls, ...phone, idleCpu, stereogramTime, makerMatchesNative,
                      makerUi.makerControls, makerUi.makerPictures, makerUi.makerReveal, makerUi.painterToMaker,
-                     makerReadsPng, makerWorkerFiles]) {
+                     makerReadsPng, makerBands, makerWorkerFiles]) {
       if (only.length && !only.includes(t.name)) continue;
       try { await t(browser, server.url); } catch (e) { check(t.name, false, e.stack || String(e)); }
     }
