@@ -89,7 +89,8 @@ async function run(files, args, onProgress, band, given) {
   FS.chdir('/run');
   for (const [name, bytes] of Object.entries(files)) {
     if (!name || name.includes('/') || name === '.' || name === '..') throw new Error(name + ': a file name without folders');
-    FS.writeFile('/run/' + name, bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes);
+    const blob = typeof Blob === 'function' && bytes instanceof Blob;
+    FS.writeFile('/run/' + name, blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes);
   }
   const output = outputName(args);
   try {
