@@ -15,7 +15,7 @@ FileShare share_threads(int files, int threads) {
 }
 
 std::vector<int> run_files(int files, const FileShare& share, const std::function<int(int, int)>& make,
-                           int stop_status) {
+                           int stop_status, const std::function<void()>& idle) {
   std::vector<int> status(static_cast<std::size_t>(files), 0);
   std::atomic<int> next{0};
   std::atomic<bool> stop{false};
@@ -24,6 +24,7 @@ std::vector<int> run_files(int files, const FileShare& share, const std::functio
       status[i] = make(i, threads);
       if (status[i] == stop_status) stop.store(true);
     }
+    if (idle) idle();
   };
   if (share.at_once == 1) {
     work(share.threads[0]);

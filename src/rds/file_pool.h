@@ -20,8 +20,10 @@ FileShare share_threads(int files, int threads);
 
 // Runs make(i, threads) for i in 0..files-1, at most share.at_once at a
 // time, and returns each one's exit status, in order. After a status of
-// `stop_status`, no further file is started.
+// `stop_status`, no further file is started. Each worker calls `idle`
+// (when set) once it finds no file left to start, while others may still
+// run theirs.
 std::vector<int> run_files(int files, const FileShare& share, const std::function<int(int, int)>& make,
-                           int stop_status);
+                           int stop_status, const std::function<void()>& idle = {});
 
 }  // namespace rds

@@ -138,6 +138,16 @@ int free_params(const Options& opt, stereo::FreeParams& params, FreePictures& pi
 
 namespace {
 
+// The process's exit tears down the memory left on one thread, after the
+// last file (several milliseconds for 20 files of 1080p): a worker with
+// nothing left to make hands its buffers back to the system while the
+// others finish theirs.
+void hand_back_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // Depth maps of many files made side by side, each on its share of the
 // threads. Every file copies the pattern and texture pictures, so big ones
 // let fewer files run at once.
@@ -169,7 +179,7 @@ int run_side_by_side(const stereo::FreeParams& params, const FreePictures& pictu
           return report_failure(kStatusInput, jobs[i].input + ": not enough memory for this picture");
         }
       },
-      kStatusUsage);
+      kStatusUsage, hand_back_memory);
   for (const auto& [i, error] : commits.finish())
     if (statuses[i] == 0) statuses[i] = report_failure(kStatusOutput, error);
   for (const int s : statuses)

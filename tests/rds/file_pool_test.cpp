@@ -1,5 +1,6 @@
 // Files side by side: how the threads are shared, every file made once,
-// statuses in file order, and no new file started after a bad command line.
+// statuses in file order, workers told when nothing is left, and no new
+// file started after a bad command line.
 #include "rds/file_pool.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,26 @@ TEST(FilePool, MakesEveryFileOnceAndKeepsTheirOrder) {
     EXPECT_EQ(made[i].load(), 1) << i;
     EXPECT_EQ(statuses[i], i % 7 == 3 ? 2 : 0) << i;
   }
+}
+
+// A worker with no file left to start says so once (it hands its memory
+// back meanwhile), never while files are still waiting.
+TEST(FilePool, EachWorkerGoesIdleOnceNoFileIsLeftToStart) {
+  std::atomic<int> started{0}, idle{0};
+  std::atomic<bool> early{false};
+  rds::run_files(
+      30, rds::share_threads(30, 4),
+      [&](int, int) {
+        ++started;
+        return 0;
+      },
+      1,
+      [&] {
+        if (started.load() < 30) early = true;
+        ++idle;
+      });
+  EXPECT_EQ(idle.load(), 4);
+  EXPECT_FALSE(early.load());
 }
 
 TEST(FilePool, StartsNoFileAfterTheStopStatus) {
