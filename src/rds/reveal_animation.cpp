@@ -109,6 +109,7 @@ class RevealAnimation {
       const Verdict& v = frame.verdict;
       if (v.stereogram) {
         confidences_.push_back(v.confidence);
+        if (stereograms_ > 0 && (v.near != near_sep_ || v.far != far_sep_)) ranges_differ_ = true;
         near_sep_ = stereograms_ == 0 ? v.near : std::min(near_sep_, v.near);
         far_sep_ = std::max(far_sep_, v.far);
         ++stereograms_;
@@ -312,6 +313,11 @@ class RevealAnimation {
               " of a frame clearly (median " + percent(confidences_[confidences_.size() / 2]) + ")";
     line += " (separations " + std::to_string(std::lround(near_sep_)) + " to " +
             std::to_string(std::lround(far_sep_)) + " pixels)";
+    // Each frame's depth spans the range guessed for it: one range given
+    // spans them all alike.
+    if (ranges_differ_)
+      line += "; the frames' ranges differ: --separation=" + std::to_string(std::lround(far_sep_)) + "," +
+              std::to_string(std::lround(near_sep_)) + " gives all frames one depth scale";
     if (others_ > 0)
       line += "; " + std::to_string(others_) + (others_ == 1 ? " frame is" : " frames are") +
               " no stereogram and came out far (the first: frame " + std::to_string(first_other_) + ")";
@@ -344,6 +350,7 @@ class RevealAnimation {
   std::vector<double> confidences_;
   long long stereograms_ = 0, others_ = 0, first_other_ = -1;
   double near_sep_ = 0, far_sep_ = 0;
+  bool ranges_differ_ = false;
   std::string first_why_, failure_;
   std::optional<Progress> progress_;
 };

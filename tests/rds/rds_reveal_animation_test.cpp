@@ -162,6 +162,41 @@ TEST(RevealFrames, AFrameOfAnotherSizeGivesItsDepthAtTheFirstSize) {
   EXPECT_GE(revealed_share(frame_file(dir, "r%04d.tga", 3), 3), 0.95);
 }
 
+// Each frame's depth spans the range guessed for it; when the frames'
+// ranges differ the line says so and names the separations that give all
+// frames one depth scale, with which the same depth is the same grey.
+TEST(RevealFrames, RangesThatDifferAreSaidAndOneRangeGivesOneScale) {
+  support::TempDir dir;
+  write_depth_frames(dir, kCount);
+  // Frames 3 to 5: the disc only part of the way out.
+  for (int f = 3; f < kCount; ++f) {
+    std::string pgm = pgm16(f);
+    const std::size_t header = pgm.size() - static_cast<std::size_t>(kWidth) * kHeight * 2;
+    for (std::size_t i = header; i < pgm.size(); i += 2)
+      if ((static_cast<unsigned char>(pgm[i]) << 8 | static_cast<unsigned char>(pgm[i + 1])) == kDisc) {
+        pgm[i] = static_cast<char>(35000 >> 8);
+        pgm[i + 1] = static_cast<char>(35000 & 255);
+      }
+    dir.write(frame_name("d%04d.pgm", f), pgm);
+  }
+  ASSERT_EQ(rds(dir, {kSeparation, "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
+  auto r = rds(dir, {"--reveal", "s%04d.tga", "g%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  const auto at = r.err.find("the frames' ranges differ: --separation=");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const std::string given = r.err.substr(at + 27, r.err.find(' ', at + 27) - at - 27);
+  r = rds(dir, {"--reveal", given, "s%04d.tga", "h%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_EQ(r.err.find("ranges differ"), std::string::npos) << r.err;
+  // The disc's grey in its own frame, at its centre.
+  const auto grey = [&](const char* pattern, int f) {
+    return frame_file(dir, pattern, f).rgb[(static_cast<std::size_t>(kDiscY) * kWidth + disc_x(f)) * 3];
+  };
+  EXPECT_GT(grey("g%04d.tga", 4), 240);  // each frame's nearest is white
+  EXPECT_LT(grey("h%04d.tga", 4), grey("h%04d.tga", 1) - 60);
+  EXPECT_NEAR(grey("h%04d.tga", 1), grey("h%04d.tga", 2), 2);
+}
+
 // No frame a stereogram, hints that fit no frame, a frame that cannot be
 // read: exit 2, one line, the old output as it was and nothing left over.
 struct Bad {
