@@ -267,7 +267,10 @@ TEST_P(RevealGuess, FindsTheRangeAtAnyOversampling) {
   const Separations guess = reveal_range(img, RevealParams{});
   EXPECT_NEAR(guess.far_px, far, 1.5) << name;
   EXPECT_NEAR(guess.near_px, separation_at(far, near, disc ? 1.0 : 0.9), 2) << name;
-  EXPECT_GT(share_right(reveal_separations(img, RevealParams{}), depth, far, near), kLeast) << name;
+  // The guess as hints: the unhinted decode, without guessing again.
+  EXPECT_GT(share_right(reveal_separations(img, RevealParams{guess.near_px, guess.far_px}), depth, far, near),
+            kLeast)
+      << name;
   const auto hinted = plan_reveal(img, RevealParams{near, far});
   ASSERT_TRUE(hinted) << name << ": " << hinted.error().message();
   // Measured 74 % and more here (oversample 2 the least), 97 % and more
