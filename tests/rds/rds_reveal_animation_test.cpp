@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation_fixtures.h"
@@ -237,6 +240,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"damaged frame", {"s%04d.tga", "old.gif"}, "frame 3: s0003.tga"},
                       Bad{"damaged frame", {"s%04d.tga", "old%04d.tga"}, "(frames 0 to 2 were written)"}),
     [](const ::testing::TestParamInfo<Bad>& i) { return support::case_name(i.index, i.param.what); });
+
+// Interrupted, a reveal leaves the old animation file as it was and no
+// temporary file.
+TEST(RevealFrames, InterruptedLeavesNothingHalfWritten) {
+  support::TempDir dir;
+  write_depth_frames(dir, kCount);
+  ASSERT_EQ(rds(dir, {"--size=640x480", "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
+  // A loaded machine may let the run end between the sight of its
+  // temporary file and the signal: that run says nothing, so run again.
+  support::RunResult r;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    dir.write("old.webp", "before");
+    std::thread signaller;
+    support::RunOptions o;
+    o.binary = TESSARO_RDS_BIN;
+    o.args = {"--reveal", "s%04d.tga", "old.webp"};
+    o.cwd = dir.path();
+    o.started = [&](int pid) {
+      signaller = std::thread([&dir, pid] {
+        for (int i = 0; i < 4000; ++i) {
+          for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(".old", 0) == 0) {
+              kill(pid, SIGTERM);
+              return;
+            }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+    };
+    r = support::run_program(o);
+    signaller.join();
+    if (r.signal != 0 || r.exit_status != 0) break;
+  }
+  EXPECT_EQ(r.signal, SIGTERM) << support::describe(r);
+  EXPECT_EQ(dir.read("old.webp"), "before");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+}
 
 // A still stereogram to an animation file is an animation of one frame,
 // not a PNG file under the animation's name; from standard input too,
