@@ -1,7 +1,7 @@
 // window.tessaro.make(files, args, { onNote, onProgress, workers }): a run
 // of tessaro-rds in Web Workers. `files` maps names to Uint8Array contents,
 // `args` is the command line (input and output names included); it
-// resolves to the output file's bytes (a PNG output compressed) or rejects
+// resolves to the output file's bytes or rejects
 // with tessaro-rds's one-line message. onNote gets the lines tessaro-rds
 // wrote to its error output on a run that succeeded (reveal's confidence,
 // notes); onProgress(done, total) hears the rows (or frames) made as they
@@ -40,8 +40,6 @@
   }
 
   function workerCount(asked) {
-    // The bands' PNG parts are joined into one stream by the browser's deflate.
-    if (typeof CompressionStream !== 'function') return 1;
     if (asked !== undefined) return Math.max(1, Math.min(kMostAsked, Math.floor(Number(asked)) || 1));
     return Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1));
   }

@@ -113,69 +113,60 @@ async function run(files, args, onProgress, band, given) {
   return { bytes: FS.readFile('/run/' + output), notes: errors, taken };
 }
 
-// ---- PNG output, compressed here: tessaro-rds writes its PNG files with
-// stored deflate blocks (the page's build has no zlib); the browser's own
-// deflate (CompressionStream) packs the same rows, so the pixels are
-// tessaro-rds's while the bytes differ from the command line's.
-// The rows inside a zlib stream of stored blocks, or null for any other.
-function storedContents(z) {
-  if (z.length < 2 || (z[0] & 0x0f) !== 8) return null;
-  const parts = [];
-  let at = 2, total = 0;
-  for (;;) {
-    if (at + 5 > z.length || (z[at] & 6) !== 0) return null;
-    const final = z[at] & 1, len = z[at + 1] | (z[at + 2] << 8);
-    if (at + 5 + len > z.length) return null;
-    parts.push(z.subarray(at + 5, at + 5 + len));
-    total += len;
-    at += 5 + len;
-    if (final) break;
-  }
-  const raw = new Uint8Array(total);
-  let o = 0;
-  for (const p of parts) { raw.set(p, o); o += p.length; }
-  return raw;
+// ---- The bands' parts joined. Each PNG part (but one that is the whole
+// picture) has a chunk of its own after its image data (tessaro-rds's
+// PNG writer names it "tsPa"): the Adler-32 of its rows and their length.
+// The chunks go, and the stream ends with the Adler-32 of all the rows,
+// combined from them, in the last image data chunk.
+const ADLER_BASE = 65521;
+
+function adlerCombine(a1, a2, len2) {
+  const rem = len2 % ADLER_BASE;
+  let a = a1 & 0xffff;
+  let b = (rem * a) % ADLER_BASE;
+  a += (a2 & 0xffff) + ADLER_BASE - 1;
+  b += ((a1 >>> 16) & 0xffff) + ((a2 >>> 16) & 0xffff) + ADLER_BASE - rem;
+  a %= ADLER_BASE;
+  b %= ADLER_BASE;
+  return ((b << 16) | a) >>> 0;
 }
 
-const IDAT_PIECE = 1 << 18;
-
-async function compressedPng(png) {
-  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
-  const before = [], after = [], idat = [];
-  let at = 8, idatBytes = 0;
-  while (at + 12 <= png.length) {
-    const len = view.getUint32(at), type = String.fromCharCode(...png.subarray(at + 4, at + 8));
-    const whole = png.subarray(at, at + 12 + len);
-    if (type === 'IDAT') { idat.push(png.subarray(at + 8, at + 8 + len)); idatBytes += len; }
-    else (idat.length ? after : before).push(whole);
+function joinedPng(parts) {
+  const kept = [parts.subarray(0, 8)];
+  let adler = null, lastIdat = -1, at = 8, size = 8;
+  const view = new DataView(parts.buffer, parts.byteOffset, parts.byteLength);
+  while (at + 12 <= parts.length) {
+    const len = view.getUint32(at), type = String.fromCharCode(...parts.subarray(at + 4, at + 8));
+    if (type === 'tsPa' && len === 12) {
+      const sum = view.getUint32(at + 8), bytes = view.getUint32(at + 12) * 2 ** 32 + view.getUint32(at + 16);
+      adler = adler === null ? sum : adlerCombine(adler, sum, bytes);
+    } else {
+      if (type === 'IDAT') lastIdat = kept.length;
+      kept.push(parts.subarray(at, at + 12 + len));
+      size += 12 + len;
+    }
     at += 12 + len;
   }
-  const z = new Uint8Array(idatBytes);
-  let o = 0;
-  for (const p of idat) { z.set(p, o); o += p.length; }
-  const raw = storedContents(z);
-  if (!raw) return png;
-  const packed = new Uint8Array(await new Response(new Blob([raw]).stream()
-    .pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
-  const pieces = [png.subarray(0, 8), ...before];
-  for (let p = 0; p < packed.length; p += IDAT_PIECE) pieces.push(pngChunk('IDAT', packed.subarray(p, p + IDAT_PIECE)));
-  pieces.push(...after);
-  const out = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
-  o = 0;
-  for (const p of pieces) { out.set(p, o); o += p.length; }
+  const out = new Uint8Array(size);
+  let o = 0, idatAt = -1;
+  kept.forEach((p, i) => { if (i === lastIdat) idatAt = o; out.set(p, o); o += p.length; });
+  if (adler !== null && idatAt >= 0) {
+    const v = new DataView(out.buffer), len = v.getUint32(idatAt);
+    v.setUint32(idatAt + 8 + len - 4, adler);
+    v.setUint32(idatAt + 8 + len, pngCrc32(out.subarray(idatAt + 4, idatAt + 8 + len)));
+  }
   return out;
 }
 
 const PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
 const isPng = (b) => b.length > 8 && PNG_SIGNATURE.every((v, i) => b[i] === v);
 
-// The bands' parts end to end: the picture's file (a PNG's image data
-// then packed, which also gives its stream the checksum of all the rows).
+// The bands' parts end to end: the picture's file.
 function joined(parts) {
   const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
   let at = 0;
   for (const p of parts) { out.set(p, at); at += p.length; }
-  return out;
+  return isPng(out) ? joinedPng(out) : out;
 }
 
 self.onmessage = async (e) => {
@@ -184,16 +175,13 @@ self.onmessage = async (e) => {
   const heapBytes = () => (memory ? memory.buffer.byteLength : 0);
   try {
     if (join) {
-      let bytes = joined(join);
-      if (isPng(bytes)) bytes = await compressedPng(bytes);
+      const bytes = joined(join);
       self.postMessage({ id, ok: true, joined: true, bytes }, [bytes.buffer]);
       return;
     }
     const made = await run(files, args, progress, band, wasm);
     const heap = heapBytes();
-    let bytes = made.bytes;
-    // A band's part is packed once joined.
-    if (!made.taken && isPng(bytes) && typeof CompressionStream === 'function') bytes = await compressedPng(bytes);
+    const bytes = made.bytes;
     self.postMessage({ id, ok: true, bytes, notes: made.notes, taken: made.taken, heapBytes: heap }, [bytes.buffer]);
   } catch (err) {
     self.postMessage({ id, ok: false, joined: !!join, message: String((err && err.message) || err), heapBytes: heapBytes() });

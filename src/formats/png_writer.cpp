@@ -249,6 +249,16 @@ class PngWriter::Impl {
       return base::Error("the picture's rows stop short: " + std::to_string(rows_given_) + " of " +
                          std::to_string(end_row_));
     BASE_TRY(drain(0));
+    if (options_.first_row < end_row_ && (options_.first_row > 0 || end_row_ < layout_.height)) {
+      // A part: its rows' checksum and length for the joiner.
+      std::uint8_t sum[12];
+      const std::uint64_t length =
+          static_cast<std::uint64_t>(end_row_ - options_.first_row) * (row_bytes_ + 1);
+      put32(sum, adler_);
+      put32(sum + 4, static_cast<std::uint32_t>(length >> 32));
+      put32(sum + 8, static_cast<std::uint32_t>(length));
+      BASE_TRY(chunk(kPartChunk, sum, sizeof sum));
+    }
     if (end_row_ == layout_.height && options_.first_row < end_row_) BASE_TRY(chunk("IEND", nullptr, 0));
     return {};
   }

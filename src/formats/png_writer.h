@@ -33,12 +33,17 @@ struct PngWriteOptions {
   // writers that each write a band of one picture and whose outputs are
   // joined end to end. The signature and header come with row 0 and the
   // end of the file with the last row; a part's image data ends on a
-  // byte boundary, not final, unless it holds the last row. Its Adler-32
-  // (after the last row) covers the last part's own rows, so the joiner
-  // sets the stream's. A part of no rows writes nothing.
+  // byte boundary, not final, unless it holds the last row. After it
+  // comes a kPartChunk: the Adler-32 of the part's rows (with their
+  // filter bytes) and their length in bytes, 64 bits, for the joiner,
+  // who drops these chunks and sets the stream's Adler-32 (after the last
+  // row, where the last part has its own) from them. A part of no rows
+  // writes nothing.
   int first_row = 0;
   int end_row = 0;
 };
+
+inline constexpr char kPartChunk[] = "tsPa";
 
 // Where the file's bytes go, in order; false once writing failed.
 using PngByteSink = std::function<bool(const std::uint8_t* bytes, std::size_t n)>;

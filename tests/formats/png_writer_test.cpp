@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
@@ -164,21 +165,31 @@ TEST(PngWriter, PillowReadsManyBands) {
   EXPECT_TRUE(support::pillow_pixels(path, "RGB") == std::string(rows.begin(), rows.end()));
 }
 
-// Parts written apart and joined end to end, the stream's checksum then
-// set as a joiner sets it (the Adler-32 of all the rows with their filter
-// bytes, in the last image data chunk): with parts cut where the writer's
-// own bands end, the file of one writer; cut anywhere, the same rows.
+// Parts written apart and joined end to end as a joiner joins them: each
+// part's checksum chunk dropped, and the stream's Adler-32 (in the last
+// image data chunk) combined from them. With parts cut where the writer's
+// own bands end, that is the file of one writer; cut anywhere, the same
+// rows.
+std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+         b[at + 3];
+}
+
+void put32_at(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+}
+
 std::vector<std::uint8_t> joined_parts(const formats::PngLayout& layout,
                                        const std::vector<std::uint8_t>& rows, const std::vector<int>& cuts,
                                        int threads) {
   const std::size_t row_bytes = rows.size() / static_cast<std::size_t>(layout.height);
-  std::vector<std::uint8_t> file;
+  std::vector<std::uint8_t> parts;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     formats::PngWriteOptions options{threads, 1, cuts[i], cuts[i + 1]};
     auto w = formats::PngWriter::start(
         layout,
         [&](const std::uint8_t* p, std::size_t n) {
-          file.insert(file.end(), p, p + n);
+          parts.insert(parts.end(), p, p + n);
           return true;
         },
         options);
@@ -188,25 +199,32 @@ std::vector<std::uint8_t> joined_parts(const formats::PngLayout& layout,
                                  static_cast<std::ptrdiff_t>(row_bytes)));
     EXPECT_TRUE((*w)->finish());
   }
-  uLong adler = adler32(0, nullptr, 0);
-  const std::uint8_t filter = 0;
-  for (int y = 0; y < layout.height; ++y) {
-    adler = adler32(adler, &filter, 1);
-    adler = adler32(adler, rows.data() + y * row_bytes, static_cast<uInt>(row_bytes));
-  }
-  std::size_t last_idat = 0;
-  for (std::size_t at = 8; at + 12 <= file.size();) {
-    const std::size_t n =
-        (std::size_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
-    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) last_idat = at;
+  std::vector<std::uint8_t> file(parts.begin(), parts.begin() + 8);
+  std::size_t last_idat = 0, sums = 0;
+  uLong adler = 1;
+  for (std::size_t at = 8; at + 12 <= parts.size();) {
+    const std::size_t n = get32(parts, at);
+    if (std::memcmp(&parts[at + 4], formats::kPartChunk, 4) == 0) {
+      EXPECT_EQ(n, 12u);
+      const std::uint64_t length = (std::uint64_t{get32(parts, at + 12)} << 32) | get32(parts, at + 16);
+      adler = sums++ ? adler32_combine(adler, get32(parts, at + 8), static_cast<z_off_t>(length))
+                     : get32(parts, at + 8);
+    } else {
+      if (std::memcmp(&parts[at + 4], "IDAT", 4) == 0) last_idat = file.size();
+      file.insert(file.end(), parts.begin() + static_cast<std::ptrdiff_t>(at),
+                  parts.begin() + static_cast<std::ptrdiff_t>(at + 12 + n));
+    }
     at += 12 + n;
   }
-  const std::size_t n = (std::size_t{file[last_idat]} << 24) | (file[last_idat + 1] << 16) |
-                        (file[last_idat + 2] << 8) | file[last_idat + 3];
-  std::uint8_t* sum = &file[last_idat + 8 + n - 4];
-  for (int k = 0; k < 4; ++k) sum[k] = static_cast<std::uint8_t>(adler >> (24 - 8 * k));
-  const uLong crc = crc32(0, &file[last_idat + 4], static_cast<uInt>(n + 4));
-  for (int k = 0; k < 4; ++k) file[last_idat + 8 + n + k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+  std::size_t want = 0;  // a checksum chunk for each part that has rows and is not the whole picture
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+    want += cuts[i] < cuts[i + 1] && (cuts[i] > 0 || cuts[i + 1] < layout.height);
+  EXPECT_EQ(sums, want);
+  if (sums == 0) return file;
+  const std::size_t n = get32(file, last_idat);
+  put32_at(file, last_idat + 8 + n - 4, static_cast<std::uint32_t>(adler));
+  put32_at(file, last_idat + 8 + n,
+           static_cast<std::uint32_t>(crc32(0, &file[last_idat + 4], static_cast<uInt>(n + 4))));
   return file;
 }
 

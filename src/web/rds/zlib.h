@@ -1,6 +1,6 @@
 // The part of zlib's interface the PNG writer uses, for the browser build
-// of tessaro-rds, which has no zlib: deflate streams of stored blocks (the
-// page compresses the file afterwards) and zlib's checksums.
+// of tessaro-rds, which has no zlib: deflate streams by the project's own
+// encoder (formats/deflate_encoder.h) and zlib's checksums.
 #pragma once
 
 #include <cstddef>

@@ -1,15 +1,17 @@
-// Raw deflate streams of stored blocks and zlib's checksums, for the
-// browser build of tessaro-rds (see zlib.h beside this file).
+// Raw deflate streams by the project's own encoder (formats/deflate_encoder.h)
+// and zlib's checksums, for the browser build of tessaro-rds (see zlib.h
+// beside this file).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "formats/deflate_encoder.h"
 #include "zlib.h"
 
 namespace {
 
-constexpr uInt kMaxStored = 65535;
 constexpr uLong kAdlerBase = 65521;
 
 std::array<std::uint32_t, 256> crc_table() {
@@ -20,25 +22,6 @@ std::array<std::uint32_t, 256> crc_table() {
     t[n] = c;
   }
   return t;
-}
-
-// One stored block of `n` input bytes; false when the output lacks room.
-bool stored_block(z_stream* s, uInt n, bool final) {
-  if (s->avail_out < n + 5) return false;
-  Bytef* o = s->next_out;
-  o[0] = final ? 1 : 0;
-  o[1] = static_cast<Bytef>(n & 0xff);
-  o[2] = static_cast<Bytef>(n >> 8);
-  o[3] = static_cast<Bytef>(~n & 0xff);
-  o[4] = static_cast<Bytef>((~n >> 8) & 0xff);
-  if (n > 0) std::memcpy(o + 5, s->next_in, n);
-  s->next_in += n;
-  s->avail_in -= n;
-  s->total_in += n;
-  s->next_out += n + 5;
-  s->avail_out -= n + 5;
-  s->total_out += n + 5;
-  return true;
 }
 
 }  // namespace
@@ -56,23 +39,29 @@ int deflateReset(z_stream* strm) {
   return Z_OK;
 }
 
+// All the input given is encoded at once, as one piece: the PNG writer
+// hands over a whole band with its flush (Z_NO_FLUSH is taken as
+// Z_SYNC_FLUSH). The output must have room for deflateBound's bytes.
 int deflate(z_stream* strm, int flush) {
   if (strm->finished != 0) return Z_STREAM_END;
-  bool progress = false;
-  // Full blocks while input lasts; the flush's block carries the rest
-  // (and ends the stream on Z_FINISH, or aligns it on Z_SYNC_FLUSH).
-  while (strm->avail_in > kMaxStored) {
-    if (!stored_block(strm, kMaxStored, false)) return progress ? Z_OK : Z_BUF_ERROR;
-    progress = true;
-  }
-  if (flush == Z_NO_FLUSH) return Z_OK;
-  const uInt rest = strm->avail_in;
-  if (!stored_block(strm, rest, flush == Z_FINISH)) return progress ? Z_OK : Z_BUF_ERROR;
+  const std::size_t n = strm->avail_in;
+  std::vector<std::uint8_t> out;
+  out.reserve(formats::deflate_piece_bound(n));
+  formats::deflate_piece(strm->next_in, n,
+                         flush == Z_FINISH ? formats::DeflateEnd::kFinal : formats::DeflateEnd::kSync, out);
+  if (out.size() > strm->avail_out) return Z_BUF_ERROR;
+  std::memcpy(strm->next_out, out.data(), out.size());
+  strm->next_in += n;
+  strm->avail_in = 0;
+  strm->total_in += n;
+  strm->next_out += out.size();
+  strm->avail_out -= static_cast<uInt>(out.size());
+  strm->total_out += out.size();
   if (flush == Z_FINISH) {
     strm->finished = 1;
     return Z_STREAM_END;
   }
-  return Z_OK;  // stored blocks end on a byte: nothing more to align
+  return Z_OK;
 }
 
 int deflateEnd(z_stream*) {
@@ -80,7 +69,7 @@ int deflateEnd(z_stream*) {
 }
 
 uLong deflateBound(z_stream*, uLong source_len) {
-  return source_len + 5 * (source_len / kMaxStored + 2) + 16;
+  return formats::deflate_piece_bound(source_len);
 }
 
 uLong crc32(uLong crc, const Bytef* buf, uInt len) {
