@@ -4,10 +4,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <linux/magic.h>
-#include <sys/vfs.h>
-#endif
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+
+#include "base/flush_choice.h"
 
 namespace base {
 
@@ -206,44 +204,9 @@ void safe_write(SafeFile& f, const void* data, std::size_t size) {
   if (std::fwrite(data, 1, size, f.stream) != size) f.failed = true;
 }
 
-namespace {
-
-// The temporary file's bytes on the disk before the rename, so that a
-// crash leaves the old file or the whole new one. Where the file system
-// keeps its metadata in a journal written in order (ext4, XFS, Btrfs),
-// waiting for the data alone is enough: the rename is committed with or
-// after the blocks' allocation, and the commit flushes the disk's cache
-// first. fsync would also wait for the journal's commit, which on a busy
-// disk takes far longer than writing the file (tens of milliseconds
-// against a fraction of one). Elsewhere fsync.
-bool flush_to_disk(int fd) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  struct statfs fs {};
-  if (fstatfs(fd, &fs) == 0) {
-    switch (static_cast<unsigned long>(fs.f_type)) {
-      case TMPFS_MAGIC:
-        return true;  // memory: nothing to wait for
-      case EXT4_SUPER_MAGIC:
-      case XFS_SUPER_MAGIC:
-      case BTRFS_SUPER_MAGIC:
-        if (sync_file_range(
-                fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) ==
-            0)
-          return true;
-        break;
-      default:
-        break;
-    }
-  }
-#endif
-  return fsync(fd) == 0;
-}
-
-}  // namespace
-
 bool safe_commit(SafeFile& f) {
   if (f.stream == nullptr) return false;
-  bool ok = !f.failed && std::fflush(f.stream) == 0 && flush_to_disk(fileno(f.stream));
+  bool ok = !f.failed && std::fflush(f.stream) == 0 && flush_file(fileno(f.stream));
   if (std::fclose(f.stream) != 0) ok = false;
   f.stream = nullptr;
   if (ok && std::rename(f.temp, f.target) != 0) ok = false;
