@@ -79,7 +79,7 @@ void decode_mapped(void* context) {
 // file is anything else, too large to map or not mappable: the stream
 // reader then takes it (and gives the messages).
 bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, long got, const AreaCells& area,
-                       int background) {
+                       int background, DepthMapSize& size) {
   using namespace formats;
   if (got < kTgaHeaderSize) return false;
   const TgaHeader h = decode_tga_header(head);
@@ -105,6 +105,7 @@ bool read_mapped_targa(int fd, long long file_size, const std::uint8_t* head, lo
     std::memset(area.cells + y * area.stride + from, ground,
                 static_cast<std::size_t>(geometry::kAreaWidth - from));
   }
+  size = {h.width, h.height};
   return true;
 }
 
@@ -127,14 +128,15 @@ base::Result<> read_stream_levels(std::FILE* f, long long size, const std::uint8
 
 }  // namespace
 
-base::Result<> read_depth_map(const std::string& path, int background, const AreaCells& area) {
+base::Result<DepthMapSize> read_depth_map(const std::string& path, int background, const AreaCells& area) {
   if (path == "-") {
     auto held = base::read_standard_input();
     if (!held) return held.error();
     const base::HeldInput& in = **held;
     const auto size = static_cast<long long>(in.bytes.size());
-    return read_stream_levels(in.stream.get(), size, in.bytes.data(), static_cast<long>(size), area,
-                              background);
+    BASE_TRY(read_stream_levels(in.stream.get(), size, in.bytes.data(), static_cast<long>(size), area,
+                                background));
+    return DepthMapSize{};
   }
   // Opened without waiting and checked as opened: a FIFO or device is
   // refused, and the file read is the file checked.
@@ -149,8 +151,10 @@ base::Result<> read_depth_map(const std::string& path, int background, const Are
   do got = pread(fd, head, sizeof head, 0);
   while (got < 0 && errno == EINTR);
   if (got < 0) return base::Error(std::string("read error: ") + std::strerror(errno));
-  if (!is_png(head, got) && read_mapped_targa(fd, size, head, got, area, background)) return {};
-  return read_stream_levels(file->get(), size, head, got, area, background);
+  DepthMapSize shape;
+  if (!is_png(head, got) && read_mapped_targa(fd, size, head, got, area, background, shape)) return shape;
+  BASE_TRY(read_stream_levels(file->get(), size, head, got, area, background));
+  return DepthMapSize{};
 }
 
 }  // namespace rds

@@ -84,7 +84,9 @@ std::vector<std::int8_t> area_levels(const tessaro::RdsPicture& picture) {
 }
 
 // The classic stereogram of one depth map, made as OKAY makes it.
-int make_classic(const rds::Options& opt, const std::string& input, const std::string& output, bool png) {
+// `map_size` gets the map's size when its read knew it.
+int make_classic(const rds::Options& opt, const std::string& input, const std::string& output, bool png,
+                 rds::DepthMapSize& map_size) {
   auto& picture = *reinterpret_cast<tessaro::RdsPicture*>(work.block + 64);
   const bool grey = opt.kindoffset == 0;
   std::uint8_t* const targa = grey ? work.block + 64 - formats::kTgaHeaderSize : work.colour_file;
@@ -99,8 +101,9 @@ int make_classic(const rds::Options& opt, const std::string& input, const std::s
   // covers everything around it.
   const rds::AreaCells area{reinterpret_cast<std::int8_t*>(&picture[geometry::kAreaTop][geometry::kAreaLeft]),
                             geometry::kScreenWidth};
-  if (const auto read = rds::read_depth_map(input, opt.background, area); !read)
-    return fail(kStatusInput, input + ": " + read.error().message());
+  const auto read = rds::read_depth_map(input, opt.background, area);
+  if (!read) return fail(kStatusInput, input + ": " + read.error().message());
+  map_size = *read;
 
   if (!opt.depth_map.empty()) {
     std::vector<std::uint8_t> depth(formats::kDepthMapFileSize);
@@ -148,14 +151,19 @@ class ShapeProbe : public formats::PictureSink {
 
 // The classic stereogram shows the top-left of a larger depth map: says
 // so, and how to use the whole picture. Standard input cannot be read
-// twice, so it gets no note.
-void note_if_cropped(const std::string& input) {
+// twice, so it gets no note. `known` is the size the read found, if it
+// said; otherwise the file's header is read again.
+void note_if_cropped(const std::string& input, const rds::DepthMapSize& known) {
   if (input == "-") return;
-  ShapeProbe probe;
-  (void)formats::read_picture(input, probe);
-  const formats::PictureShape& s = probe.shape();
-  if (s.width <= geometry::kAreaWidth && s.height <= geometry::kAreaHeight) return;
-  const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+  long width = known.width, height = known.height;
+  if (width == 0) {
+    ShapeProbe probe;
+    (void)formats::read_picture(input, probe);
+    width = probe.shape().width;
+    height = probe.shape().height;
+  }
+  if (width <= geometry::kAreaWidth && height <= geometry::kAreaHeight) return;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
   std::fprintf(stderr,
                "tessaro-rds: %s is %s: the classic stereogram shows only its top-left %dx%d pixels; "
                "--size=%s (or any free-size option) uses the whole picture\n",
@@ -253,10 +261,11 @@ int run(int argc, char** argv) {
   int status = 0;
   for (const rds::Job& job : jobs) {
     // Models have no classic form: the free generator makes them.
-    const int s = rds::is_scene(job.input)
-                      ? rds::run_free(opt, {job})
-                      : make_classic(opt, job.input, job.output, job.kind == rds::ImageWriter::Kind::kPng);
-    if (s == 0 && !rds::is_scene_name(job.input)) note_if_cropped(job.input);
+    rds::DepthMapSize size;
+    const int s = rds::is_scene(job.input) ? rds::run_free(opt, {job})
+                                           : make_classic(opt, job.input, job.output,
+                                                          job.kind == rds::ImageWriter::Kind::kPng, size);
+    if (s == 0 && !rds::is_scene_name(job.input)) note_if_cropped(job.input, size);
     if (s != 0 && status == 0) status = s;
   }
   return status;
