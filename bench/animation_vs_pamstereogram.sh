@@ -81,12 +81,15 @@ echo "4K, 48 frames to .mp4:      $(rss "$rds" $geometry --size=3840x2160 --fram
 echo "== 4. still runs: the classic stereogram against pamstereogram -blackandwhite"
 # The third command loads the video module (and so FFmpeg's libraries)
 # before the program starts: what every still run would pay if they were
-# linked in.
+# linked in. A static tessaro-rds loads nothing, so the third and fourth
+# run its dynamic twin (the same program linked to load libraries).
+dynamic="$(cd "$build" && pwd)/tessaro-rds-dynamic"
+[ -x "$dynamic" ] || dynamic=$rds
 hyperfine -N --warmup 20 --runs 300 --export-json still.json \
   -n tessaro-rds "$rds still.tga out.tga" \
   -n pamstereogram "sh -c 'pamstereogram -blackandwhite still.pgm > out.pam'" \
-  -n tessaro-rds-with-ffmpeg "env LD_PRELOAD=$module $rds still.tga out.tga" \
-  -n tessaro-rds-via-env "env $rds still.tga out.tga"
+  -n tessaro-rds-with-ffmpeg "env LD_PRELOAD=$module $dynamic still.tga out.tga" \
+  -n tessaro-rds-via-env "env $dynamic still.tga out.tga"
 python3 - <<'PY'
 import json
 r = {x["command"]: x for x in json.load(open("still.json"))["results"]}

@@ -1,7 +1,9 @@
 # Installing and packaging: `cmake --install BUILD --prefix DIR` and
 # `cd BUILD && cpack -G DEB`.
 #   bin/                       tessaro, tessaro-rds
-#   lib/<arch>/tessaro/        tessaro-video.so, loaded by tessaro-rds for videos
+#   lib/<arch>/tessaro/        tessaro-video.so, loaded by tessaro-rds for videos;
+#                              tessaro-rds-dynamic, which a static tessaro-rds
+#                              runs for all but classic stereograms
 #   share/man/man1/            their manual pages
 #   share/applications/        the desktop entry
 #   share/icons/hicolor/*/apps the icon, drawn from the program's own icons
@@ -12,6 +14,9 @@ include(GNUInstallDirs)
 install(TARGETS tessaro tessaro-rds RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tessaro-video)
   install(TARGETS tessaro-video LIBRARY DESTINATION ${TESSARO_MODULE_DIR})
+endif()
+if(TARGET tessaro-rds-dynamic)
+  install(TARGETS tessaro-rds-dynamic RUNTIME DESTINATION ${TESSARO_MODULE_DIR})
 endif()
 
 # ---------------------------------------------------------------- manual pages

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_place.h"
+
 namespace formats {
 
 namespace {
@@ -52,6 +54,7 @@ void bind(void* library, const char* name, F& f, bool& all) {
 ExrLibrary load() {
   ExrLibrary l;
   void* library = nullptr;
+  if (!base::can_load_libraries()) return l;  // a static program: loading would bring a second C library
   for (const char* name : {"libOpenEXRCore-3_1.so.30", "libOpenEXRCore.so"})
     if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
   if (!library) return l;  // kept loaded for the rest of the run

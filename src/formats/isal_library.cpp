@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+#include "base/program_place.h"
+
 namespace formats {
 
 namespace {
@@ -19,6 +21,7 @@ F symbol(void* library, const char* name) {
 IsalLibrary load() {
   IsalLibrary l;
   void* library = nullptr;
+  if (!base::can_load_libraries()) return l;  // a static program: loading would bring a second C library
   for (const char* name : {"libisal.so.2", "libisal.so"})
     if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
   if (!library) return l;  // kept loaded for the rest of the run

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "geometry/geometry.h"
 #include "rds/animation.h"
 #include "rds/depth_input.h"
+#include "rds/dynamic_twin.h"
 #include "rds/free_run.h"
 #include "rds/options.h"
 #include "rds/output_clash.h"
@@ -213,8 +215,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   // Models and depth passes make their own frames (a turn), as do pairs.
-  const bool scene =
-      !opt.input.empty() && (rds::is_scene(opt.input) || opt.scene.stereo != rds::StereoPair::kNone);
+  const bool input_is_scene = !opt.input.empty() && rds::is_scene(opt.input);
+  const bool scene = input_is_scene || (!opt.input.empty() && opt.scene.stereo != rds::StereoPair::kNone);
   const bool animation = opt.reveal == rds::Reveal::kNone && !scene && rds::is_animation_run(opt);
   if (animation && !opt.depth_map.empty())
     return fail(kStatusUsage, "--depth-map writes the depth map of one stereogram, not of an animation");
@@ -235,6 +237,16 @@ int run(int argc, char** argv) {
   }
   if (const auto apart = check_no_input_overwritten(opt, jobs); !apart)
     return fail(kStatusUsage, apart.error().message());
+  // Runs that may load libraries go to the dynamic twin of a static
+  // program: all but classic stereograms (models among the jobs are
+  // made by the free generator; their first bytes are read once).
+  const bool free_run = opt.reveal != rds::Reveal::kNone || animation || opt.free;
+  std::vector<bool> scene_job;
+  if (!free_run)
+    for (const rds::Job& job : jobs)
+      scene_job.push_back(job.input == opt.input ? input_is_scene : rds::is_scene(job.input));
+  const bool classic = !free_run && std::find(scene_job.begin(), scene_job.end(), true) == scene_job.end();
+  if (!classic) rds::hand_over_to_dynamic_twin(argv);
   if (!animation && !opt.out_dir.empty()) {
     if (const auto made = rds::make_output_directory(opt.out_dir); !made)
       return fail(kStatusOutput, made.error().message());
@@ -259,12 +271,13 @@ int run(int argc, char** argv) {
   if (opt.reveal != rds::Reveal::kNone) return rds::run_reveal(opt);
   if (opt.free) return rds::run_free(opt, jobs);
   int status = 0;
-  for (const rds::Job& job : jobs) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const rds::Job& job = jobs[i];
     // Models have no classic form: the free generator makes them.
     rds::DepthMapSize size;
-    const int s = rds::is_scene(job.input) ? rds::run_free(opt, {job})
-                                           : make_classic(opt, job.input, job.output,
-                                                          job.kind == rds::ImageWriter::Kind::kPng, size);
+    const int s = scene_job[i] ? rds::run_free(opt, {job})
+                               : make_classic(opt, job.input, job.output,
+                                              job.kind == rds::ImageWriter::Kind::kPng, size);
     if (s == 0 && !rds::is_scene_name(job.input)) note_if_cropped(job.input, size);
     if (s != 0 && status == 0) status = s;
   }

@@ -6,7 +6,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
+#include "base/program_place.h"
+#include "rds/dynamic_twin.h"
 #endif
 
 namespace rds {
@@ -16,17 +17,13 @@ namespace {
 #ifdef TESSARO_HAVE_VIDEO
 constexpr const char* kModuleName = "tessaro-video.so";
 
-// The program's own directory, with a slash.
-std::string program_directory() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  const std::string path(self, static_cast<std::size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1);
-}
-
 base::Result<const video::Module*> load() {
-  const std::string dir = program_directory();
+  // The static tessaro-rds hands video runs to its dynamic twin; here the
+  // twin was missing.
+  if (!base::can_load_libraries())
+    return base::Error("videos cannot be read or written here: this tessaro-rds is statically linked and " +
+                       std::string(kDynamicTwinName) + " is not installed");
+  const std::string dir = base::program_directory();
   if (dir.empty())
     return base::Error("videos cannot be read or written here: the program cannot find itself");
   // Beside the program (the build tree), then where it is installed.
