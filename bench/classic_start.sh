@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The classic batch run, which is about as short as starting a process,
-# against pamstereogram -blackandwhite on the same 572x465 picture: both
-# pinned to the same cores (taskset), so that the load of other programs
-# falls on both alike, in one hyperfine run of many runs each. Each
-# program writes to standard output and to a file (tessaro-rds replaces
-# its file through a temporary, pamstereogram through the shell); `true`
-# is the cost of a bare process.
+# against pamstereogram -blackandwhite on the same 572x465 picture, in one
+# hyperfine run of many runs each, twice: pinned to the same cores (hyperfine
+# itself runs under taskset, so that no extra exec of taskset is timed with
+# every run) and unpinned. Each program writes to standard output and to a
+# file (tessaro-rds replaces its file through a temporary, pamstereogram
+# through the shell); `true` is the cost of a bare process. The working
+# directory (a file system chooses how a replaced file is flushed) is
+# TMPDIR's.
 #   bench/classic_start.sh [BUILD_DIR] [RUNS] [CPUS]
 set -euo pipefail
 build=${1:-build}
@@ -24,31 +26,42 @@ cd "$work"
 # The classic-size depth map, as PGM and as Targa.
 /usr/bin/env python3 "$bench_dir/classic_depth_map.py"
 
-pin="taskset -c $cpus"
-hyperfine -N --warmup 20 --runs "$runs" --output=null --export-json start.json \
-  -n rds-file "$pin $rds depth.tga out.tga" \
-  -n pam-file "$pin sh -c 'pamstereogram -blackandwhite depth.pgm > out.pam'" \
-  -n rds-stdout "$pin $rds depth.tga -" \
-  -n pam-stdout "$pin pamstereogram -blackandwhite depth.pgm" \
-  -n true "$pin true" >/dev/null
-python3 - "$cpus" "$(cut -d' ' -f1-3 /proc/loadavg)" <<'PY'
+# One hyperfine run of the five commands; $1 names it, the rest is the
+# command hyperfine runs under (nothing, or taskset).
+measure() {
+  local name=$1
+  shift
+  "$@" hyperfine -N --warmup 20 --runs "$runs" --output=null --export-json "$name.json" \
+    -n rds-file "$rds depth.tga out.tga" \
+    -n pam-file "sh -c 'pamstereogram -blackandwhite depth.pgm > out.pam'" \
+    -n rds-stdout "$rds depth.tga -" \
+    -n pam-stdout "pamstereogram -blackandwhite depth.pgm" \
+    -n true "true" >/dev/null
+}
+measure pinned taskset -c "$cpus"
+measure unpinned
+python3 - "$cpus" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(df -T . | awk 'NR == 2 { print $2 }')" <<'PY'
 import json, sys
-r = {x["command"]: x for x in json.load(open("start.json"))["results"]}
-med = lambda k: 1000 * r[k]["median"]
-low = lambda k: 1000 * min(r[k]["times"])
-cpu = lambda k: 1000 * (r[k]["user"] + r[k]["system"])
-print("classic 640x480 stereogram of a 572x465 map, cores %s, load %s" % (sys.argv[1], sys.argv[2]))
-print("%-44s %9s %9s %9s" % ("", "median", "min", "cpu"))
-for k, name in [("rds-file", "tessaro-rds depth.tga out.tga"),
-                ("pam-file", "sh -c 'pamstereogram ... > out.pam'"),
-                ("rds-stdout", "tessaro-rds depth.tga -"),
-                ("pam-stdout", "pamstereogram -blackandwhite depth.pgm"),
-                ("true", "true (a bare process)")]:
-    print("%-44s %6.2f ms %6.2f ms %6.2f ms" % (name, med(k), low(k), cpu(k)))
-print("pamstereogram / tessaro-rds to a file: %.1fx by median wall time, %.1fx by the fastest runs, %.1fx by processor time"
-      % (med("pam-file") / med("rds-file"), low("pam-file") / low("rds-file"), cpu("pam-file") / cpu("rds-file")))
-print("pamstereogram / tessaro-rds to standard output: %.1fx by median wall time, %.1fx by processor time"
-      % (med("pam-stdout") / med("rds-stdout"), cpu("pam-stdout") / cpu("rds-stdout")))
-print("tessaro-rds beyond a bare process: %.2f ms to a file, %.2f ms to standard output"
-      % (med("rds-file") - med("true"), med("rds-stdout") - med("true")))
+cpus, load, fs_type = sys.argv[1:4]
+print("classic 640x480 stereogram of a 572x465 map, load %s, files on %s" % (load, fs_type))
+for run, title in [("pinned", "pinned to cores " + cpus), ("unpinned", "unpinned")]:
+    r = {x["command"]: x for x in json.load(open(run + ".json"))["results"]}
+    med = lambda k: 1000 * r[k]["median"]
+    low = lambda k: 1000 * min(r[k]["times"])
+    cpu = lambda k: 1000 * (r[k]["user"] + r[k]["system"])
+    print("\n%-44s %9s %9s %9s" % (title, "median", "min", "cpu"))
+    for k, name in [("rds-file", "tessaro-rds depth.tga out.tga"),
+                    ("pam-file", "sh -c 'pamstereogram ... > out.pam'"),
+                    ("rds-stdout", "tessaro-rds depth.tga -"),
+                    ("pam-stdout", "pamstereogram -blackandwhite depth.pgm"),
+                    ("true", "true (a bare process)")]:
+        print("%-44s %6.2f ms %6.2f ms %6.2f ms" % (name, med(k), low(k), cpu(k)))
+    print("pamstereogram / tessaro-rds to a file: %.1fx by median wall time, %.1fx by the fastest runs, %.1fx by processor time"
+          % (med("pam-file") / med("rds-file"), low("pam-file") / low("rds-file"), cpu("pam-file") / cpu("rds-file")))
+    print("pamstereogram to standard output / tessaro-rds to a file: %.1fx by median wall time"
+          % (med("pam-stdout") / med("rds-file")))
+    print("pamstereogram / tessaro-rds to standard output: %.1fx by median wall time, %.1fx by processor time"
+          % (med("pam-stdout") / med("rds-stdout"), cpu("pam-stdout") / cpu("rds-stdout")))
+    print("tessaro-rds beyond a bare process: %.2f ms to a file, %.2f ms to standard output"
+          % (med("rds-file") - med("true"), med("rds-stdout") - med("true")))
 PY
