@@ -110,12 +110,10 @@ bool copy_path(char* out, const char* in) {
 
 // Without this, a write past the file-size limit would kill the program
 // instead of failing with EFBIG.
+// Frame writers open their files on several threads at once: the set-up
+// is a static's initialiser, which C++ runs once however many threads ask.
 void ignore_file_size_signal() {
-  static bool done = false;
-  if (!done) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    done = true;
-  }
+  [[maybe_unused]] static const bool done = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 }
 
 }  // namespace
