@@ -274,14 +274,8 @@ int run_animation(const Options& opt) {
       return report_failure(kStatusUsage, opt.input + ": " + checked.error().message());
 
     const AnimationOptions& a = opt.animation;
-    long long end = a.last >= 0 ? a.last + 1 : LLONG_MAX;
-    if (frames.count() >= 0) {
-      if (a.first >= frames.count())
-        return report_failure(kStatusUsage, "--frames: " + opt.input + " has only " +
-                                                std::to_string(frames.count()) + " frames (0 to " +
-                                                std::to_string(frames.count() - 1) + ")");
-      end = std::min(end, frames.count());
-    }
+    const auto end = frames_end(frames, opt.input, a.first, a.last);
+    if (!end) return report_failure(kStatusUsage, end.error().message());
     SinkShape shape;
     shape.width = params.width;
     shape.height = params.height;
@@ -290,7 +284,7 @@ int run_animation(const Options& opt) {
     shape.quality = a.quality;
     auto sink = open_frame_sink(opt.output, shape);
     if (!sink) return report_failure(kStatusOutput, sink.error().message());
-    return AnimationJob(opt, params, frames, **sink, a.first, end, thread_count(opt)).run();
+    return AnimationJob(opt, params, frames, **sink, a.first, *end, thread_count(opt)).run();
   } catch (const std::bad_alloc&) {
     return report_failure(kStatusInput, opt.input + ": not enough memory for these frames");
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -257,6 +258,16 @@ base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& 
   video::FrameReader* reader = (*module)->open_reader(input.c_str(), error);
   if (!reader) return base::Error(input + ": " + error);
   return std::unique_ptr<FrameSource>(std::make_unique<VideoSource>(reader));
+}
+
+base::Result<long long> frames_end(const FrameSource& source, const std::string& input, long long first,
+                                   long long last) {
+  long long end = last >= 0 ? last + 1 : LLONG_MAX;
+  if (source.count() < 0) return end;  // a video counted only by reading it
+  if (first >= source.count())
+    return base::Error("--frames: " + input + " has only " + std::to_string(source.count()) +
+                       " frames (0 to " + std::to_string(source.count() - 1) + ")");
+  return std::min(end, source.count());
 }
 
 }  // namespace rds

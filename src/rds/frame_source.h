@@ -40,4 +40,9 @@ bool is_video_name(const std::string& name);
 // The source `input` names: a frame pattern, a video or a still picture.
 base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& input);
 
+// The index after the last frame to make of --frames=FIRST-LAST (LAST -1:
+// to the end), or why FIRST is past the frames `input` has.
+base::Result<long long> frames_end(const FrameSource& source, const std::string& input, long long first,
+                                   long long last);
+
 }  // namespace rds

@@ -17,14 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
-
 bool is_png(const std::string& f) {
   return f.size() > 8 && f.substr(1, 3) == "PNG";
 }
@@ -46,7 +38,7 @@ TEST_P(RdsOutputName, GetsTheFormatItNamesOrIsRefused) {
   support::TempDir dir;
   dir.write("d.tga", rdstest::grey_tga());
   const Name& c = GetParam();
-  const auto r = rds(dir, c.args);
+  const auto r = support::run_rds(dir, c.args);
   ASSERT_EQ(r.exit_status, c.status) << support::describe(r);
   if (c.written == nullptr) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -81,11 +73,11 @@ TEST(RdsOutputs, AMissingOutputDirectoryIsMadeAFileIsNot) {
   dir.write("a.tga", rdstest::grey_tga());
   dir.write("b.tga", rdstest::grey_tga(false));
   dir.write("file.png", "not a directory");
-  auto r = rds(dir, {"a.tga", "b.tga", "-o", "new/deeper/"});
+  auto r = support::run_rds(dir, {"a.tga", "b.tga", "-o", "new/deeper/"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_TRUE(dir.read("new/deeper/a.tga") == dir.read("new/deeper/b.tga"));
   for (const char* target : {"file.png", "file.png/sub"}) {
-    r = rds(dir, {"a.tga", "b.tga", "-o", target});
+    r = support::run_rds(dir, {"a.tga", "b.tga", "-o", target});
     EXPECT_EQ(r.exit_status, 3) << support::describe(r);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "once, not per input: " << r.err;
     EXPECT_NE(r.err.find("file.png is not a directory (-o names"), std::string::npos) << r.err;
@@ -97,10 +89,10 @@ TEST(RdsOutputs, ADirectoryThatMakesNoFilesIsNotCalledMissing) {
   if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
   support::TempDir dir;
   dir.write("d.tga", rdstest::grey_tga());
-  auto r = rds(dir, {"d.tga", "/proc/x.tga"});
+  auto r = support::run_rds(dir, {"d.tga", "/proc/x.tga"});
   EXPECT_EQ(r.exit_status, 3) << support::describe(r);
   EXPECT_EQ(r.err.find("does not exist"), std::string::npos) << r.err;
-  r = rds(dir, {"d.tga", "missing/x.tga"});
+  r = support::run_rds(dir, {"d.tga", "missing/x.tga"});
   EXPECT_EQ(r.exit_status, 3) << support::describe(r);
   EXPECT_NE(r.err.find("its directory does not exist"), std::string::npos) << r.err;
 }
@@ -118,8 +110,8 @@ TEST(RdsOutputs, TheClassicStereogramSaysWhenItUsesOnlyTheTopLeft) {
   };
   dir.write("big.tga", map(600, 470));
   dir.write("area.tga", map(572, 465));
-  const auto big = rds(dir, {"big.tga", "-"});
-  const auto area = rds(dir, {"area.tga", "-"});
+  const auto big = support::run_rds(dir, {"big.tga", "-"});
+  const auto area = support::run_rds(dir, {"area.tga", "-"});
   ASSERT_EQ(big.exit_status, 0) << support::describe(big);
   ASSERT_EQ(area.exit_status, 0) << support::describe(area);
   EXPECT_TRUE(big.out == area.out);

@@ -26,14 +26,6 @@ using namespace animtest;
 constexpr int kCount = 6;
 const std::string kSeparation = "--separation=40,28";
 
-support::RunResult rds(const support::TempDir& dir, std::vector<std::string> args) {
-  support::RunOptions o;
-  o.binary = TESSARO_RDS_BIN;
-  o.args = std::move(args);
-  o.cwd = dir.path();
-  return support::run_program(o);
-}
-
 bool shell(const support::TempDir& dir, const std::string& command) {
   return std::system(("cd '" + dir.path().string() + "' && " + command).c_str()) == 0;
 }
@@ -45,7 +37,7 @@ bool have_ffmpeg() {
 // Stereograms of the moving disc, s0000.tga ... (dots of `kind`).
 void stereogram_frames(const support::TempDir& dir, const std::string& kind = "bw") {
   write_depth_frames(dir, kCount);
-  const auto r = rds(dir, {kSeparation, "--pattern=" + kind, "d%04d.pgm", "s%04d.tga"});
+  const auto r = support::run_rds(dir, {kSeparation, "--pattern=" + kind, "d%04d.pgm", "s%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
 }
 
@@ -67,7 +59,7 @@ class RevealFrames : public ::testing::TestWithParam<const char*> {};
 TEST_P(RevealFrames, EachFrameGivesItsOwnDepth) {
   support::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir, GetParam()));
-  const auto r = rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
+  const auto r = support::run_rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_NE(r.err.find("6 frames decoded"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -89,7 +81,7 @@ TEST(RevealVideo, AVideoGivesADepthVideo) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   support::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(stereogram_video(dir, "colour"));
-  const auto r = rds(dir, {"--reveal", kSeparation, "--fps=10", "s.mkv", "depth.mkv"});
+  const auto r = support::run_rds(dir, {"--reveal", kSeparation, "--fps=10", "s.mkv", "depth.mkv"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   ASSERT_TRUE(shell(dir, "ffmpeg -v error -i depth.mkv -f rawvideo -pix_fmt rgb24 depth.rgb"));
   const auto frames = raw_frames(dir.read("depth.rgb"), kWidth, kHeight);
@@ -118,9 +110,9 @@ TEST_P(RevealRange, GivesExactlyThoseFrames) {
   } else {
     ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
   }
-  auto r = rds(dir, {"--reveal", input, "w%04d.tga"});
+  auto r = support::run_rds(dir, {"--reveal", input, "w%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
-  r = rds(dir, {"--reveal", "--frames=2-4", input, "p%04d.tga"});
+  r = support::run_rds(dir, {"--reveal", "--frames=2-4", input, "p%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_NE(r.err.find("3 frames decoded"), std::string::npos) << r.err;
   for (int f = 0; f < kCount; ++f) {
@@ -141,7 +133,7 @@ TEST(RevealFrames, AFrameThatIsNoStereogramComesOutFar) {
   support::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
   dir.write("s0002.tga", pgm16(2));  // the depth map itself (any picture file is read)
-  const auto r = rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
+  const auto r = support::run_rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_NE(r.err.find("1 frame is no stereogram and came out far (the first: frame 2)"), std::string::npos)
       << r.err;
@@ -157,10 +149,10 @@ TEST(RevealFrames, AFrameOfAnotherSizeGivesItsDepthAtTheFirstSize) {
   support::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(stereogram_frames(dir));
   // Frame 3 made at twice the size: the same depth, the same separations.
-  const auto made = rds(dir, {kSeparation, "--size=320x240", "d0003.pgm", "s0003.tga"});
+  const auto made = support::run_rds(dir, {kSeparation, "--size=320x240", "d0003.pgm", "s0003.tga"});
   ASSERT_EQ(made.exit_status, 0) << support::describe(made);
   ASSERT_EQ(frame_file(dir, "s%04d.tga", 3).width, 2 * kWidth);
-  const auto r = rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
+  const auto r = support::run_rds(dir, {"--reveal", kSeparation, "s%04d.tga", "r%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_GE(revealed_share(frame_file(dir, "r%04d.tga", 3), 3), 0.95);
 }
@@ -182,13 +174,13 @@ TEST(RevealFrames, RangesThatDifferAreSaidAndOneRangeGivesOneScale) {
       }
     dir.write(frame_name("d%04d.pgm", f), pgm);
   }
-  ASSERT_EQ(rds(dir, {kSeparation, "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
-  auto r = rds(dir, {"--reveal", "s%04d.tga", "g%04d.tga"});
+  ASSERT_EQ(support::run_rds(dir, {kSeparation, "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
+  auto r = support::run_rds(dir, {"--reveal", "s%04d.tga", "g%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   const auto at = r.err.find("the frames' ranges differ: --separation=");
   ASSERT_NE(at, std::string::npos) << r.err;
   const std::string given = r.err.substr(at + 27, r.err.find(' ', at + 27) - at - 27);
-  r = rds(dir, {"--reveal", given, "s%04d.tga", "h%04d.tga"});
+  r = support::run_rds(dir, {"--reveal", given, "s%04d.tga", "h%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_EQ(r.err.find("ranges differ"), std::string::npos) << r.err;
   // The disc's grey in its own frame, at its centre.
@@ -217,7 +209,7 @@ TEST_P(BadReveal, EndsWithOneLineAndLeavesTheOutput) {
   for (const char* out : {"old.gif", "old0000.tga", "old0004.tga"}) dir.write(out, "before");
   std::vector<std::string> args = {"--reveal"};
   args.insert(args.end(), c.args.begin(), c.args.end());
-  const auto r = rds(dir, args);
+  const auto r = support::run_rds(dir, args);
   EXPECT_EQ(r.exit_status, 2) << support::describe(r);
   EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -246,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RevealFrames, InterruptedLeavesNothingHalfWritten) {
   support::TempDir dir;
   write_depth_frames(dir, kCount);
-  ASSERT_EQ(rds(dir, {"--size=640x480", "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
+  ASSERT_EQ(support::run_rds(dir, {"--size=640x480", "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
   // A loaded machine may let the run end between the sight of its
   // temporary file and the signal: that run says nothing, so run again.
   support::RunResult r;
