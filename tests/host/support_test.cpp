@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/png_writer.h"
@@ -47,6 +50,37 @@ TEST(RunProgram, ReportsASignalDeath) {
   support::RunResult r = support::run_program(o);
   EXPECT_EQ(r.signal, 15);
   EXPECT_EQ(r.exit_status, -1);
+}
+
+// Programs started side by side from two threads, as the window tests
+// start the program and xdotool: a quick one is not held up until a long
+// one started meanwhile ends (its output pipe must not leak into the
+// other's child).
+TEST(RunProgram, AQuickProgramIsNotHeldByOneStartedMeanwhile) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> slow;
+  for (int t = 0; t < 10; ++t)
+    slow.emplace_back([&] {
+      support::RunOptions o;
+      o.binary = "/bin/sleep";
+      o.args = {"0.5"};
+      while (!stop) support::run_program(o);
+    });
+  support::RunOptions quick;
+  quick.binary = "/bin/true";
+  double longest = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - begin < std::chrono::milliseconds(2500)) {
+    const auto start = std::chrono::steady_clock::now();
+    support::run_program(quick);
+    longest =
+        std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  stop = true;
+  for (std::thread& t : slow) t.join();
+  // /bin/true takes a millisecond or so, even on a busy machine; one
+  // held by a sleep half a second. Some fifty sleeps start meanwhile.
+  EXPECT_LT(longest, 0.3);
 }
 
 TEST(PalettePng, WhatIsWrittenIsReadBack) {

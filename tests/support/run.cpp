@@ -79,8 +79,13 @@ RunResult run_program(const RunOptions& o) {
   // kill() takes as "the whole process group" (the test runner too). The
   // child waits for a byte, not for the end of the pipe: a child forked
   // meanwhile by another thread may hold a copy of the write end.
+  // Every pipe closes on exec (dup2 gives the child's 0, 1 and 2 without
+  // the flag): a program another thread starts meanwhile would otherwise
+  // keep this one's output open, and the read below would wait for that
+  // program to end.
   int out_pipe[2], err_pipe[2], in_pipe[2], go_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0 || pipe2(go_pipe, O_CLOEXEC) != 0) {
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 || pipe2(in_pipe, O_CLOEXEC) != 0 ||
+      pipe2(go_pipe, O_CLOEXEC) != 0) {
     r.err = "pipe failed";
     return r;
   }
