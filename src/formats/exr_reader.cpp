@@ -7,7 +7,6 @@
 
 #ifdef TESSARO_HAVE_OPENEXR
 
-#include <dlfcn.h>
 #include <openexr.h>
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/program_place.h"
+#include "base/shared_library.h"
 
 namespace formats {
 
@@ -46,18 +45,14 @@ struct ExrLibrary {
 
 template <class F>
 void bind(void* library, const char* name, F& f, bool& all) {
-  // POSIX guarantees a function pointer survives the trip through void*.
-  f = reinterpret_cast<F>(dlsym(library, name));
+  f = base::library_function<F>(library, name);
   all &= f != nullptr;
 }
 
 ExrLibrary load() {
   ExrLibrary l;
-  void* library = nullptr;
-  if (!base::can_load_libraries()) return l;  // a static program: loading would bring a second C library
-  for (const char* name : {"libOpenEXRCore-3_1.so.30", "libOpenEXRCore.so"})
-    if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
-  if (!library) return l;  // kept loaded for the rest of the run
+  void* library = base::load_library({"libOpenEXRCore-3_1.so.30", "libOpenEXRCore.so"});
+  if (!library) return l;
   bool all = true;
   bind(library, "exr_start_read", l.start_read, all);
   bind(library, "exr_finish", l.finish, all);

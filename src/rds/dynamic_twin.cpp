@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/program_place.h"
+#include "base/shared_library.h"
 
 namespace rds {
 

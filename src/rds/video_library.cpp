@@ -3,10 +3,10 @@
 #include <string>
 
 #ifdef TESSARO_HAVE_VIDEO
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include "base/program_place.h"
+#include "base/shared_library.h"
 #include "rds/dynamic_twin.h"
 #endif
 
@@ -29,14 +29,11 @@ base::Result<const video::Module*> load() {
   // Beside the program (the build tree), then where it is installed.
   for (const std::string& path : {dir + kModuleName, dir + TESSARO_VIDEO_MODULE_DIR "/" + kModuleName}) {
     if (access(path.c_str(), F_OK) != 0) continue;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* e = dlerror();
-      return base::Error("videos cannot be read or written here: " + std::string(e ? e : path));
-    }
+    std::string why;
+    void* library = base::load_library({path.c_str()}, &why);
+    if (!library) return base::Error("videos cannot be read or written here: " + why);
     using Entry = const video::Module* (*)();
-    // POSIX guarantees a function pointer survives the trip through void*.
-    const auto entry = reinterpret_cast<Entry>(dlsym(library, "tessaro_video_module"));
+    const auto entry = base::library_function<Entry>(library, "tessaro_video_module");
     const video::Module* module = entry ? entry() : nullptr;
     if (!module || module->version != video::kModuleVersion)
       return base::Error(path + " belongs to another version of tessaro-rds");
