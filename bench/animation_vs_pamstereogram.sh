@@ -42,19 +42,30 @@ convert still.pgm -depth 8 still.tga
 
 geometry="--dpi=100 --eye-sep=2.5 --depth=0.3333"
 echo "== 1. 48 frames 1920x1080, Targa frames vs a loop of pamstereogram (PAM)"
+# Into an empty folder (a first render) and over the frames of the last
+# run: tessaro-rds flushes a frame to disk before it replaces one, the
+# shell loop empties each old file first.
+loop() { echo "sh -c 'for f in pgm/*.pgm; do pamstereogram -blackandwhite -dpi=100 -eyesep=2.5 -depth=0.3333 \$f > $1/\$(basename \$f .pgm).pam; done'"; }
+mkdir -p over-rds over-pam
 hyperfine -N --warmup 1 --runs "$runs" --export-json targa.json \
-  -n tessaro-rds "$rds $geometry png/d%04d.png out/s%04d.tga" \
-  -n pamstereogram-loop "sh -c 'for f in pgm/*.pgm; do pamstereogram -blackandwhite -dpi=100 -eyesep=2.5 -depth=0.3333 \$f > out/\$(basename \$f .pgm).pam; done'"
+  --prepare "sh -c 'rm -rf new-rds && mkdir new-rds'" --prepare "sh -c 'rm -rf new-pam && mkdir new-pam'" \
+  --prepare true --prepare true \
+  -n tessaro-rds-new "$rds $geometry png/d%04d.png new-rds/s%04d.tga" \
+  -n pamstereogram-loop-new "$(loop new-pam)" \
+  -n tessaro-rds-over "$rds $geometry png/d%04d.png over-rds/s%04d.tga" \
+  -n pamstereogram-loop-over "$(loop over-pam)"
 python3 - <<'PY'
 import json
 r = {x["command"]: x for x in json.load(open("targa.json"))["results"]}
-t, p = r["tessaro-rds"]["median"], r["pamstereogram-loop"]["median"]
-print(f"tessaro-rds {t:.2f} s ({48 / t:.1f} fps), pamstereogram loop {p:.2f} s ({48 / p:.2f} fps): {p / t:.1f}x")
+for case, title in [("new", "into an empty folder"), ("over", "over the last run's frames")]:
+    t, p = r["tessaro-rds-" + case]["median"], r["pamstereogram-loop-" + case]["median"]
+    print(f"{title}: tessaro-rds {t:.2f} s ({48 / t:.1f} fps), pamstereogram loop {p:.2f} s "
+          f"({48 / p:.2f} fps): {p / t:.1f}x")
 PY
 
 echo "== 2. the same to .mp4, and libx264 alone on the same frames"
 # The stereogram frames as one raw grey stream for the encoder alone.
-for f in out/s*.tga; do convert "$f" -depth 8 gray:-; done > frames.gray
+for f in over-rds/s*.tga; do convert "$f" -depth 8 gray:-; done > frames.gray
 hyperfine -N --warmup 1 --runs "$runs" --export-json mp4.json \
   -n tessaro-rds-mp4 "$rds $geometry png/d%04d.png out.mp4" \
   -n tessaro-rds-targa "$rds $geometry png/d%04d.png out/s%04d.tga" \
@@ -83,7 +94,7 @@ echo "== 4. still runs: the classic stereogram against pamstereogram -blackandwh
 # before the program starts: what every still run would pay if they were
 # linked in. A static tessaro-rds loads nothing, so the third and fourth
 # run its dynamic twin (the same program linked to load libraries).
-dynamic="$(cd "$build" && pwd)/tessaro-rds-dynamic"
+dynamic="$(dirname "$rds")/tessaro-rds-dynamic"
 [ -x "$dynamic" ] || dynamic=$rds
 hyperfine -N --warmup 20 --runs 300 --export-json still.json \
   -n tessaro-rds "$rds still.tga out.tga" \

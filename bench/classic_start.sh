@@ -3,11 +3,12 @@
 # against pamstereogram -blackandwhite on the same 572x465 picture, in one
 # hyperfine run of many runs each, twice: pinned to the same cores (hyperfine
 # itself runs under taskset, so that no extra exec of taskset is timed with
-# every run) and unpinned. Each program writes to standard output and to a
-# file (tessaro-rds replaces its file through a temporary, pamstereogram
-# through the shell); `true` is the cost of a bare process. The working
-# directory (a file system chooses how a replaced file is flushed) is
-# TMPDIR's.
+# every run) and unpinned. Each program writes to standard output, to a new
+# file and over the file of its last run (tessaro-rds through a temporary,
+# flushed to disk first when it replaces a file; pamstereogram through the
+# shell, which empties the old file first); `true` is the cost of a bare
+# process. The working directory (its file system chooses how a replaced
+# file is flushed) is TMPDIR's.
 #   bench/classic_start.sh [BUILD_DIR] [RUNS] [CPUS]
 set -euo pipefail
 build=${1:-build}
@@ -26,12 +27,17 @@ cd "$work"
 # The classic-size depth map, as PGM and as Targa.
 /usr/bin/env python3 "$bench_dir/classic_depth_map.py"
 
-# One hyperfine run of the five commands; $1 names it, the rest is the
-# command hyperfine runs under (nothing, or taskset).
+# One hyperfine run of the seven commands; $1 names it, the rest is the
+# command hyperfine runs under (nothing, or taskset). A new file's run is
+# prepared by removing the last one's (the others' preparation is `true`).
 measure() {
   local name=$1
   shift
   "$@" hyperfine -N --warmup 20 --runs "$runs" --output=null --export-json "$name.json" \
+    --prepare "rm -f new.tga" --prepare "rm -f new.pam" \
+    --prepare true --prepare true --prepare true --prepare true --prepare true \
+    -n rds-new "$rds depth.tga new.tga" \
+    -n pam-new "sh -c 'pamstereogram -blackandwhite depth.pgm > new.pam'" \
     -n rds-file "$rds depth.tga out.tga" \
     -n pam-file "sh -c 'pamstereogram -blackandwhite depth.pgm > out.pam'" \
     -n rds-stdout "$rds depth.tga -" \
@@ -50,18 +56,22 @@ for run, title in [("pinned", "pinned to cores " + cpus), ("unpinned", "unpinned
     low = lambda k: 1000 * min(r[k]["times"])
     cpu = lambda k: 1000 * (r[k]["user"] + r[k]["system"])
     print("\n%-44s %9s %9s %9s" % (title, "median", "min", "cpu"))
-    for k, name in [("rds-file", "tessaro-rds depth.tga out.tga"),
+    for k, name in [("rds-new", "tessaro-rds depth.tga new.tga (new file)"),
+                    ("pam-new", "sh -c 'pamstereogram ... > new.pam'"),
+                    ("rds-file", "tessaro-rds depth.tga out.tga (over one)"),
                     ("pam-file", "sh -c 'pamstereogram ... > out.pam'"),
                     ("rds-stdout", "tessaro-rds depth.tga -"),
                     ("pam-stdout", "pamstereogram -blackandwhite depth.pgm"),
                     ("true", "true (a bare process)")]:
         print("%-44s %6.2f ms %6.2f ms %6.2f ms" % (name, med(k), low(k), cpu(k)))
-    print("pamstereogram / tessaro-rds to a file: %.1fx by median wall time, %.1fx by the fastest runs, %.1fx by processor time"
+    print("pamstereogram / tessaro-rds to a new file: %.1fx by median wall time, %.1fx by the fastest runs"
+          % (med("pam-new") / med("rds-new"), low("pam-new") / low("rds-new")))
+    print("pamstereogram / tessaro-rds over a file: %.1fx by median wall time, %.1fx by the fastest runs, %.1fx by processor time"
           % (med("pam-file") / med("rds-file"), low("pam-file") / low("rds-file"), cpu("pam-file") / cpu("rds-file")))
     print("pamstereogram to standard output / tessaro-rds to a file: %.1fx by median wall time"
           % (med("pam-stdout") / med("rds-file")))
     print("pamstereogram / tessaro-rds to standard output: %.1fx by median wall time, %.1fx by processor time"
           % (med("pam-stdout") / med("rds-stdout"), cpu("pam-stdout") / cpu("rds-stdout")))
-    print("tessaro-rds beyond a bare process: %.2f ms to a file, %.2f ms to standard output"
-          % (med("rds-file") - med("true"), med("rds-stdout") - med("true")))
+    print("tessaro-rds beyond a bare process: %.2f ms to a new file, %.2f ms over a file, %.2f ms to standard output"
+          % (med("rds-new") - med("true"), med("rds-file") - med("true"), med("rds-stdout") - med("true")))
 PY

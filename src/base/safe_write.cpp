@@ -116,6 +116,17 @@ void ignore_file_size_signal() {
   [[maybe_unused]] static const bool done = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 }
 
+// Whether renaming over `target` would replace bytes that a crash could
+// cost. Only then is the new file flushed first: a file under a new name
+// (or over an empty one) has nothing to lose, and is left to the kernel's
+// writeback as any other program's new file is, since a flush is a trip
+// to the disk (2 to 7 ms where there is no journal). Asked just before the
+// rename, so that a file another program made meanwhile counts too.
+bool replaces_data(const char* target) {
+  struct stat st;
+  return stat(target, &st) == 0 && st.st_size > 0;
+}
+
 }  // namespace
 
 bool safe_open(SafeFile& f, const char* path) {
@@ -204,7 +215,8 @@ void safe_write(SafeFile& f, const void* data, std::size_t size) {
 
 bool safe_commit(SafeFile& f) {
   if (f.stream == nullptr) return false;
-  bool ok = !f.failed && std::fflush(f.stream) == 0 && flush_file(fileno(f.stream));
+  bool ok =
+      !f.failed && std::fflush(f.stream) == 0 && (!replaces_data(f.target) || flush_file(fileno(f.stream)));
   if (std::fclose(f.stream) != 0) ok = false;
   f.stream = nullptr;
   if (ok && std::rename(f.temp, f.target) != 0) ok = false;

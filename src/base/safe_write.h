@@ -1,7 +1,8 @@
 // Replacing a file only when the new one is complete: the bytes go to a
-// temporary file next to the target, which is flushed to disk and renamed
-// over the target at the end. A failure at any step removes the temporary
-// file and leaves an existing target as it was.
+// temporary file next to the target, which is renamed over the target at
+// the end (flushed to disk first when it replaces a file with bytes in
+// it). A failure at any step removes the temporary file and leaves an
+// existing target as it was.
 #pragma once
 
 #include <cstddef>
@@ -52,8 +53,9 @@ bool safe_open(SafeFile& f, const char* path);
 const char* safe_open_problem_text(SafeOpenProblem problem, int error_number);
 // Appends bytes; remembers a short write for commit.
 void safe_write(SafeFile& f, const void* data, std::size_t size);
-// Flushes, syncs, closes and renames. False (and nothing replaced, no
-// temporary left) if any of it failed or an earlier write did.
+// Flushes, syncs (when it replaces bytes), closes and renames. False (and
+// nothing replaced, no temporary left) if any of it failed or an earlier
+// write did.
 bool safe_commit(SafeFile& f);
 // Gives up: closes and removes the temporary file.
 void safe_discard(SafeFile& f);

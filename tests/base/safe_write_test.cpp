@@ -1,15 +1,20 @@
 #include "base/safe_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "base/flush_choice.h"
 #include "support/run.h"
 
 using namespace base;
@@ -25,6 +30,27 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
+// The pages of a file that are not on the disk yet: those still in memory
+// once the clean ones are dropped (dirty pages, or pages still being
+// written, stay).
+long unwritten_pages(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  fstat(fd, &st);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return -1;
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  const bool known = mincore(map, size, resident.data()) == 0;
+  munmap(map, size);
+  if (!known) return -1;
+  return std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+}
+
 }  // namespace
 
 TEST(SafeWrite, CreatesAndReplacesLeavingNoTemporary) {
@@ -35,6 +61,23 @@ TEST(SafeWrite, CreatesAndReplacesLeavingNoTemporary) {
   EXPECT_TRUE(safe_write_file(path, "2nd", 3));
   EXPECT_EQ(dir.read("A.TGA"), "2nd");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"A.TGA"});
+}
+
+// A crash after the rename must find the whole new file where the old one
+// was: a replacement is on the disk once it is committed.
+TEST(SafeWrite, AReplacementIsOnTheDiskWhenCommitted) {
+  support::TempDir dir;
+  const fs::path p = dir.write("OLD.TGA", "an old picture");
+  {
+    const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const bool in_memory = choose_flush(file_system_facts(fd)) == Flush::kNone;
+    close(fd);
+    if (in_memory) GTEST_SKIP() << "the test directory is on a file system in memory";
+  }
+  const std::string picture(1 << 20, 'p');
+  ASSERT_TRUE(safe_write_file(p, picture.data(), picture.size()));
+  EXPECT_EQ(unwritten_pages(p), 0);
 }
 
 TEST(SafeWrite, KeepsPermissionsOfTheReplacedFile) {
