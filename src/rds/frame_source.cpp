@@ -186,6 +186,7 @@ class VideoSource : public FrameSource {
   bool has_rate() const override { return true; }
   video::Rate rate() const override { return reader_->rate(); }
   long long count() const override { return -1; }
+  long long count_hint() const override { return reader_->frame_count(); }
   int width() const override { return reader_->width(); }
   int height() const override { return reader_->height(); }
   base::Result<bool> read(long long index, stereo::DepthMap16& depth) override {
@@ -212,12 +213,13 @@ class VideoSource : public FrameSource {
   }
 
  private:
-  // Decodes up to frame `index` with `decode` (the reader's next or
-  // next_rgb, filling w and h): true with that frame, false past the end.
+  // Decodes up to frame `index` (the frames before it passed over) and
+  // that frame with `decode` (the reader's next or next_rgb, filling w and
+  // h): true with that frame, false past the end.
   template <class Decode>
   base::Result<bool> next(long long index, Decode decode, const int& w, const int& h) {
     for (;; ++next_) {
-      const int r = decode();
+      const int r = next_ < index ? reader_->skip() : decode();
       if (r < 0)
         return base::Error("frame " + std::to_string(reader_->error_frame()) + ": " + reader_->error());
       if (r == 0) return false;
@@ -246,7 +248,8 @@ bool is_video_name(const std::string& name) {
   return std::any_of(std::begin(extensions), std::end(extensions), [&](const char* e) { return ext == e; });
 }
 
-base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& input) {
+base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& input,
+                                                             VideoDecoding decoding) {
   if (!is_video_name(input) || is_frame_pattern(input)) return open_files(input);
   auto module = video_module();
   if (!module) return module.error();
@@ -255,7 +258,9 @@ base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& 
     return base::Error(input + (stat(input.c_str(), &st) != 0 ? ": no such file" : ": not a regular file"));
   }
   char error[video::kErrorSize] = {};
-  video::FrameReader* reader = (*module)->open_reader(input.c_str(), error);
+  video::ReaderSettings settings;
+  settings.decode_ahead = decoding == VideoDecoding::kAhead;
+  video::FrameReader* reader = (*module)->open_reader(input.c_str(), settings, error);
   if (!reader) return base::Error(input + ": " + error);
   return std::unique_ptr<FrameSource>(std::make_unique<VideoSource>(reader));
 }

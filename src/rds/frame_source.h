@@ -23,6 +23,9 @@ class FrameSource {
   virtual video::Rate rate() const { return {}; }
   // The number of frames; -1 when it is known only at the end (a video).
   virtual long long count() const = 0;
+  // The number of frames as far as known before reading them: a video's
+  // may be a frame off; -1 when nothing tells.
+  virtual long long count_hint() const { return count(); }
   // The first frame's size, known before any frame is read.
   virtual int width() const = 0;
   virtual int height() const = 0;
@@ -37,8 +40,14 @@ class FrameSource {
 // Whether `name` is read as a video (by its extension).
 bool is_video_name(const std::string& name);
 
+// How a video is decoded: one frame at a time, each failure told at its
+// own frame, or frames ahead on threads of their own (for a look through
+// it before the run).
+enum class VideoDecoding { kInOrder, kAhead };
+
 // The source `input` names: a frame pattern, a video or a still picture.
-base::Result<std::unique_ptr<FrameSource>> open_frame_source(const std::string& input);
+base::Result<std::unique_ptr<FrameSource>> open_frame_source(
+    const std::string& input, VideoDecoding decoding = VideoDecoding::kInOrder);
 
 // The index after the last frame to make of --frames=FIRST-LAST (LAST -1:
 // to the end), or why FIRST is past the frames `input` has.

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -82,7 +83,8 @@ class FfmpegReader : public FrameReader {
     }
   }
 
-  base::Result<> open(const char* path, const std::uint8_t* data, std::size_t size) {
+  base::Result<> open(const char* path, const std::uint8_t* data, std::size_t size,
+                      const ReaderSettings& settings) {
     format_ = avformat_alloc_context();
     if (!format_) return base::Error("out of memory");
     format_->format_whitelist = av_strdup(kDemuxers);
@@ -113,10 +115,10 @@ class FfmpegReader : public FrameReader {
     if (!decoder_ || avcodec_parameters_to_context(decoder_, st->codecpar) < 0)
       return base::Error("out of memory");
     decoder_->max_pixels = formats::kMaxPicturePixels;
-    // Threads within a frame only: frames decoded ahead would put a
-    // damaged frame's failure on an earlier one.
+    // Threads within a frame only, unless asked: frames decoded ahead
+    // would put a damaged frame's failure on an earlier one.
     decoder_->thread_count = 0;
-    decoder_->thread_type = FF_THREAD_SLICE;
+    decoder_->thread_type = settings.decode_ahead ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     // Damage ends the run rather than being painted over.
     decoder_->err_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK;
     if ((r = avcodec_open2(decoder_, codec, nullptr)) < 0)
@@ -126,7 +128,7 @@ class FfmpegReader : public FrameReader {
     if (!frame_ || !packet_) return base::Error("out of memory");
     const AVRational fr = av_guess_frame_rate(format_, st, nullptr);
     if (fr.num > 0 && fr.den > 0) rate_ = {fr.num, fr.den};
-    count_ = st->nb_frames > 0 ? st->nb_frames : -1;
+    count_ = st->nb_frames > 0 ? st->nb_frames : count_from_duration();
     if (decoder_->width <= 0 || decoder_->height <= 0) return base::Error("the video's frames have no size");
     return {};
   }
@@ -156,7 +158,24 @@ class FfmpegReader : public FrameReader {
     return 1;
   }
 
+  int skip() override {
+    return receive([] { return 0; });
+  }
+
  private:
+  // The stream's duration (or else the file's) at the frame rate; -1
+  // when neither is given.
+  long long count_from_duration() const {
+    const AVStream* st = format_->streams[stream_];
+    double seconds = -1;
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+      seconds = static_cast<double>(st->duration) * av_q2d(st->time_base);
+    else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+      seconds = static_cast<double>(format_->duration) / AV_TIME_BASE;
+    if (!(seconds > 0) || seconds > 1e7) return -1;
+    return std::llround(seconds * rate_.num / rate_.den);
+  }
+
   // A failure of the frame being returned.
   int fail(const std::string& why) {
     error_ = why;
@@ -351,22 +370,24 @@ void quiet() {
   (void)once;
 }
 
-base::Result<std::unique_ptr<FrameReader>> open(const char* path, const std::uint8_t* data,
-                                                std::size_t size) {
+base::Result<std::unique_ptr<FrameReader>> open(const char* path, const std::uint8_t* data, std::size_t size,
+                                                const ReaderSettings& settings) {
   quiet();
   auto reader = std::make_unique<FfmpegReader>();
-  BASE_TRY(reader->open(path, data, size));
+  BASE_TRY(reader->open(path, data, size, settings));
   return std::unique_ptr<FrameReader>(std::move(reader));
 }
 
 }  // namespace
 
-base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::string& path) {
-  return open(path.c_str(), nullptr, 0);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::string& path,
+                                                              const ReaderSettings& settings) {
+  return open(path.c_str(), nullptr, 0, settings);
 }
 
-base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size) {
-  return open(nullptr, data, size);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size,
+                                                              const ReaderSettings& settings) {
+  return open(nullptr, data, size, settings);
 }
 
 }  // namespace video

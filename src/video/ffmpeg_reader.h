@@ -14,8 +14,10 @@
 namespace video {
 
 // An Error with a one-line reason when the file holds no video we read.
-base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::string& path);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::string& path,
+                                                              const ReaderSettings& settings = {});
 // The same from bytes in memory, which must outlive the reader.
-base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size);
+base::Result<std::unique_ptr<FrameReader>> open_ffmpeg_reader(const std::uint8_t* data, std::size_t size,
+                                                              const ReaderSettings& settings = {});
 
 }  // namespace video

@@ -26,9 +26,9 @@ T* hand_over(base::Result<std::unique_ptr<T>> opened, char* error) {
   return nullptr;
 }
 
-video::FrameReader* open_reader(const char* path, char* error) {
+video::FrameReader* open_reader(const char* path, const video::ReaderSettings& settings, char* error) {
   try {
-    return hand_over(video::open_ffmpeg_reader(path), error);
+    return hand_over(video::open_ffmpeg_reader(path, settings), error);
   } catch (const std::bad_alloc&) {
     copy_error("out of memory", error);
     return nullptr;

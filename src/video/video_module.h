@@ -15,7 +15,7 @@ namespace video {
 
 // Bumped whenever anything below changes; a module of another version is
 // not used.
-inline constexpr int kModuleVersion = 3;
+inline constexpr int kModuleVersion = 4;
 inline constexpr int kErrorSize = 256;
 
 struct Rate {
@@ -29,7 +29,8 @@ class FrameReader {
  public:
   virtual ~FrameReader() = default;
   virtual Rate rate() const = 0;
-  // What the file says it holds; -1 when it does not say.
+  // What the file says it holds, or failing that its duration at its
+  // rate (which may be a frame off); -1 when it says neither.
   virtual long long frame_count() const = 0;
   // The size of the stream's frames, as the file gives it.
   virtual int width() const = 0;
@@ -41,11 +42,21 @@ class FrameReader {
   virtual int next(const std::uint16_t*& samples, int& width, int& height) = 0;
   // The same with the frame as red, green, blue bytes (3 * width a row).
   virtual int next_rgb(const std::uint8_t*& rgb, int& width, int& height) = 0;
+  // The next frame decoded and passed over, not converted: 1, 0 after the
+  // last frame, -1 as next() fails.
+  virtual int skip() = 0;
   virtual const char* error() const = 0;
   // The frame the failure belongs to, counted from 0: the one being
   // returned, or the one whose data the decoder refused (which, with
   // frames decoded ahead, may be a later one than next() was asked for).
   virtual long long error_frame() const = 0;
+};
+
+struct ReaderSettings {
+  // Frames decoded ahead on threads of their own: faster, but a damaged
+  // frame's failure may be told at an earlier one (for a look through the
+  // video, not for the frames a run makes).
+  bool decode_ahead = false;
 };
 
 enum class Container { kMp4, kWebm, kMkv, kGif, kWebp };
@@ -78,7 +89,7 @@ struct Module {
   int version;
   // Null with a line in `error` (kErrorSize bytes) when the file cannot be
   // read as a video.
-  FrameReader* (*open_reader)(const char* path, char* error);
+  FrameReader* (*open_reader)(const char* path, const ReaderSettings& settings, char* error);
   FrameWriter* (*open_writer)(const WriterSettings& settings, char* error);
 };
 

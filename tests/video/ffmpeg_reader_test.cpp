@@ -162,6 +162,63 @@ INSTANTIATE_TEST_SUITE_P(Formats, ColourVideo,
                                            Colour{"planar.mkv", "-c:v ffv1 -pix_fmt gbrp", 0},
                                            Colour{"yuv.mp4", "-c:v libx264 -qp 0 -pix_fmt yuv444p", 3}));
 
+// Frame f: columns of grey shifted by 8 * f, far enough apart for 8-bit
+// video to tell the frames apart.
+std::uint16_t shifted_at(int f, int x) {
+  return static_cast<std::uint16_t>(((x + 8 * f) % kW) * 1000);
+}
+
+// A look through a video before a run: its frames counted before reading
+// (from its duration where the file does not say), passed over without
+// being converted, and decoded ahead or not, each frame still itself.
+class LookThrough : public ::testing::TestWithParam<Range> {};
+
+TEST_P(LookThrough, CountsPassesOverAndDecodesAhead) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  support::TempDir dir;
+  for (int f = 0; f < kFrames; ++f) {
+    std::string p = "P5\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n65535\n";
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        p += static_cast<char>(shifted_at(f, x) >> 8);
+        p += static_cast<char>(shifted_at(f, x) & 255);
+      }
+    dir.write("s" + std::to_string(f) + ".pgm", p);
+  }
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && ffmpeg -v error -framerate 12 -i s%d.pgm " +
+                         GetParam().encode + " " + GetParam().name)
+                            .c_str()),
+            0);
+  for (const bool ahead : {false, true}) {
+    video::ReaderSettings settings;
+    settings.decode_ahead = ahead;
+    auto opened = video::open_ffmpeg_reader((dir / GetParam().name).string(), settings);
+    ASSERT_TRUE(opened) << opened.error().message();
+    const auto& reader = *opened;
+    EXPECT_EQ(reader->frame_count(), kFrames) << GetParam().name;
+    for (int f = 0; f < kFrames; ++f) {
+      if (f % 2 == 0) {
+        ASSERT_EQ(reader->skip(), 1) << reader->error();
+        continue;
+      }
+      const std::uint16_t* samples = nullptr;
+      int w = 0, h = 0;
+      ASSERT_EQ(reader->next(samples, w, h), 1) << reader->error();
+      ASSERT_EQ(w, kW);
+      for (int x = 0; x < kW; ++x)
+        ASSERT_NEAR(samples[3 * kW + x], shifted_at(f, x), 3 * 257)
+            << GetParam().name << " frame " << f << " x " << x << (ahead ? " ahead" : "");
+    }
+    EXPECT_EQ(reader->skip(), 0) << GetParam().name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LookThrough,
+                         ::testing::Values(Range{"grey.mkv", "-c:v ffv1 -pix_fmt gray16le"},
+                                           Range{"grey.mp4", "-c:v libx264 -qp 0 -pix_fmt yuv420p"},
+                                           Range{"grey.webm",
+                                                 "-c:v libvpx-vp9 -lossless 1 -pix_fmt yuv444p"}));
+
 TEST(FfmpegReader, FilesWithoutAVideoSayWhy) {
   support::TempDir dir;
   dir.write("junk.mp4", std::string(3000, '\x11'));
