@@ -83,6 +83,21 @@ base::Result<RevealPlan> plan_reveal(const RgbImage& img, const RevealParams& p)
   return plan;
 }
 
+base::Result<RevealPlan> plan_reveal_over(const RgbImage& img, const Separations& scale,
+                                          const Separations& search, const RevealParams& p) {
+  BASE_TRY(check_reveal(img, RevealParams{0, 0, p.cross_eyed, p.threads}));
+  const double far = std::max(scale.far_px, scale.near_px), near = std::min(scale.far_px, scale.near_px);
+  if (!(near > 0) || !std::isfinite(far)) return base::Error("no separations to decode over");
+  Separations tried = {far, near};
+  if (search.far_px > 0 && search.near_px > 0)
+    tried = {std::max({far, search.far_px, search.near_px}), std::min({near, search.far_px, search.near_px})};
+  RevealPlan plan = plan_for(img, tried, p);
+  if (plan.hi < plan.lo) return base::Error("no stereogram found: the separations do not fit in the picture");
+  plan.far = far;
+  plan.near = near;
+  return plan;
+}
+
 RevealStats reveal_rows(const RgbImage& img, const RevealPlan& plan,
                         const std::function<void(int y, const float* separations)>& row) {
   RevealStats stats;

@@ -35,6 +35,13 @@ base::Result<> check_reveal(const RgbImage& stereogram, const RevealParams& p);
 // from the picture's repeats. {0, 0} when nothing repeats.
 Separations reveal_range(const RgbImage& stereogram, const RevealParams& p);
 
+// The range a picture's separations span, looked for near one known
+// beforehand (that of other frames of its animation) rather than guessed
+// from its repeats: a few rows decoded, as the guess ends, over `known`
+// and as far again beyond either end as it is wide (at least 16 pixels),
+// a fraction of reveal_range's work. {0, 0} when too little matches there.
+Separations reveal_range_near(const RgbImage& stereogram, const Separations& known, int threads);
+
 // The separations tried, in whole pixels, and the range they stand for.
 struct RevealPlan {
   int lo = 0, hi = -1;
@@ -46,6 +53,14 @@ struct RevealPlan {
 // Checks the hints, guesses or checks the range against the picture's own
 // repeats: fails when nothing repeats or when the hints do not fit it.
 base::Result<RevealPlan> plan_reveal(const RgbImage& stereogram, const RevealParams& p);
+
+// A plan over a range known beforehand, taken as given (nothing guessed,
+// nothing checked against the picture's repeats): depth spans `scale`,
+// and the separations tried reach over `search` too, so that a picture
+// whose separations go beyond the scale gets the depth of its ends there.
+// Fails as check_reveal does.
+base::Result<RevealPlan> plan_reveal_over(const RgbImage& stereogram, const Separations& scale,
+                                          const Separations& search, const RevealParams& p);
 
 // How much of the picture matched clearly, 0..1 (of the pixels not too
 // near the left and right borders to be decoded).

@@ -113,6 +113,53 @@ std::vector<double> shares_between(const RgbImage& img, int rows, int threads,
   return total;
 }
 
+// The range the separations of a few of `rows` evenly spread rows span,
+// decoded over lo..hi, leaving out the odd stray match; {0, 0} when too
+// little matches.
+Separations range_found(const RgbImage& img, int rows, int lo, int hi, int threads) {
+  const int w = img.width, h = img.height;
+  const auto inner_lo = static_cast<float>(lo + 1), inner_hi = static_cast<float>(hi - 1);
+  const int step = std::max(1, rows / 16);
+  std::vector<std::vector<float>> found_rows(static_cast<std::size_t>((rows + step - 1) / step));
+  parallel_for(static_cast<int>(found_rows.size()), threads, [&](int i) {
+    const int y = static_cast<int>((i * step + 0.5) * h / rows);
+    std::vector<float> row(static_cast<std::size_t>(w));
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(w));
+    detail::decode_rows(img, lo, hi, y, y + 1, row.data(), clear.data());
+    // Only sure matches (oversampled dots, which blend, give many
+    // strays) inside a stretch of about the same separation (strays come
+    // one or two pixels wide, at depth edges), where every separation
+    // tried has both pixels in the picture, and not at the ends of the
+    // range, where strays gather.
+    const auto near_to = [&](int at, float s) {
+      return std::abs(row[static_cast<std::size_t>(at)] - s) <= 1;
+    };
+    for (int x = hi / 2 + 1; x < w - hi / 2 - 1; ++x) {
+      const float s = row[static_cast<std::size_t>(x)];
+      if (clear[static_cast<std::size_t>(x)] != 0 && s > inner_lo && s < inner_hi && near_to(x - 1, s) &&
+          near_to(x + 1, s))
+        found_rows[static_cast<std::size_t>(i)].push_back(s);
+    }
+  });
+  std::vector<float> found;
+  for (const auto& r : found_rows) found.insert(found.end(), r.begin(), r.end());
+  if (found.size() < 16) return {0, 0};
+  // Stray matches spread thinly over the range; the scene's separations
+  // gather: the ends are the outermost whole separations found often.
+  std::vector<int> count(static_cast<std::size_t>(hi) + 2, 0);
+  for (float s : found) ++count[static_cast<std::size_t>(std::lround(s))];
+  const int enough = std::max<int>(3, static_cast<int>(found.size() / 500));
+  int near = hi, far = lo;
+  for (int s = lo; s <= hi; ++s) {
+    if (count[static_cast<std::size_t>(s)] < enough) continue;
+    near = std::min(near, s);
+    far = std::max(far, s);
+  }
+  if (far < near) return {0, 0};
+  if (near == far) near = std::max(1, far - 1);
+  return {static_cast<double>(far), static_cast<double>(near)};
+}
+
 }  // namespace
 
 Separations reveal_range(const RgbImage& img, const RevealParams& p) {
@@ -165,50 +212,26 @@ Separations reveal_range(const RgbImage& img, const RevealParams& p) {
       break;
     }
   }
-  // Decode a few rows over the plausible range around it and take the
-  // separations found, leaving out the odd stray match.
+  // Decode a few rows over the plausible range around it.
   const int hi = std::min(w - 1, peak * 3 / 2);
   const int lo = std::max({2, peak / 2 + 1, hi - kMaxRevealRange});
-  const auto inner_lo = static_cast<float>(lo + 1), inner_hi = static_cast<float>(hi - 1);
-  const int step = std::max(1, rows / 16);
-  std::vector<std::vector<float>> found_rows(static_cast<std::size_t>((rows + step - 1) / step));
-  parallel_for(static_cast<int>(found_rows.size()), p.threads, [&](int i) {
-    const int y = static_cast<int>((i * step + 0.5) * h / rows);
-    std::vector<float> row(static_cast<std::size_t>(w));
-    std::vector<std::uint8_t> clear(static_cast<std::size_t>(w));
-    detail::decode_rows(img, lo, hi, y, y + 1, row.data(), clear.data());
-    // Only sure matches (oversampled dots, which blend, give many
-    // strays) inside a stretch of about the same separation (strays come
-    // one or two pixels wide, at depth edges), where every separation
-    // tried has both pixels in the picture, and not at the ends of the
-    // range, where strays gather.
-    const auto near_to = [&](int at, float s) {
-      return std::abs(row[static_cast<std::size_t>(at)] - s) <= 1;
-    };
-    for (int x = hi / 2 + 1; x < w - hi / 2 - 1; ++x) {
-      const float s = row[static_cast<std::size_t>(x)];
-      if (clear[static_cast<std::size_t>(x)] != 0 && s > inner_lo && s < inner_hi && near_to(x - 1, s) &&
-          near_to(x + 1, s))
-        found_rows[static_cast<std::size_t>(i)].push_back(s);
-    }
-  });
-  std::vector<float> found;
-  for (const auto& r : found_rows) found.insert(found.end(), r.begin(), r.end());
-  if (found.size() < 16) return {0, 0};
-  // Stray matches spread thinly over the range; the scene's separations
-  // gather: the ends are the outermost whole separations found often.
-  std::vector<int> count(static_cast<std::size_t>(hi) + 2, 0);
-  for (float s : found) ++count[static_cast<std::size_t>(std::lround(s))];
-  const int enough = std::max<int>(3, static_cast<int>(found.size() / 500));
-  int near = hi, far = lo;
-  for (int s = lo; s <= hi; ++s) {
-    if (count[static_cast<std::size_t>(s)] < enough) continue;
-    near = std::min(near, s);
-    far = std::max(far, s);
-  }
-  if (far < near) return {0, 0};
-  if (near == far) near = std::max(1, far - 1);
-  return {static_cast<double>(far), static_cast<double>(near)};
+  return range_found(img, rows, lo, hi, p.threads);
+}
+
+Separations reveal_range_near(const RgbImage& img, const Separations& known, int threads) {
+  const int w = img.width, h = img.height;
+  if (w < 8 || h < 1 || img.rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3 ||
+      !(known.far_px > 0) || !(known.near_px > 0) || !std::isfinite(known.far_px) ||
+      !std::isfinite(known.near_px))
+    return {0, 0};
+  const double far = std::max(known.far_px, known.near_px), near = std::min(known.far_px, known.near_px);
+  // As far again beyond either end as the range is wide, and some way
+  // more for a narrow one: frames of one animation stray that far.
+  const double reach = std::max(far - near, 16.0);
+  const int hi = static_cast<int>(std::min<double>(w - 1, std::ceil(far + reach)));
+  const int lo = std::max({2, static_cast<int>(std::floor(near - reach)), hi - kMaxRevealRange});
+  if (hi - lo < 4) return {0, 0};
+  return range_found(img, std::min(h, kGuessRows), lo, hi, threads);
 }
 
 }  // namespace stereo
