@@ -19,6 +19,7 @@
 #include "rds/free_run.h"
 #include "rds/progress.h"
 #include "rds/reveal_run.h"
+#include "rds/reveal_sample.h"
 #include "stereo/reveal.h"
 #include "stereo/reveal_decode.h"
 
@@ -30,22 +31,27 @@ namespace {
 struct Verdict {
   bool stereogram = false;
   double confidence = 0;
-  double near = 0, far = 0;
-  std::string why;  // why it is no stereogram
+  double near = 0, far = 0;            // the range its depth spans
+  double seen_near = 0, seen_far = 0;  // the range its separations span, with one scale
+  bool gave_up = false;                // the decoder stopped early
+  std::string why;                     // why it is no stereogram
 };
 
 // Frames are decoded side by side, each on a few threads (a frame of few
 // bands gives its decoder little to share), and handed to the sink in
 // order. Frames that are no stereogram come out far; those before the
 // first stereogram are only counted until one comes, so that a run in
-// which no frame is one writes nothing.
+// which no frame is one writes nothing. With a scale found, every frame's
+// depth spans that one range; else (hints given, or no scale to be had)
+// each frame is planned on its own.
 class RevealAnimation {
  public:
-  RevealAnimation(const Options& opt, FrameSource& source, FrameSink& sink, int channels, long long first,
-                  long long end, int threads)
+  RevealAnimation(const Options& opt, FrameSource& source, FrameSink& sink, const RevealScale& scale,
+                  int channels, long long first, long long end, int threads)
       : opt_(opt),
         source_(source),
         sink_(sink),
+        scale_(scale),
         width_(source.width()),
         height_(source.height()),
         channels_(channels),
@@ -112,6 +118,11 @@ class RevealAnimation {
         if (stereograms_ > 0 && (v.near != near_sep_ || v.far != far_sep_)) ranges_differ_ = true;
         near_sep_ = stereograms_ == 0 ? v.near : std::min(near_sep_, v.near);
         far_sep_ = std::max(far_sep_, v.far);
+        if (v.seen_far > 0 && (v.seen_near < v.near || v.seen_far > v.far)) {
+          if (beyond_++ == 0) first_beyond_ = f;
+          seen_near_ = std::min(seen_near_, v.seen_near);
+          seen_far_ = std::max(seen_far_, v.seen_far);
+        }
         ++stereograms_;
       } else {
         if (others_++ == 0) first_other_ = f;
@@ -211,7 +222,7 @@ class RevealAnimation {
       if (got && *got) {
         try {
           frame.pixels.resize(static_cast<std::size_t>(row_bytes_) * height_);
-          decode(picture, frame, own_size);
+          decode(f, picture, frame, own_size);
         } catch (const std::bad_alloc&) {
           got = base::Error("not enough memory for this frame").context("frame " + std::to_string(f));
         }
@@ -248,32 +259,23 @@ class RevealAnimation {
     }
   }
 
-  // The picture decoded into frame.pixels (at the first frame's size) and
-  // frame.verdict.
-  void decode(const stereo::RgbImage& picture, Frame& frame, std::vector<std::uint8_t>& own_size) {
+  // Frame f's picture decoded into frame.pixels (at the first frame's
+  // size) and frame.verdict.
+  void decode(long long f, const stereo::RgbImage& picture, Frame& frame,
+              std::vector<std::uint8_t>& own_size) {
     stereo::RevealParams rp = reveal_params(opt_);
     rp.threads = frame_threads_;
-    auto plan = stereo::plan_reveal(picture, rp);
+    const int w = picture.width, h = picture.height;
+    const bool same = w == width_ && h == height_;
+    std::vector<std::uint8_t>& out = same ? frame.pixels : own_size;
     Verdict& v = frame.verdict;
+    const auto plan =
+        scale_.found() ? decode_over_scale(f, picture, rp, out, v) : decode_alone(picture, rp, out, v);
     if (!plan) {
       v.why = plan.error().message();
       return;
     }
-    plan->give_up = true;
-    const int w = picture.width, h = picture.height;
-    const bool same = w == width_ && h == height_;
-    const long row = static_cast<long>(w) * channels_;
-    std::vector<std::uint8_t>& out = same ? frame.pixels : own_size;
-    out.resize(static_cast<std::size_t>(row) * h);
-    const bool bgr = sink_.row_format() == stereo::RowFormat::kBgr;
-    stereo::RevealDepthRows depth(*plan, w, [&](int y, const float* z) {
-      depth_row_bytes(opt_, z, w, bgr, out.data() + static_cast<std::size_t>(y) * row);
-    });
-    const stereo::RevealStats stats =
-        stereo::reveal_rows(picture, *plan, [&](int, const float* s) { depth.push(s); });
-    depth.finish();
-    v.confidence = stats.confidence();
-    if (stats.gave_up || v.confidence < stereo::kLeastRevealConfidence) {
+    if (v.gave_up || v.confidence < stereo::kLeastRevealConfidence) {
       v.why = "no stereogram found: only " + std::to_string(std::lround(100 * v.confidence)) +
               " % of the picture matches clearly";
       return;
@@ -282,6 +284,64 @@ class RevealAnimation {
     v.near = plan->near;
     v.far = plan->far;
     if (!same) resample(own_size, w, h, frame.pixels);
+  }
+
+  // The frame planned on its own: over the hints, or its own range.
+  base::Result<stereo::RevealPlan> decode_alone(const stereo::RgbImage& picture,
+                                                const stereo::RevealParams& rp,
+                                                std::vector<std::uint8_t>& out, Verdict& v) {
+    auto plan = stereo::plan_reveal(picture, rp);
+    if (plan) decode_with(*plan, picture, out, v);
+    return plan;
+  }
+
+  // The frame's depth over the run's scale, the separations tried reaching
+  // as far as those it shows (a sampled frame's own range is known). A
+  // frame that hardly matches may lie beyond that reach altogether (another
+  // scene): its own range, guessed, is tried as well.
+  base::Result<stereo::RevealPlan> decode_over_scale(long long f, const stereo::RgbImage& picture,
+                                                     const stereo::RevealParams& rp,
+                                                     std::vector<std::uint8_t>& out, Verdict& v) {
+    const auto sampled = scale_.guessed.find(f);
+    stereo::Separations own = sampled != scale_.guessed.end()
+                                  ? sampled->second
+                                  : stereo::reveal_range_near(picture, scale_.range, rp.threads);
+    auto plan = stereo::plan_reveal_over(picture, scale_.range, own, rp);
+    if (!plan) return plan;
+    decode_with(*plan, picture, out, v);
+    if (v.gave_up || v.confidence < stereo::kLeastRevealConfidence) {
+      const stereo::Separations guessed =
+          stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, rp.threads});
+      if (guessed.far_px > 0 && (guessed.near_px < plan->lo || guessed.far_px > plan->hi)) {
+        own = guessed;
+        plan = stereo::plan_reveal_over(picture, scale_.range, own, rp);
+        if (!plan) return plan;
+        decode_with(*plan, picture, out, v);
+      }
+    }
+    if (own.far_px > 0) {
+      v.seen_far = own.far_px;
+      v.seen_near = own.near_px;
+    }
+    return plan;
+  }
+
+  // The picture's depth by `plan` into out (rows of its own width).
+  void decode_with(stereo::RevealPlan plan, const stereo::RgbImage& picture, std::vector<std::uint8_t>& out,
+                   Verdict& v) {
+    plan.give_up = true;
+    const int w = picture.width, h = picture.height;
+    const long row = static_cast<long>(w) * channels_;
+    out.resize(static_cast<std::size_t>(row) * h);
+    const bool bgr = sink_.row_format() == stereo::RowFormat::kBgr;
+    stereo::RevealDepthRows depth(plan, w, [&](int y, const float* z) {
+      depth_row_bytes(opt_, z, w, bgr, out.data() + static_cast<std::size_t>(y) * row);
+    });
+    const stereo::RevealStats stats =
+        stereo::reveal_rows(picture, plan, [&](int, const float* s) { depth.push(s); });
+    depth.finish();
+    v.confidence = stats.confidence();
+    v.gave_up = stats.gave_up;
   }
 
   // A frame of another size than the first: its depth to the first's size,
@@ -316,8 +376,18 @@ class RevealAnimation {
     // Each frame's depth spans the range guessed for it: one range given
     // spans them all alike.
     if (ranges_differ_)
-      line += "; the frames' ranges differ: --separation=" + std::to_string(std::lround(far_sep_)) + "," +
+      line += "; the frames' ranges differ" + (scale_.why_none.empty() ? "" : " (" + scale_.why_none + ")") +
+              ": --separation=" + std::to_string(std::lround(far_sep_)) + "," +
               std::to_string(std::lround(near_sep_)) + " gives all frames one depth scale";
+    // One scale for all, which some frames' depth went beyond: clamped
+    // there; the range seen in all gives them room.
+    if (beyond_ > 0)
+      line += "; " + std::to_string(beyond_) +
+              (beyond_ == 1 ? " frame reaches beyond that range and was"
+                            : " frames reach beyond that range and were") +
+              " clamped there (the first: frame " + std::to_string(first_beyond_) +
+              "): --separation=" + std::to_string(std::lround(std::max(far_sep_, seen_far_))) + "," +
+              std::to_string(std::lround(std::min(near_sep_, seen_near_))) + " spans them all";
     if (others_ > 0)
       line += "; " + std::to_string(others_) + (others_ == 1 ? " frame is" : " frames are") +
               " no stereogram and came out far (the first: frame " + std::to_string(first_other_) + ")";
@@ -327,6 +397,7 @@ class RevealAnimation {
   const Options& opt_;
   FrameSource& source_;
   FrameSink& sink_;
+  const RevealScale& scale_;
   const int width_, height_, channels_;
   long row_bytes_ = 0;
   int frame_threads_ = 1, workers_ = 1;
@@ -351,6 +422,8 @@ class RevealAnimation {
   long long stereograms_ = 0, others_ = 0, first_other_ = -1;
   double near_sep_ = 0, far_sep_ = 0;
   bool ranges_differ_ = false;
+  long long beyond_ = 0, first_beyond_ = -1;  // frames whose depth went beyond the one scale
+  double seen_near_ = 1e300, seen_far_ = 0;
   std::string first_why_, failure_;
   std::optional<Progress> progress_;
 };
@@ -381,7 +454,13 @@ int run_reveal_animation(const Options& opt) {
     shape.quality = a.quality;
     auto sink = open_frame_sink(opt.output, shape);
     if (!sink) return report_failure(kStatusOutput, sink.error().message());
-    return RevealAnimation(opt, frames, **sink, shape.channels, a.first, *end, thread_count(opt)).run();
+    // Hints give every frame the same range as they are; without them one
+    // is guessed over a sample of the frames.
+    const stereo::RevealParams hints = reveal_params(opt);
+    const RevealScale scale =
+        hints.max_separation > 0 ? RevealScale{} : sample_reveal_scale(opt, frames, thread_count(opt));
+    return RevealAnimation(opt, frames, **sink, scale, shape.channels, a.first, *end, thread_count(opt))
+        .run();
   } catch (const std::bad_alloc&) {
     return report_failure(kStatusInput, opt.input + ": not enough memory for these frames");
   }

@@ -31,15 +31,21 @@ inline std::uint16_t depth_at(int frame, int x, int y) {
   return dx * dx + dy * dy <= kRadius * kRadius ? kDisc : kGround;
 }
 
-inline std::string pgm16(int frame) {
+// A depth frame of the fixture's size, depth(x, y) its code at each pixel.
+template <class Depth>
+std::string pgm16_of(const Depth& depth) {
   std::string f = "P5\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n";
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const std::uint16_t v = depth_at(frame, x, y);
+      const std::uint16_t v = depth(x, y);
       f += static_cast<char>(v >> 8);
       f += static_cast<char>(v & 255);
     }
   return f;
+}
+
+inline std::string pgm16(int frame) {
+  return pgm16_of([frame](int x, int y) { return depth_at(frame, x, y); });
 }
 
 inline std::string frame_name(const char* pattern, int n) {

@@ -157,39 +157,139 @@ TEST(RevealFrames, AFrameOfAnotherSizeGivesItsDepthAtTheFirstSize) {
   EXPECT_GE(revealed_share(frame_file(dir, "r%04d.tga", 3), 3), 0.95);
 }
 
-// Each frame's depth spans the range guessed for it; when the frames'
-// ranges differ the line says so and names the separations that give all
-// frames one depth scale, with which the same depth is the same grey.
-TEST(RevealFrames, RangesThatDifferAreSaidAndOneRangeGivesOneScale) {
+// A still scene (a far box and a raised block over the ground) with the
+// disc over it where disc_x says (none when negative): frames of it differ
+// in range where the disc is in the picture and where it is not.
+constexpr std::uint16_t kBox = 5000, kBlock = 35000;
+constexpr int kTopY = 18, kBoxX = 50, kBlockX = 110, kGroundX = 80, kGroundY = 100;
+
+std::string scene(int disc_x) {
+  return pgm16_of([disc_x](int x, int y) -> std::uint16_t {
+    const int dx = x - disc_x, dy = y - kDiscY;
+    if (disc_x >= 0 && dx * dx + dy * dy <= kRadius * kRadius) return kDisc;
+    if (y >= 6 && y < 30 && x >= 25 && x < 75) return kBox;
+    if (y >= 6 && y < 30 && x >= 85 && x < 135) return kBlock;
+    return kGround;
+  });
+}
+
+// Stereograms s0000.tga ... of the scene with the disc at disc_xs[f].
+void scene_frames(const support::TempDir& dir, const std::vector<int>& disc_xs) {
+  for (std::size_t f = 0; f < disc_xs.size(); ++f)
+    dir.write(frame_name("d%04d.pgm", static_cast<int>(f)), scene(disc_xs[f]));
+  const auto r = support::run_rds(dir, {kSeparation, "d%04d.pgm", "s%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+}
+
+// The grey of a revealed frame around (x, y): the middle of a 5 x 5 patch.
+int grey_at(const stereo::RgbImage& depth, int x, int y) {
+  std::vector<int> patch;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      patch.push_back(depth.rgb[(static_cast<std::size_t>(y + dy) * depth.width + (x + dx)) * 3]);
+  std::nth_element(patch.begin(), patch.begin() + 12, patch.end());
+  return patch[12];
+}
+
+// Without hints every frame's depth spans one range, that of all the
+// frames: the ground, the box and the block keep their grey whether the
+// disc is in the picture or not, and the disc keeps its own wherever it
+// is; from frame files and from a video alike.
+class RevealScale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RevealScale, OneDepthScaleForAllFrames) {
+  const std::string input = GetParam();
   support::TempDir dir;
-  write_depth_frames(dir, kCount);
-  // Frames 3 to 5: the disc only part of the way out.
-  for (int f = 3; f < kCount; ++f) {
-    std::string pgm = pgm16(f);
-    const std::size_t header = pgm.size() - static_cast<std::size_t>(kWidth) * kHeight * 2;
-    for (std::size_t i = header; i < pgm.size(); i += 2)
-      if ((static_cast<unsigned char>(pgm[i]) << 8 | static_cast<unsigned char>(pgm[i + 1])) == kDisc) {
-        pgm[i] = static_cast<char>(35000 >> 8);
-        pgm[i + 1] = static_cast<char>(35000 & 255);
-      }
-    dir.write(frame_name("d%04d.pgm", f), pgm);
+  const std::vector<int> disc_xs = {50, 80, 110, -1, -1, -1};
+  ASSERT_NO_FATAL_FAILURE(scene_frames(dir, disc_xs));
+  if (input == "s.mkv") {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(shell(dir, "ffmpeg -v error -i s%04d.tga -c:v ffv1 -pix_fmt gray s.mkv"));
   }
-  ASSERT_EQ(support::run_rds(dir, {kSeparation, "d%04d.pgm", "s%04d.tga"}).exit_status, 0);
+  const auto r = support::run_rds(dir, {"--reveal", input, "r%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_NE(r.err.find("6 frames decoded"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ranges differ"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("beyond"), std::string::npos) << r.err;
+  std::vector<stereo::RgbImage> depth;
+  for (int f = 0; f < static_cast<int>(disc_xs.size()); ++f) depth.push_back(frame_file(dir, "r%04d.tga", f));
+  for (const auto& d : depth) ASSERT_EQ(d.width, kWidth);
+  const int ground = grey_at(depth[0], kGroundX, kGroundY), block = grey_at(depth[0], kBlockX, kTopY);
+  const int disc = grey_at(depth[0], disc_xs[0], kDiscY);
+  EXPECT_LT(grey_at(depth[0], kBoxX, kTopY), 10);  // the far end: black
+  EXPECT_GT(disc, 245);                            // the near end: white
+  EXPECT_LT(block, disc - 60);
+  for (int f = 1; f < static_cast<int>(disc_xs.size()); ++f) {
+    EXPECT_NEAR(grey_at(depth[f], kGroundX, kGroundY), ground, 2) << "frame " << f;
+    EXPECT_NEAR(grey_at(depth[f], kBlockX, kTopY), block, 2) << "frame " << f;
+    if (disc_xs[f] >= 0) {
+      EXPECT_NEAR(grey_at(depth[f], disc_xs[f], kDiscY), disc, 2) << "frame " << f;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RevealScale, ::testing::Values("s%04d.tga", "s.mkv"));
+
+// Frame 7 of ten is not among the frames sampled for the scale, and only
+// it has the disc, nearer than all the rest: its depth comes out clamped
+// to the scale (the disc as near as the block, not the ground around it),
+// and the line names the separations that span it too, with which the
+// disc stands out again.
+TEST(RevealScale, AFrameBeyondTheScaleIsClampedAndSaid) {
+  support::TempDir dir;
+  std::vector<int> disc_xs(10, -1);
+  disc_xs[7] = 80;
+  ASSERT_NO_FATAL_FAILURE(scene_frames(dir, disc_xs));
+  auto r = support::run_rds(dir, {"--reveal", "s%04d.tga", "r%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  const std::string says = "1 frame reaches beyond that range and was clamped there (the first: frame 7): ";
+  const auto at = r.err.find(says);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const stereo::RgbImage seven = frame_file(dir, "r%04d.tga", 7), six = frame_file(dir, "r%04d.tga", 6);
+  ASSERT_EQ(seven.width, kWidth);
+  EXPECT_GT(grey_at(seven, 80, kDiscY), 245);
+  EXPECT_NEAR(grey_at(seven, kBlockX, kTopY), grey_at(six, kBlockX, kTopY), 2);
+  EXPECT_NEAR(grey_at(seven, kGroundX, kGroundY), grey_at(six, kGroundX, kGroundY), 2);
+
+  const std::size_t from = at + says.size();
+  const std::string given = r.err.substr(from, r.err.find(' ', from) - from);
+  ASSERT_EQ(given.rfind("--separation=", 0), 0u) << r.err;
+  r = support::run_rds(dir, {"--reveal", given, "s%04d.tga", "h%04d.tga"});
+  ASSERT_EQ(r.exit_status, 0) << support::describe(r);
+  EXPECT_EQ(r.err.find("beyond"), std::string::npos) << r.err;
+  const stereo::RgbImage hinted = frame_file(dir, "h%04d.tga", 7);
+  EXPECT_GT(grey_at(hinted, 80, kDiscY), grey_at(hinted, kBlockX, kTopY) + 60);
+}
+
+// When no frame sampled is a stereogram there is no one scale: each frame
+// spans its own range, and the line says so and names the separations
+// that give all frames one. Hints give every frame theirs.
+TEST(RevealScale, WithoutASampleEachFrameHasItsOwnRange) {
+  support::TempDir dir;
+  std::vector<int> disc_xs(10, -1);
+  disc_xs[2] = 80;
+  ASSERT_NO_FATAL_FAILURE(scene_frames(dir, disc_xs));
+  // Only frames 2 and 7, which are not sampled, are stereograms.
+  for (int f = 0; f < 10; ++f)
+    if (f != 2 && f != 7) dir.write(frame_name("s%04d.tga", f), scene(-1));
   auto r = support::run_rds(dir, {"--reveal", "s%04d.tga", "g%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
-  const auto at = r.err.find("the frames' ranges differ: --separation=");
+  EXPECT_NE(r.err.find("8 frames are no stereogram"), std::string::npos) << r.err;
+  const std::string says =
+      "the frames' ranges differ (none of the 8 frames sampled for one is a stereogram): ";
+  const auto at = r.err.find(says);
   ASSERT_NE(at, std::string::npos) << r.err;
-  const std::string given = r.err.substr(at + 27, r.err.find(' ', at + 27) - at - 27);
+  EXPECT_GT(grey_at(frame_file(dir, "g%04d.tga", 2), 80, kDiscY), 245);  // each frame's nearest is white
+  EXPECT_GT(grey_at(frame_file(dir, "g%04d.tga", 7), kBlockX, kTopY), 245);
+
+  const std::size_t from = at + says.size();
+  const std::string given = r.err.substr(from, r.err.find(' ', from) - from);
   r = support::run_rds(dir, {"--reveal", given, "s%04d.tga", "h%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_EQ(r.err.find("ranges differ"), std::string::npos) << r.err;
-  // The disc's grey in its own frame, at its centre.
-  const auto grey = [&](const char* pattern, int f) {
-    return frame_file(dir, pattern, f).rgb[(static_cast<std::size_t>(kDiscY) * kWidth + disc_x(f)) * 3];
-  };
-  EXPECT_GT(grey("g%04d.tga", 4), 240);  // each frame's nearest is white
-  EXPECT_LT(grey("h%04d.tga", 4), grey("h%04d.tga", 1) - 60);
-  EXPECT_NEAR(grey("h%04d.tga", 1), grey("h%04d.tga", 2), 2);
+  EXPECT_NEAR(grey_at(frame_file(dir, "h%04d.tga", 2), kBlockX, kTopY),
+              grey_at(frame_file(dir, "h%04d.tga", 7), kBlockX, kTopY), 2);
+  EXPECT_LT(grey_at(frame_file(dir, "h%04d.tga", 7), kBlockX, kTopY), 200);
 }
 
 // No frame a stereogram, hints that fit no frame, a frame that cannot be

@@ -1,0 +1,108 @@
+#include "rds/reveal_sample.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "stereo/reveal.h"
+
+namespace rds {
+
+namespace {
+
+// Every frame of a short animation; for a long one a frame in kEvery, so
+// that a stretch of a second or two with nearer or farther depth than the
+// rest is seen too. A sampled frame costs about a third of a frame's
+// decoding.
+constexpr long long kLeastSampled = 8;
+constexpr long long kEvery = 32;
+
+}  // namespace
+
+std::vector<long long> sampled_frames(long long count) {
+  if (count <= 0) return {};
+  const long long n = std::min(count, std::max(kLeastSampled, count / kEvery));
+  std::vector<long long> frames;
+  frames.reserve(static_cast<std::size_t>(n));
+  if (n == 1) return {0};
+  for (long long i = 0; i < n; ++i) frames.push_back((i * (count - 1) + (n - 1) / 2) / (n - 1));
+  return frames;
+}
+
+RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int threads) {
+  RevealScale scale;
+  // A video is read one frame after another: a second reader of its own.
+  std::unique_ptr<FrameSource> own;
+  FrameSource* from = &source;
+  if (!source.random_access()) {
+    auto opened = open_frame_source(opt.input, VideoDecoding::kAhead);
+    if (!opened) {
+      scale.why_none = "the input cannot be read twice";
+      return scale;
+    }
+    own = std::move(*opened);
+    from = own.get();
+  }
+  const std::vector<long long> frames = sampled_frames(from->count_hint());
+  if (frames.empty()) {
+    scale.why_none = "the input does not tell how many frames it holds";
+    return scale;
+  }
+  const bool in_order = !from->random_access();
+  const int workers =
+      static_cast<int>(std::clamp<long long>(threads, 1, static_cast<long long>(frames.size())));
+  const int each = std::max(1, (threads + workers - 1) / workers);
+  std::vector<stereo::Separations> found(frames.size(), stereo::Separations{0, 0});
+  std::mutex m;
+  std::size_t next = 0;
+  bool ended = false;  // a video that ended or cannot be read further
+  const auto read = [&](std::size_t i, stereo::RgbImage& picture) {
+    try {
+      const auto got = from->read_rgb(frames[i], picture);
+      return got && *got;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    for (int t = 0; t < workers; ++t)
+      pool.emplace_back([&] {
+        stereo::RgbImage picture;
+        for (;;) {
+          std::size_t i = 0;
+          bool got = false;
+          {
+            const std::lock_guard lock(m);
+            if (ended || next >= frames.size()) return;
+            i = next++;
+            if (in_order) ended = !(got = read(i, picture));
+          }
+          if (!in_order) got = read(i, picture);
+          if (!got) continue;
+          try {
+            found[i] = stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, each});
+          } catch (const std::bad_alloc&) {
+          }
+        }
+      });
+  }
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const stereo::Separations& r = found[i];
+    if (!(r.far_px > 0)) continue;  // no stereogram, or not read
+    ++scale.sampled;
+    scale.guessed[frames[i]] = r;
+    scale.range = scale.found() ? stereo::Separations{std::max(scale.range.far_px, r.far_px),
+                                                      std::min(scale.range.near_px, r.near_px)}
+                                : r;
+  }
+  if (!scale.found())
+    scale.why_none =
+        "none of the " + std::to_string(frames.size()) + " frames sampled for one is a stereogram";
+  return scale;
+}
+
+}  // namespace rds
