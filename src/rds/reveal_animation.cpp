@@ -21,7 +21,6 @@
 #include "rds/reveal_run.h"
 #include "rds/reveal_sample.h"
 #include "stereo/reveal.h"
-#include "stereo/reveal_decode.h"
 
 namespace rds {
 
@@ -59,11 +58,9 @@ class RevealAnimation {
         next_take_(first),
         next_write_(first),
         end_(end) {
-    // A thread of a frame takes about sixteen bands; the others decode more
-    // frames (reading and the range's guess are a frame's own work).
-    const int band = stereo::detail::band_rows(width_);
-    const int bands = (height_ + band - 1) / band;
-    frame_threads_ = std::clamp(bands / 16, 1, std::max(1, threads / 2));
+    // Reading and the range's guess are a frame's own work: the threads
+    // are shared among frames.
+    frame_threads_ = reveal_frame_threads(width_, height_, threads);
     workers_ = std::max(1, threads / frame_threads_);
     window_ = 2 * workers_;
     row_bytes_ = static_cast<long>(width_) * channels_;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "stereo/reveal.h"
+#include "stereo/reveal_decode.h"
 
 namespace rds {
 
@@ -21,6 +22,12 @@ constexpr long long kLeastSampled = 8;
 constexpr long long kEvery = 32;
 
 }  // namespace
+
+int reveal_frame_threads(int width, int height, int threads) {
+  const int band = stereo::detail::band_rows(width);
+  const int bands = (height + band - 1) / band;
+  return std::clamp(bands / 16, 1, std::max(1, threads / 2));
+}
 
 std::vector<long long> sampled_frames(long long count) {
   if (count <= 0) return {};
@@ -52,9 +59,14 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
     return scale;
   }
   const bool in_order = !from->random_access();
-  const int workers =
-      static_cast<int>(std::clamp<long long>(threads, 1, static_cast<long long>(frames.size())));
-  const int each = std::max(1, (threads + workers - 1) / workers);
+  // Frames side by side as the run takes them, so that the sample holds
+  // no more pictures at a time than the run does. A video's come one after
+  // another, the last when all the others are done: each guess has all
+  // the threads.
+  const int frame_threads = reveal_frame_threads(from->width(), from->height(), threads);
+  const int workers = static_cast<int>(
+      std::clamp<long long>(threads / frame_threads, 1, static_cast<long long>(frames.size())));
+  const int each = in_order ? threads : frame_threads;
   std::vector<stereo::Separations> found(frames.size(), stereo::Separations{0, 0});
   std::mutex m;
   std::size_t next = 0;
@@ -93,7 +105,6 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const stereo::Separations& r = found[i];
     if (!(r.far_px > 0)) continue;  // no stereogram, or not read
-    ++scale.sampled;
     scale.guessed[frames[i]] = r;
     scale.range = scale.found() ? stereo::Separations{std::max(scale.range.far_px, r.far_px),
                                                       std::min(scale.range.near_px, r.near_px)}

@@ -21,11 +21,15 @@ struct RevealScale {
   stereo::Separations range{0, 0};
   // Each sampled stereogram's own range, by frame.
   std::map<long long, stereo::Separations> guessed;
-  long long sampled = 0;
   // Why there is no range (each frame is then decoded over its own).
   std::string why_none;
   bool found() const { return range.far_px > 0; }
 };
+
+// The threads that decode one frame of a reveal of frames width x height
+// on `threads` in all: one a sixteen bands or so, at most half of them;
+// the others take further frames.
+int reveal_frame_threads(int width, int height, int threads);
 
 // The frames sampled of `count`: all of them up to 8, else 8 or one in
 // 32, whichever is more, spread evenly from the first to the last.

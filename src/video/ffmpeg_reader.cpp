@@ -27,6 +27,7 @@ constexpr const char* kDecoders =
     "h264,hevc,vp8,vp9,av1,libdav1d,libaom-av1,ffv1,gif,apng,png,mjpeg,rawvideo,mpeg4,mpeg2video,mpeg1video,"
     "prores,utvideo,huffyuv,ffvhuff,dnxhd,qtrle,magicyuv,libvpx,libvpx-vp9,theora,msmpeg4v3,h263,flv";
 constexpr int kIoBuffer = 1 << 16;
+constexpr int kAheadThreads = 8;
 
 std::string av_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -116,8 +117,9 @@ class FfmpegReader : public FrameReader {
       return base::Error("out of memory");
     decoder_->max_pixels = formats::kMaxPicturePixels;
     // Threads within a frame only, unless asked: frames decoded ahead
-    // would put a damaged frame's failure on an earlier one.
-    decoder_->thread_count = 0;
+    // would put a damaged frame's failure on an earlier one. Each thread
+    // ahead holds frames of its own: a few are enough.
+    decoder_->thread_count = settings.decode_ahead ? kAheadThreads : 0;
     decoder_->thread_type = settings.decode_ahead ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     // Damage ends the run rather than being painted over.
     decoder_->err_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK;

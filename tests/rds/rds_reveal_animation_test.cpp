@@ -230,19 +230,23 @@ TEST_P(RevealScale, OneDepthScaleForAllFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RevealScale, ::testing::Values("s%04d.tga", "s.mkv"));
 
-// Frame 7 of ten is not among the frames sampled for the scale, and only
-// it has the disc, nearer than all the rest: its depth comes out clamped
-// to the scale (the disc as near as the block, not the ground around it),
-// and the line names the separations that span it too, with which the
-// disc stands out again.
-TEST(RevealScale, AFrameBeyondTheScaleIsClampedAndSaid) {
+// Frames 2 and 7 of ten are not among the frames sampled for the scale.
+// Only frame 7 has the disc, nearer than all the rest: its depth comes out
+// clamped to the scale (the disc as near as the block, not the ground
+// around it). Frame 2 is a scene made far wider apart than the others:
+// still a stereogram, all of it beyond the far end. The line names the
+// separations that span them too, with which the disc stands out again.
+TEST(RevealScale, FramesBeyondTheScaleAreClampedAndSaid) {
   support::TempDir dir;
   std::vector<int> disc_xs(10, -1);
   disc_xs[7] = 80;
   ASSERT_NO_FATAL_FAILURE(scene_frames(dir, disc_xs));
+  const auto made = support::run_rds(dir, {"--separation=70,60", "d0002.pgm", "s0002.tga"});
+  ASSERT_EQ(made.exit_status, 0) << support::describe(made);
   auto r = support::run_rds(dir, {"--reveal", "s%04d.tga", "r%04d.tga"});
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
-  const std::string says = "1 frame reaches beyond that range and was clamped there (the first: frame 7): ";
+  EXPECT_EQ(r.err.find("no stereogram"), std::string::npos) << r.err;
+  const std::string says = "2 frames reach beyond that range and were clamped there (the first: frame 2): ";
   const auto at = r.err.find(says);
   ASSERT_NE(at, std::string::npos) << r.err;
   const stereo::RgbImage seven = frame_file(dir, "r%04d.tga", 7), six = frame_file(dir, "r%04d.tga", 6);
@@ -250,6 +254,9 @@ TEST(RevealScale, AFrameBeyondTheScaleIsClampedAndSaid) {
   EXPECT_GT(grey_at(seven, 80, kDiscY), 245);
   EXPECT_NEAR(grey_at(seven, kBlockX, kTopY), grey_at(six, kBlockX, kTopY), 2);
   EXPECT_NEAR(grey_at(seven, kGroundX, kGroundY), grey_at(six, kGroundX, kGroundY), 2);
+  const stereo::RgbImage two = frame_file(dir, "r%04d.tga", 2);
+  EXPECT_LT(grey_at(two, kBlockX, kTopY), 10);
+  EXPECT_LT(grey_at(two, kGroundX, kGroundY), 10);
 
   const std::size_t from = at + says.size();
   const std::string given = r.err.substr(from, r.err.find(' ', from) - from);
@@ -258,7 +265,8 @@ TEST(RevealScale, AFrameBeyondTheScaleIsClampedAndSaid) {
   ASSERT_EQ(r.exit_status, 0) << support::describe(r);
   EXPECT_EQ(r.err.find("beyond"), std::string::npos) << r.err;
   const stereo::RgbImage hinted = frame_file(dir, "h%04d.tga", 7);
-  EXPECT_GT(grey_at(hinted, 80, kDiscY), grey_at(hinted, kBlockX, kTopY) + 60);
+  EXPECT_GT(grey_at(hinted, 80, kDiscY), grey_at(hinted, kBlockX, kTopY) + 8);
+  EXPECT_GT(grey_at(frame_file(dir, "h%04d.tga", 2), kGroundX, kGroundY), 10);
 }
 
 // When no frame sampled is a stereogram there is no one scale: each frame
