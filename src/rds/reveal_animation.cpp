@@ -295,7 +295,8 @@ class RevealAnimation {
   // The frame's depth over the run's scale, the separations tried reaching
   // as far as those it shows (a sampled frame's own range is known). A
   // frame that hardly matches may lie beyond that reach altogether (another
-  // scene): its own range, guessed, is tried as well.
+  // scene, a smaller frame than the scale's width): its own range, guessed,
+  // is tried as well.
   base::Result<stereo::RevealPlan> decode_over_scale(long long f, const stereo::RgbImage& picture,
                                                      const stereo::RevealParams& rp,
                                                      std::vector<std::uint8_t>& out, Verdict& v) {
@@ -304,13 +305,13 @@ class RevealAnimation {
                                   ? sampled->second
                                   : stereo::reveal_range_near(picture, scale_.range, rp.threads);
     auto plan = stereo::plan_reveal_over(picture, scale_.range, own, rp);
-    if (!plan) return plan;
-    decode_with(*plan, picture, out, v);
-    if (v.gave_up || v.confidence < stereo::kLeastRevealConfidence) {
-      const stereo::Separations guessed =
-          stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, rp.threads});
-      if (guessed.far_px > 0 && (guessed.near_px < plan->lo || guessed.far_px > plan->hi)) {
-        own = guessed;
+    if (plan) decode_with(*plan, picture, out, v);
+    if (!plan || v.gave_up || v.confidence < stereo::kLeastRevealConfidence) {
+      // Planned on its own, as without a scale (and failing as it would).
+      const auto alone = stereo::plan_reveal(picture, stereo::RevealParams{0, 0, rp.cross_eyed, rp.threads});
+      if (!alone) return alone;
+      if (!plan || alone->near < plan->lo || alone->far > plan->hi) {
+        own = {alone->far, alone->near};
         plan = stereo::plan_reveal_over(picture, scale_.range, own, rp);
         if (!plan) return plan;
         decode_with(*plan, picture, out, v);
