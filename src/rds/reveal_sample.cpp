@@ -7,6 +7,7 @@
 #include <new>
 #include <thread>
 
+#include "rds/progress.h"
 #include "stereo/reveal.h"
 #include "stereo/reveal_decode.h"
 
@@ -68,8 +69,10 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
       std::clamp<long long>(threads / frame_threads, 1, static_cast<long long>(frames.size())));
   const int each = in_order ? threads : frame_threads;
   std::vector<stereo::Separations> found(frames.size(), stereo::Separations{0, 0});
+  // A long video is read through for it before the first frame is made.
+  Progress progress(opt.output + ": one depth scale from " + std::to_string(frames.size()) + " frames");
   std::mutex m;
-  std::size_t next = 0;
+  std::size_t next = 0, done = 0;
   bool ended = false;  // a video that ended or cannot be read further
   const auto read = [&](std::size_t i, stereo::RgbImage& picture) {
     try {
@@ -94,11 +97,12 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
             if (in_order) ended = !(got = read(i, picture));
           }
           if (!in_order) got = read(i, picture);
-          if (!got) continue;
           try {
-            found[i] = stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, each});
+            if (got) found[i] = stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, each});
           } catch (const std::bad_alloc&) {
           }
+          const std::lock_guard lock(m);
+          progress.update(static_cast<long long>(++done), static_cast<long long>(frames.size()));
         }
       });
   }
