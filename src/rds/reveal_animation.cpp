@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 #include <new>
@@ -45,12 +46,13 @@ struct Verdict {
 // each frame is planned on its own.
 class RevealAnimation {
  public:
-  RevealAnimation(const Options& opt, FrameSource& source, FrameSink& sink, const RevealScale& scale,
-                  int channels, long long first, long long end, int threads)
+  RevealAnimation(const Options& opt, FrameSource& source, FrameSink& sink,
+                  std::shared_future<RevealScale> scale, int channels, long long first, long long end,
+                  int threads)
       : opt_(opt),
         source_(source),
         sink_(sink),
-        scale_(scale),
+        scale_(std::move(scale)),
         width_(source.width()),
         height_(source.height()),
         channels_(channels),
@@ -267,7 +269,7 @@ class RevealAnimation {
     std::vector<std::uint8_t>& out = same ? frame.pixels : own_size;
     Verdict& v = frame.verdict;
     const auto plan =
-        scale_.found() ? decode_over_scale(f, picture, rp, out, v) : decode_alone(picture, rp, out, v);
+        scale().found() ? decode_over_scale(f, picture, rp, out, v) : decode_alone(picture, rp, out, v);
     if (!plan) {
       v.why = plan.error().message();
       return;
@@ -300,11 +302,12 @@ class RevealAnimation {
   base::Result<stereo::RevealPlan> decode_over_scale(long long f, const stereo::RgbImage& picture,
                                                      const stereo::RevealParams& rp,
                                                      std::vector<std::uint8_t>& out, Verdict& v) {
-    const auto sampled = scale_.guessed.find(f);
-    stereo::Separations own = sampled != scale_.guessed.end()
+    const RevealScale& scale = this->scale();
+    const auto sampled = scale.guessed.find(f);
+    stereo::Separations own = sampled != scale.guessed.end()
                                   ? sampled->second
-                                  : stereo::reveal_range_near(picture, scale_.range, rp.threads);
-    auto plan = stereo::plan_reveal_over(picture, scale_.range, own, rp);
+                                  : stereo::reveal_range_near(picture, scale.range, rp.threads);
+    auto plan = stereo::plan_reveal_over(picture, scale.range, own, rp);
     if (plan) decode_with(*plan, picture, out, v);
     if (!plan || v.gave_up || v.confidence < stereo::kLeastRevealConfidence) {
       // Planned on its own, as without a scale (and failing as it would).
@@ -312,7 +315,7 @@ class RevealAnimation {
       if (!alone) return alone;
       if (!plan || alone->near < plan->lo || alone->far > plan->hi) {
         own = {alone->far, alone->near};
-        plan = stereo::plan_reveal_over(picture, scale_.range, own, rp);
+        plan = stereo::plan_reveal_over(picture, scale.range, own, rp);
         if (!plan) return plan;
         decode_with(*plan, picture, out, v);
       }
@@ -374,7 +377,8 @@ class RevealAnimation {
     // Each frame's depth spans the range guessed for it: one range given
     // spans them all alike.
     if (ranges_differ_)
-      line += "; the frames' ranges differ" + (scale_.why_none.empty() ? "" : " (" + scale_.why_none + ")") +
+      line += "; the frames' ranges differ" +
+              (scale().why_none.empty() ? "" : " (" + scale().why_none + ")") +
               ": --separation=" + std::to_string(std::lround(far_sep_)) + "," +
               std::to_string(std::lround(near_sep_)) + " gives all frames one depth scale";
     // One scale for all, which some frames' depth went beyond: clamped
@@ -395,7 +399,10 @@ class RevealAnimation {
   const Options& opt_;
   FrameSource& source_;
   FrameSink& sink_;
-  const RevealScale& scale_;
+  // Known once the sample is done: frames are read meanwhile, and wait
+  // for it to be decoded.
+  std::shared_future<RevealScale> scale_;
+  const RevealScale& scale() const { return scale_.get(); }
   const int width_, height_, channels_;
   long row_bytes_ = 0;
   int frame_threads_ = 1, workers_ = 1;
@@ -453,11 +460,28 @@ int run_reveal_animation(const Options& opt) {
     auto sink = open_frame_sink(opt.output, shape);
     if (!sink) return report_failure(kStatusOutput, sink.error().message());
     // Hints give every frame the same range as they are; without them one
-    // is guessed over a sample of the frames.
-    const stereo::RevealParams hints = reveal_params(opt);
-    const RevealScale scale =
-        hints.max_separation > 0 ? RevealScale{} : sample_reveal_scale(opt, frames, thread_count(opt));
-    return RevealAnimation(opt, frames, **sink, scale, shape.channels, a.first, *end, thread_count(opt))
+    // is guessed over a sample of the frames, while the first frames are
+    // read.
+    const int threads = thread_count(opt);
+    std::promise<RevealScale> scale;
+    std::jthread sampler;
+    if (reveal_params(opt).max_separation > 0) {
+      scale.set_value({});
+    } else if (threads == 1) {
+      scale.set_value(sample_reveal_scale(opt, frames, threads));
+    } else {
+      sampler = std::jthread([&] {
+        try {
+          scale.set_value(sample_reveal_scale(opt, frames, threads));
+        } catch (const std::bad_alloc&) {
+          RevealScale none;
+          none.why_none = "there was not enough memory to sample them";
+          scale.set_value(std::move(none));
+        }
+      });
+    }
+    return RevealAnimation(opt, frames, **sink, scale.get_future().share(), shape.channels, a.first, *end,
+                           threads)
         .run();
   } catch (const std::bad_alloc&) {
     return report_failure(kStatusInput, opt.input + ": not enough memory for these frames");

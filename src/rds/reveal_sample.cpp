@@ -61,13 +61,13 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
   }
   const bool in_order = !from->random_access();
   // Frames side by side as the run takes them, so that the sample holds
-  // no more pictures at a time than the run does. A video's come one after
-  // another, the last when all the others are done: each guess has all
-  // the threads.
+  // no more pictures at a time than the run does. Each guess may take all
+  // the threads: a video's frames come one after another, and the last
+  // guesses of any sample would otherwise leave cores idle.
   const int frame_threads = reveal_frame_threads(from->width(), from->height(), threads);
   const int workers = static_cast<int>(
       std::clamp<long long>(threads / frame_threads, 1, static_cast<long long>(frames.size())));
-  const int each = in_order ? threads : frame_threads;
+  const int each = threads;
   std::vector<stereo::Separations> found(frames.size(), stereo::Separations{0, 0});
   // A long video is read through for it before the first frame is made.
   Progress progress(opt.output + ": one depth scale from " + std::to_string(frames.size()) + " frames");
