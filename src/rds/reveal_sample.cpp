@@ -17,8 +17,8 @@ namespace {
 
 // Every frame of a short animation; for a long one a frame in kEvery, so
 // that a stretch of a second or two with nearer or farther depth than the
-// rest is seen too. A sampled frame costs about a third of a frame's
-// decoding.
+// rest is seen too. A sampled frame's guess costs about as much as
+// decoding a frame, so the sample is a small share of a long run only.
 constexpr long long kLeastSampled = 8;
 constexpr long long kEvery = 32;
 
@@ -34,8 +34,8 @@ std::vector<long long> sampled_frames(long long count) {
   if (count <= 0) return {};
   const long long n = std::min(count, std::max(kLeastSampled, count / kEvery));
   std::vector<long long> frames;
-  frames.reserve(static_cast<std::size_t>(n));
   if (n == 1) return {0};
+  frames.reserve(static_cast<std::size_t>(n));
   for (long long i = 0; i < n; ++i) frames.push_back((i * (count - 1) + (n - 1) / 2) / (n - 1));
   return frames;
 }
@@ -67,7 +67,6 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
   const int frame_threads = reveal_frame_threads(from->width(), from->height(), threads);
   const int workers = static_cast<int>(
       std::clamp<long long>(threads / frame_threads, 1, static_cast<long long>(frames.size())));
-  const int each = threads;
   std::vector<stereo::Separations> found(frames.size(), stereo::Separations{0, 0});
   // A long video is read through for it before the first frame is made.
   Progress progress(opt.output + ": one depth scale from " + std::to_string(frames.size()) + " frames");
@@ -98,7 +97,7 @@ RevealScale sample_reveal_scale(const Options& opt, FrameSource& source, int thr
           }
           if (!in_order) got = read(i, picture);
           try {
-            if (got) found[i] = stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, each});
+            if (got) found[i] = stereo::reveal_range(picture, stereo::RevealParams{0, 0, false, threads});
           } catch (const std::bad_alloc&) {
           }
           const std::lock_guard lock(m);
